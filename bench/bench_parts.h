@@ -82,7 +82,8 @@ inline void Compare(const std::string& label, const std::string& ours, const std
     Ratios().push_back({label, ours, theirs});
 }
 
-// The console's report, with the CPU time per iteration of every run kept by name.
+// The console's report, with the CPU time per iteration of every run kept by name: the least of
+// its repetitions (--benchmark_repetitions), which a loaded machine disturbs least.
 class timing_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> cpu;
@@ -95,8 +96,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime() * TimeUnitMultiplierTo(r.time_unit);
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const double ms = r.GetAdjustedCPUTime() * TimeUnitMultiplierTo(r.time_unit);
+                auto [it, fresh] = cpu.emplace(r.benchmark_name(), ms);
+                if (!fresh) it->second = std::min(it->second, ms);
+            }
     }
 
 private:

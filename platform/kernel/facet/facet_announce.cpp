@@ -103,7 +103,8 @@ void facet_run::finish_face(int fi) {
     s.surface_tol = r.set.surface_tol;
     s.min_edge_length = r.set.min_len;
     s.check_deviation = !(r.eq && r.eq->type() == plane_type);
-    BRepAdaptor_Surface S(r.F);
+    // Evaluation only: the face's parameter bounds (from its p-curves) are not needed.
+    BRepAdaptor_Surface S(r.F, Standard_False);
     try {
         facet_refine(r.tm, s, [&S](double u, double v) { return spa_pos(S.Value(u, v)); });
     } catch (const facet_limit_error& x) {

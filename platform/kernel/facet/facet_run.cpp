@@ -15,7 +15,6 @@
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
-#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -38,6 +37,7 @@
 #include "kernel/facet/facet_trimesh.h"
 #include "kernel/geom/geom_error.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/spa_values.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
@@ -52,26 +52,57 @@ namespace {
 // finite even without a grid-line limit.
 constexpr double kMinLenOfDiagonal = 1e-6;
 
+constexpr int kGrid = 4;   // the steps of the grid on which two parametrisations are compared
+
+// Whether two evaluations of one parameter are one point to rounding.
+bool same_point(const gp_Pnt& a, const gp_Pnt& b) {
+    const double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
+    return a.Distance(b) <= kernel_tol::rounding * scale;
+}
+
 // Whether the face's surface handle and the equation's engine handle are one surface in one
 // parametrisation: the same handle, or handles that evaluate alike (to rounding) on a grid over
-// the face's parameter box. A face whose shape was kept through a save or a Boolean holds a
-// surface of its own with the entity's very geometry; the mesh's parameters then map onto the
-// equation's at once, where a search for each node's foot costs tens of times the meshing.
-bool one_parametrisation(const TopoDS_Face& F, const Handle(Geom_Surface)& h, const Handle(Geom_Surface)& mine) {
+// the parameter box of the face's mesh. A face whose shape was kept through a save or a Boolean
+// holds a surface of its own with the entity's very geometry; the mesh's parameters then map
+// onto the equation's at once, where a search for each node's foot costs tens of times the
+// meshing. (The mesh's box, not the face's bounds from its p-curves, which cost a tenth of all
+// the faceter does beyond the engine's meshing.)
+bool one_parametrisation(const facet_trimesh& tm, const Handle(Geom_Surface)& h, const Handle(Geom_Surface)& mine) {
     if (h.IsNull() || mine.IsNull()) return false;
     if (h.get() == mine.get()) return true;
-    if (h->DynamicType() != mine->DynamicType()) return false;
-    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    BRepTools::UVBounds(F, u0, u1, v0, v1);
-    constexpr int kGrid = 4;
+    if (h->DynamicType() != mine->DynamicType() || tm.nodes.empty()) return false;
+    double u0 = tm.nodes.front().u, u1 = u0, v0 = tm.nodes.front().v, v1 = v0;
+    for (const auto& n : tm.nodes) {
+        u0 = std::min(u0, n.u);
+        u1 = std::max(u1, n.u);
+        v0 = std::min(v0, n.v);
+        v1 = std::max(v1, n.v);
+    }
     for (int i = 0; i <= kGrid; ++i)
         for (int j = 0; j <= kGrid; ++j) {
             const double u = u0 + (u1 - u0) * i / kGrid, v = v0 + (v1 - v0) * j / kGrid;
-            const gp_Pnt a = h->Value(u, v), b = mine->Value(u, v);
-            const double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
-            if (a.Distance(b) > kernel_tol::rounding * scale) return false;
+            if (!same_point(h->Value(u, v), mine->Value(u, v))) return false;
         }
     return true;
+}
+
+// The same for an edge's curve over the edge's range, where the edge puts it (its location
+// applied): an edge kept from the host or through a save holds a curve of its own with the
+// entity's geometry, and the search for each edge node's foot on our curve otherwise costs more
+// than all the rest of our work on the part.
+curve_match one_curve_parametrisation(const TopoDS_Edge& E, const Handle(Geom_Curve)& mine) {
+    TopLoc_Location l;
+    double f = 0.0, la = 0.0;
+    const Handle(Geom_Curve) h = BRep_Tool::Curve(E, l, f, la);
+    if (h.IsNull() || mine.IsNull()) return curve_match::none;
+    if (h.get() == mine.get() && l.IsIdentity()) return curve_match::same_handle;
+    if (h->DynamicType() != mine->DynamicType()) return curve_match::none;
+    const gp_Trsf tr = l.Transformation();
+    for (int i = 0; i <= kGrid; ++i) {
+        const double s = f + (la - f) * i / kGrid;
+        if (!same_point(h->Value(s).Transformed(tr), mine->Value(s))) return curve_match::none;
+    }
+    return curve_match::alike;
 }
 
 }  // namespace
@@ -152,12 +183,7 @@ void facet_run::convert() {
         // Keep refinement finite even without a grid-line limit.
         r.set.min_len = std::max(r.set.min_len, diag * kMinLenOfDiagonal);
         diag_ = std::max(diag_, diag);
-        if (r.face->geometry()) {
-            r.eq = &r.face->geometry()->equation();
-            TopLoc_Location l;
-            Handle(Geom_Surface) h = BRep_Tool::Surface(r.F, l);
-            r.same_handle = one_parametrisation(r.F, h, occ_surface(*r.eq));
-        }
+        if (r.face->geometry()) r.eq = &r.face->geometry()->equation();
     }
 }
 
@@ -193,6 +219,10 @@ void facet_run::load_face(int fi) {
         if (moved) P.Transform(tr);
         const gp_Pnt2d uv = T->UVNode(i);
         r.tm.add_node(uv.X(), uv.Y(), spa_pos(P));
+    }
+    if (r.eq) {
+        TopLoc_Location l;
+        r.same_handle = one_parametrisation(r.tm, BRep_Tool::Surface(r.F, l), occ_surface(*r.eq));
     }
     r.tm.tris.reserve(T->NbTriangles());
     for (int i = 1; i <= T->NbTriangles(); ++i) {
@@ -278,10 +308,19 @@ int facet_run::vertex_node(const TopoDS_Vertex& V, int face) {
 double facet_run::edge_param(const edge_rec& e, double s, const SPAposition& X) const {
     if (!e.ent || !e.ent->geometry()) return s;
     const curve& c = e.ent->geometry()->equation();
-    TopLoc_Location l;
-    double f, la;
-    Handle(Geom_Curve) h = BRep_Tool::Curve(e.E, l, f, la);
-    if (!h.IsNull() && h.get() == occ_curve(c).get()) return c.impl().from_occ(s);
+    if (e.match == curve_match::same_handle) return c.impl().from_occ(s);
+    if (e.match == curve_match::alike) {
+        // In the period the foot search gives (which these edges took before), the range's end
+        // taken as its start.
+        double a = c.impl().from_occ(s);
+        if (c.periodic()) {
+            const SPAinterval range = c.param_range();
+            const double period = c.param_period();
+            a = reduce_to_range(range, period, a);
+            if (a > range.start_pt() + period * (1.0 - kernel_tol::rounding)) a -= period;
+        }
+        return a;
+    }
     return c.param(X);
 }
 
@@ -302,6 +341,7 @@ void facet_run::build_edge(edge_rec& e) {
         e.built = true;
         return;
     }
+    if (e.ent && e.ent->geometry()) e.match = one_curve_parametrisation(e.E, occ_curve(e.ent->geometry()->equation()));
     BRepAdaptor_Curve C(e.E);
     auto eval = [&C](double s) { return spa_pos(C.Value(s)); };
     try {

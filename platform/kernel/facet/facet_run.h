@@ -52,6 +52,10 @@ struct run_node {
     bool has_uv = false;
 };
 
+// How an edge's engine curve stands to our curve's engine handle: the very handle, another one
+// that evaluates as it over the edge, or neither (our parameters are then found by a search).
+enum class curve_match { none, same_handle, alike };
+
 struct edge_use {
     int face;
     TopoDS_Edge E;   // oriented as in the face
@@ -65,6 +69,7 @@ struct edge_rec {
     double max_len = 0.0, tol = 0.0, min_len = 0.0;
     std::vector<edge_use> uses;
     bool built = false;
+    curve_match match = curve_match::none;   // of the edge's engine curve and our equation's
     std::vector<double> refined;   // Open CASCADE parameters, ascending
     std::vector<int> run_ids;      // per refined parameter
 };

@@ -17,7 +17,8 @@ FileBinaryFile::FileBinaryFile(FILE* fp) : fp_(fp) {
 }
 
 std::size_t FileBinaryFile::read(void* buffer, std::size_t length, int swap) {
-    const std::size_t got = std::fread(buffer, 1, length, fp_);
+    // The file is this reader's or writer's alone while it works: no lock for each value.
+    const std::size_t got = fread_unlocked(buffer, 1, length, fp_);
     if (swap && got == length && length <= 8) to_little_endian(static_cast<unsigned char*>(buffer), length);
     return got;
 }
@@ -29,9 +30,9 @@ void FileBinaryFile::write(const void* data, std::size_t length, int swap) {
         unsigned char tmp[8];
         std::memcpy(tmp, data, length);
         to_little_endian(tmp, length);
-        put = std::fwrite(tmp, 1, length, fp_);
+        put = fwrite_unlocked(tmp, 1, length, fp_);
     } else {
-        put = std::fwrite(data, 1, length, fp_);
+        put = fwrite_unlocked(data, 1, length, fp_);
     }
     if (put != length) kernel_io_error(kernel_io_err::FILE_IO, "write failed");
 }

@@ -3,6 +3,7 @@
 #include <GeomTools.hxx>
 #include <Standard_Failure.hxx>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kernel/geom/geom_occ.h"
+#include "kernel/io/io_context.h"
 #include "kernel/io/io_errors.h"
 #include "kernel/io/record_io.h"
 #include "kernel/geom/tolerances.h"
@@ -44,10 +46,15 @@ SPAunit_vector as_unit(const SPAvector& v) {
 // --- Open CASCADE's geometry text, checked before it is parsed: every count it announces must
 // fit in the text, so that a damaged count cannot make the reader allocate or loop without end.
 std::vector<std::string> tokens_of(const std::string& text) {
+    // The words a stream would extract (split at the C locale's white space), without one.
     std::vector<std::string> t;
-    std::istringstream is(text);
-    std::string w;
-    while (is >> w) t.push_back(w);
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0, n = text.size(); i < n;) {
+        while (i < n && space(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < n && !space(text[i])) ++i;
+        if (i > start) t.emplace_back(text, start, i - start);
+    }
     return t;
 }
 
@@ -101,8 +108,13 @@ bool check_bspline_surface_text(const std::vector<std::string>& t) {
     return 11 + nu * nv * (3 + ((ur || vr) ? 1 : 0)) + 2 * (nku + nkv) <= n;
 }
 
+// The engine's text of a geometry, written only when the save writes a file: the pass that
+// finds what a save reaches runs every save without one and needs only the pointers, and the
+// text costs more than the rest of a record.
 template <class H>
 std::string occ_text(const H& h) {
+    const io_save_context* c = current_io_save();
+    if (!c || !c->file) return std::string();
     std::ostringstream os;
     os.precision(17);
     GeomTools::Write(h, os);

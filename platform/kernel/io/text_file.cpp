@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +29,7 @@ TextFile::~TextFile() = default;
 
 void TextFile::put(const char* s, std::size_t n) {
     if (n == 0) return;
-    if (std::fwrite(s, 1, n, fp_) != n && !write_failed_) {
+    if (fwrite_unlocked(s, 1, n, fp_) != n && !write_failed_) {
         write_failed_ = true;
         kernel_io_error(kernel_io_err::FILE_IO, "write failed");
     }
@@ -47,25 +49,34 @@ void TextFile::write_id(const char* id, int level) {
 }
 
 void TextFile::write_record_start(long index) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "-%ld ", index);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer('-', index);
     count_record();
+}
+
+// A lead character, the integer in decimal and a space (printf's "%ld" without its cost).
+void TextFile::put_integer(char lead, long v) {
+    char buf[32];
+    char* p = buf;
+    if (lead) *p++ = lead;
+    p = std::to_chars(p, buf + sizeof buf - 1, v).ptr;
+    *p++ = ' ';
+    put(buf, static_cast<std::size_t>(p - buf));
 }
 
 void TextFile::write_terminator() { put("#\n", 2); }
 
 void TextFile::write_long(long v) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%ld ", v);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer(0, v);
     count_value();
 }
 
 void TextFile::write_double(double v) {
+    // The characters of printf's "%.17g" (to_chars of a precision is defined as that, in the
+    // "C" locale), at a fraction of its cost.
     char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%.17g ", v);
-    put(buf, static_cast<std::size_t>(n));
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 17);
+    *r.ptr = ' ';
+    put(buf, static_cast<std::size_t>(r.ptr + 1 - buf));
     count_value();
 }
 
@@ -96,9 +107,7 @@ void TextFile::write_enum(int v, const char* name) {
 }
 
 void TextFile::write_pointer(long index) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "$%ld ", index);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer('$', index);
     count_value();
 }
 
@@ -121,7 +130,8 @@ int TextFile::get() {
         pushed_ = -2;
         return c;
     }
-    return std::fgetc(fp_);
+    // The file is this reader's alone while it reads: no lock for each character.
+    return getc_unlocked(fp_);
 }
 
 void TextFile::unget(int c) { pushed_ = c; }
@@ -196,11 +206,15 @@ bool TextFile::read_value(io_value& v) {
             kernel_io_error(kernel_io_err::BAD_VALUE, "malformed string");
         v.kind = io_value::string;
         v.s.clear();
-        // Read as the data come: a length that promises more than the file holds fails at its end.
-        for (long long k = 0; k < len; ++k) {
-            const int ch = get();
-            if (ch == EOF) kernel_io_error(kernel_io_err::TRUNCATED, "string cut short");
-            v.s.push_back(static_cast<char>(ch));
+        // Read as the data come, in pieces: a length that promises more than the file holds
+        // fails at its end without reserving memory for it. (The space after the length was the
+        // last character taken: nothing is pushed back.)
+        char chunk[4096];
+        for (long long left = len; left > 0;) {
+            const std::size_t k = left < static_cast<long long>(sizeof chunk) ? static_cast<std::size_t>(left) : sizeof chunk;
+            if (fread_unlocked(chunk, 1, k, fp_) != k) kernel_io_error(kernel_io_err::TRUNCATED, "string cut short");
+            v.s.append(chunk, k);
+            left -= static_cast<long long>(k);
         }
         return true;
     }

@@ -40,6 +40,7 @@ public:
 
 private:
     void put(const char* s, std::size_t n);
+    void put_integer(char lead, long v);   // lead (none: 0), the decimal digits, a space
     int get();                     // next character or EOF
     void unget(int c);
     bool skip_space();             // false at the end of data

@@ -5,7 +5,9 @@
 // them back into the shape cache, where they hold as long as the entities do not change.
 #include <cstdint>
 #include <cstring>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +91,29 @@ bool from_hex(const std::string& hex, std::string& out) {
     }
     return true;
 }
+
+// The engine reads the shapes from the decoded bytes where they lie (a string stream would copy
+// them twice more).
+class bytes_buf : public std::streambuf {
+public:
+    bytes_buf(const char* p, std::size_t n) {
+        char* b = const_cast<char*>(p);
+        setg(b, b, b + n);
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+        const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+        return seekpos(pos_type(base + off), which);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        const off_type at = off_type(pos);
+        if (!(which & std::ios_base::in) || at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + at, egptr());
+        return pos;
+    }
+};
 
 bool kind_fits(const ENTITY* e, const TopoDS_Shape& s) {
     if (is_FACE(e)) return s.ShapeType() == TopAbs_FACE;
@@ -213,7 +238,8 @@ bool restore_shapes(const std::string& hex, const std::vector<ENTITY*>& ents) {
     TopoDS_Shape all;
     TopTools_IndexedMapOfShape map;
     try {
-        std::istringstream is(bytes.substr(r.at), std::ios::binary);
+        bytes_buf buf(bytes.data() + r.at, bytes.size() - r.at);
+        std::istream is(&buf);
         BinTools::Read(all, is, Message_ProgressRange());
         if (all.IsNull()) return false;
         TopExp::MapShapes(all, map);

@@ -2,16 +2,17 @@
 #include "kernel/occ/occ_convert_detail.h"
 #include "kernel/occ/occ_tshape_state.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "kernel/copy_hooks.h"
 #include "kernel/geom/geom_occ.h"
@@ -197,6 +198,38 @@ bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
            deps_hold(e, it->second->deps);
 }
 
+namespace {
+
+// The shape and its sub-shapes at every depth, located as within it, sorted by what they share
+// (the engine's map of them costs more than all the rest of a restore's entry of a face).
+class located_subs {
+public:
+    explicit located_subs(const TopoDS_Shape& s) {
+        add(s);
+        std::sort(all_.begin(), all_.end(), [](const TopoDS_Shape& a, const TopoDS_Shape& b) {
+            return a.TShape().get() < b.TShape().get();
+        });
+    }
+    // Whether one of them is the same shape as s (one shared shape at one location).
+    bool contains(const TopoDS_Shape& s) const {
+        auto it = std::lower_bound(all_.begin(), all_.end(), s, [](const TopoDS_Shape& a, const TopoDS_Shape& b) {
+            return a.TShape().get() < b.TShape().get();
+        });
+        for (; it != all_.end() && it->TShape() == s.TShape(); ++it)
+            if (it->IsSame(s)) return true;
+        return false;
+    }
+
+private:
+    void add(const TopoDS_Shape& s) {
+        all_.push_back(s);
+        for (TopoDS_Iterator it(s); it.More(); it.Next()) add(it.Value());
+    }
+    std::vector<TopoDS_Shape> all_;
+};
+
+}  // namespace
+
 // Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
 // (given by find); nothing when one of them is not inside the shape.
 void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::function<TopoDS_Shape(ENTITY*)>& find) {
@@ -207,15 +240,14 @@ void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::fu
     cs.flip = flip;
     cs.deps = deps_of(e);
     if (!is_VERTEX(e)) {
-        TopTools_IndexedMapOfShape inside;
-        TopExp::MapShapes(shape, inside);
+        const located_subs inside(shape);
         std::unordered_set<ENTITY*> seen;
         for (const dep_stamp& d : cs.deps) {
             ENTITY* de = const_cast<ENTITY*>(d.ent);
             if (de == e || (!is_EDGE(de) && !is_VERTEX(de)) || !seen.insert(de).second) continue;
             if (is_EDGE(de) && !static_cast<EDGE*>(de)->geometry()) continue;   // point edge
             TopoDS_Shape sub = find(de);
-            if (sub.IsNull() || !inside.Contains(sub)) {
+            if (sub.IsNull() || !inside.contains(sub)) {
                 if (is_VERTEX(de)) continue;   // vertex of a point edge
                 c.erase(e);
                 return;

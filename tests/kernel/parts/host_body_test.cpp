@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Circle.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -15,6 +21,8 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/ct_api.h"
+#include "kernel/facet/facet_test_util.h"
+#include "kernel/geometry.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
@@ -167,6 +175,39 @@ TEST_F(HostBody, TheConversionTakesEachVolumeOnce) {
         EXPECT_EQ(kernel_fixtures::checks_clean(b), c.volume > 0.0);
         api_del_entity(b);
     }
+}
+
+// The edge nodes of a faceted host body carry our curves' parameters, where the foot search on
+// our curve puts them, also where the host's circle runs in a later period than ours.
+TEST_F(HostBody, FacetedEdgeNodesTakeTheParametersOfOurCurves) {
+    const double a0 = 2.0 * M_PI + 0.3, a1 = 2.0 * M_PI + 2.5;
+    const Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp::Origin(), gp::DZ()), 2.0);
+    // Built by hand: the edge makers bring the range into the first period.
+    BRep_Builder bb;
+    const TopoDS_Vertex v0 = BRepBuilderAPI_MakeVertex(circle->Value(a0)), v1 = BRepBuilderAPI_MakeVertex(circle->Value(a1));
+    TopoDS_Edge arc;
+    bb.MakeEdge(arc, circle, 1e-7);
+    bb.Add(arc, v0.Oriented(TopAbs_FORWARD));
+    bb.Add(arc, v1.Oriented(TopAbs_REVERSED));
+    bb.Range(arc, a0, a1);
+    const TopoDS_Edge chord = BRepBuilderAPI_MakeEdge(v1, v0);
+    const TopoDS_Face base = BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(arc, chord).Wire());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(BRepPrimAPI_MakePrism(base, gp_Vec(0, 0, 3)).Shape(), body).ok());
+    recording_manager mm;
+    manager_scope scope(&mm);
+    ASSERT_TRUE(api_facet_entity(body).ok());
+    EXPECT_TRUE(mm.errors.empty()) << mm.errors.front();
+    bool on_an_arc = false;
+    for (const recorded_node& n : mm.nodes) {
+        if (n.kind != 1) continue;
+        const curve& c = static_cast<const EDGE*>(n.ent)->geometry()->equation();
+        on_an_arc = on_an_arc || c.periodic();
+        EXPECT_NEAR(n.t, c.param(n.X), 1e-9);
+        EXPECT_LT((c.eval_position(n.t) - n.X).len(), 1e-9);
+    }
+    EXPECT_TRUE(on_an_arc);
+    api_del_entity(body);
 }
 
 }  // namespace
