@@ -71,7 +71,7 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
         BOOL_TYPE type;
         BODY* (*tool)();
         std::vector<std::pair<int, int>> alone;   // cubes (i, j) the tool does not reach
-        std::map<std::pair<int, int>, double> volume;   // cubes whose volume changes (else 1)
+        std::map<std::pair<int, int>, double> volume;   // cubes whose volume changes (else 1; 0: gone)
     };
     const row rows[] = {
         {"notch in a corner cube", SUBTRACTION, [] { return box_at(-0.5, 0.5, -0.5, 0.5, 0.5, 1.5); },
@@ -92,6 +92,10 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
         {"slot flush with the middle column", SUBTRACTION, [] { return box_at(1, 2, -1, 4, 0.5, 2); },
          {},
          {{{1, 0}, 0.5}, {{1, 1}, 0.5}, {{1, 2}, 0.5}}},
+        // The middle column goes whole: the grid falls in two lumps.
+        {"middle column cut away", SUBTRACTION, [] { return box_at(1, 2, -1, 4, -1, 2); },
+         {},
+         {{{1, 0}, 0}, {{1, 1}, 0}, {{1, 2}, 0}}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -121,9 +125,14 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
             for (int j = 0; j < 3; ++j) {
                 SCOPED_TRACE(::testing::Message() << "cube " << i << " " << j);
                 CELL3D* c = cell_holding(grid, i + 0.5, j + 0.5, 0.1);
-                ASSERT_NE(c, nullptr);
                 const auto v = r.volume.find({i, j});
-                EXPECT_NEAR(kernel_fixtures::cell_volume(c), v == r.volume.end() ? 1.0 : v->second, 1e-6);
+                const double want = v == r.volume.end() ? 1.0 : v->second;
+                if (want == 0) {
+                    EXPECT_EQ(c, nullptr);
+                    continue;
+                }
+                ASSERT_NE(c, nullptr);
+                EXPECT_NEAR(kernel_fixtures::cell_volume(c), want, 1e-6);
             }
         const std::vector<double> now = kernel_fixtures::sorted_cell_volumes(grid);
         const std::vector<double> fresh = fresh_cell_volumes(grid);
