@@ -33,10 +33,12 @@ struct Part : bench_parts::part {
     double x0 = 0, y0 = 0, z0 = 0, side = 0;   // the low corner of the cut's box and its side
 };
 
+// The engine's box of the cut: the cuboid is made centred at the origin.
 BODY* CornerTool(const Part& p) {
     BODY* tool = nullptr;
     api_make_cuboid(p.side, p.side, p.side, tool);
-    api_apply_transf(tool, translate_transf(SPAvector(p.x0, p.y0, p.z0)));
+    const double h = p.side / 2;
+    api_apply_transf(tool, translate_transf(SPAvector(p.x0 + h, p.y0 + h, p.z0 + h)));
     return tool;
 }
 

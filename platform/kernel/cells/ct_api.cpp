@@ -135,10 +135,10 @@ bool ct_body_has_cells(BODY* body) {
     return false;
 }
 
-void ct_refresh_cells(BODY* body) {
+void ct_refresh_cells(BODY* body, const ct_noted_faces* before) {
     check_live(body);
     ct_register_restore_defs();
-    refresh_cells(body);
+    refresh_cells(body, before);
 }
 
 void ct_move_cells(LUMP* from, LUMP* to) {

@@ -13,6 +13,7 @@
 // attach cells to intermediate results.
 
 #include <cstdio>
+#include <memory>
 
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/entity_list.h"
@@ -80,9 +81,26 @@ void ct_lump_cells(LUMP* lump, ENTITY_LIST& cells);
 void ct_cell_faces(CELL3D* cell, ENTITY_LIST& faces);
 // Whether a lump of the body carries cells.
 bool ct_body_has_cells(BODY* body);
+// The faces of a body's cells as they stand, noted before an operation changes some of them:
+// the refresh after it then finds regions again only round the cells whose faces changed, or
+// that a new face meets, and keeps every other cell as it is.
+class ct_noted_faces {
+public:
+    explicit ct_noted_faces(BODY* body);
+    ~ct_noted_faces();
+    ct_noted_faces(const ct_noted_faces&) = delete;
+    ct_noted_faces& operator=(const ct_noted_faces&) = delete;
+    struct prints;
+    const prints& faces() const { return *prints_; }
+
+private:
+    std::unique_ptr<prints> prints_;
+};
 // Makes the cells of the body's lumps fit their faces again after an operation changed them:
 // regions keep the old cell that bounded most of their face sides (a cell cut in two gives a new
 // cell that hears the split), cells left empty are removed from their lump's list and lost.
-void ct_refresh_cells(BODY* body);
+// With the faces noted before the operation, cells none of whose faces it changed or met stay as
+// they were and regions are found only among the faces of the others.
+void ct_refresh_cells(BODY* body, const ct_noted_faces* before = nullptr);
 // Moves the cells of one lump into another's cell list (before the first lump goes).
 void ct_move_cells(LUMP* from, LUMP* to);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <TopoDS_Solid.hxx>
 
 #include "kernel/cells/cellular_topology.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/spa_values.h"
 #include "kernel/helpers/entity_checks.h"
@@ -19,6 +21,31 @@ class occ_body_converter;
 
 namespace ct_detail {
 
+// A side of a face: the face and the sense a cell lies on it with.
+struct side {
+    FACE* face;
+    REVBIT sense;
+    bool operator<(const side& o) const {
+        return face != o.face ? std::less<FACE*>()(face, o.face) : sense < o.sense;
+    }
+    bool operator==(const side& o) const { return face == o.face && sense == o.sense; }
+};
+struct side_hash {
+    std::size_t operator()(const side& s) const { return std::hash<const void*>()(s.face) * 2 + (s.sense == REVERSED); }
+};
+typedef std::vector<std::vector<side>> region;   // shells of sides
+
+// The regions of material the faces (of the lump, which faults name) bound, as the engine's
+// volume maker finds them: every closed region in front of no single-sided face.
+std::vector<region> volume_regions(const std::vector<FACE*>& faces, LUMP* lump);
+
+// What a lump's cells come to after an operation changed some of its faces: the cells kept as
+// they are and the regions found afresh round the others.
+struct lump_refit {
+    std::vector<CELL3D*> kept;
+    std::vector<region> regions;
+};
+
 inline bool is_internal(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; }
 inline bool is_sheet(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() != BOTH_INSIDE; }
 
@@ -26,8 +53,13 @@ inline bool is_sheet(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->co
 // gets the cells made.
 void attach_cells(LUMP* lump, ENTITY_LIST* new_cells);
 
-// The cells of every lump of the body fitted to its faces again (see ct_regions.cpp).
-void refresh_cells(BODY* body);
+// The cells of every lump of the body fitted to its faces again (see ct_regions.cpp); with the
+// faces noted before the operation, only round the cells whose faces it changed.
+void refresh_cells(BODY* body, const ct_noted_faces* before = nullptr);
+
+// The lump's cells after the operation that followed the noting (see ct_refit.cpp); false when
+// the lump must be fitted whole.
+bool refit_locally(LUMP* lump, const ct_noted_faces& before, lump_refit& out);
 
 // The cell as an engine solid of its faces (world coordinates).
 TopoDS_Solid cell_solid(CELL3D* cell, occ_body_converter& conv);

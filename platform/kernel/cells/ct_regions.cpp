@@ -38,16 +38,6 @@
 namespace ct_detail {
 
 // --- regions ---------------------------------------------------------------------------------
-struct side {
-    FACE* face;
-    REVBIT sense;
-    bool operator<(const side& o) const {
-        return face != o.face ? std::less<FACE*>()(face, o.face) : sense < o.sense;
-    }
-    bool operator==(const side& o) const { return face == o.face && sense == o.sense; }
-};
-typedef std::vector<std::vector<side>> region;   // shells of sides
-
 std::vector<side> sorted_sides(const region& r) {
     std::vector<side> all;
     for (auto& s : r) all.insert(all.end(), s.begin(), s.end());
@@ -193,10 +183,15 @@ std::vector<region> closed_shells_region(LUMP* lump) {
 std::vector<region> material_regions(LUMP* lump) {
     std::vector<region> out = closed_shells_region(lump);
     if (!out.empty()) return out;
+    return volume_regions(topo_edit::lump_faces(lump), lump);
+}
+
+std::vector<region> volume_regions(const std::vector<FACE*>& faces, LUMP* lump) {
+    std::vector<region> out;
     occ_body_converter conv;
     std::unordered_map<const void*, std::pair<FACE*, TopAbs_Orientation>> by_tshape;
     TopTools_ListOfShape args;
-    for (FACE* f : topo_edit::lump_faces(lump)) {
+    for (FACE* f : faces) {
         if (is_sheet(f) || !f->geometry()) continue;
         TopoDS_Face tf = conv.to_face(f, true);
         by_tshape[tf.TShape().get()] = {f, tf.Orientation()};
@@ -456,7 +451,7 @@ void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
 // a region no old cell bounded gets a new cell. Old cells no region took over are left empty:
 // they go from their lump's list and are lost (their attributes hear it), and a lump without
 // cells loses its cell attribute.
-void refresh_cells(BODY* body) {
+void refresh_cells(BODY* body, const ct_noted_faces* before) {
     std::vector<LUMP*> lumps;
     std::vector<CELL*> old;
     for (LUMP* l = body->lump(); l; l = l->next()) {
@@ -478,10 +473,14 @@ void refresh_cells(BODY* body) {
         }
     }
     // Regions of every lump first (they read the faces only), then the edits.
-    std::vector<std::vector<region>> regions;
+    std::vector<lump_refit> fits(lumps.size());
     std::vector<std::vector<std::vector<FACE*>>> sheets;
-    for (LUMP* l : lumps) {
-        regions.push_back(material_regions(l));
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        LUMP* l = lumps[i];
+        if (!before || !find_cell_attrib(l) || !refit_locally(l, *before, fits[i])) {
+            fits[i] = lump_refit();
+            fits[i].regions = material_regions(l);
+        }
         sheets.push_back(sheet_groups(l));
     }
     for (LUMP* l : lumps)
@@ -517,7 +516,12 @@ void refresh_cells(BODY* body) {
             c->set_supercell(a->supercell());
             if (split_from) split_from->split_attrib(c);
         };
-        for (const region& r : regions[i]) {
+        // A kept cell keeps its cell faces as well as its entity.
+        for (CELL3D* c : fits[i].kept) {
+            taken.insert(c);
+            place(c, nullptr);
+        }
+        for (const region& r : fits[i].regions) {
             CELL* owner = nullptr;
             CELL* c = best_of(sorted_sides(r), true, owner);
             if (c) {

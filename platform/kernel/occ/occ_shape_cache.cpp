@@ -60,13 +60,21 @@ void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
     if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
 }
 
+// The face, its loops and coedges count by what the face's shape is made of (the face's sense
+// and surface, the loops and their coedges in order, each coedge's sense and edge), not by their
+// stamps: those also move with links the shape does not depend on (the face's place in its
+// shell's list and the shell it is in, a coedge's partner), which applying a Boolean's result
+// rewrites on every face of a body with internal faces, so that each face was built again at the
+// next conversion and checked as changed.
+void add_value(std::vector<dep_stamp>& d, const ENTITY* e, bool reversed) { d.push_back({e, reversed ? 1u : 0u}); }
+
 void face_deps(FACE* f, std::vector<dep_stamp>& d) {
-    add_dep(d, f);
+    add_value(d, f, f->sense() == REVERSED);
     add_dep(d, f->geometry());
     for (LOOP* l = f->loop(); l; l = l->next()) {
-        add_dep(d, l);
+        add_value(d, l, false);
         for (COEDGE* c : coedge_chain(l->start())) {
-            add_dep(d, c);
+            add_value(d, c, c->sense() == REVERSED);
             if (c->edge()) edge_deps(c->edge(), d);
         }
     }

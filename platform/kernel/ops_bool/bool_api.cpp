@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -141,6 +142,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     // A regular Boolean gives back the internal faces of its operands as faces shared by two
     // solids: those join again below.
     const bool had_internal = has_internal_faces(target) || has_internal_faces(src_tool);
+    // The blank's cells are fitted again after the Boolean round the faces it changed only.
+    std::unique_ptr<ct_noted_faces> cell_faces;
+    if (ct_body_has_cells(target)) cell_faces = std::make_unique<ct_noted_faces>(target);
     occ_body_converter conv;
     const TopoDS_Shape a = conv.to_shape(target);
     const TopoDS_Shape b = conv.to_shape(src_tool);
@@ -239,7 +243,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         if (!ct_body_has_cells(target)) merge_faces_across_edges(target);
         merge_edges_at_two_edge_vertices(target);
     }
-    if (ct_body_has_cells(target)) ct_refresh_cells(target);
+    if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {

@@ -23,6 +23,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Pln.hxx>
 
+#include "fixtures/body_measures.h"
+#include "fixtures/cell_grid_fixtures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/delta_state.h"
@@ -34,6 +36,7 @@
 #include "kernel/occ/occ_convert_detail.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_local/local_api.h"
 
 namespace CAE_TEST_FILE {
 
@@ -510,6 +513,37 @@ TEST_F(OccConvertTest, ImportedBodyKeepsItsShapesWhileOtherBodiesComeAndGo) {
     set_logging(logging);
     EXPECT_TRUE(same_faces());
     api_del_entity(body);
+}
+
+// A face's engine shape is used again while what it is made of stands: a cut at one corner of a
+// grid of cells relinks every face of the body into the result's shells, and a face far from the
+// cut keeps its shape (so the result check takes it for unchanged); a face turned over does not.
+TEST_F(OccConvertTest, AFaceKeepsItsShapeThroughRelinkingButNotThroughAReversal) {
+    BODY* grid = kernel_fixtures::make_cell_grid(3);
+    ASSERT_NE(grid, nullptr);
+    FACE* far = nullptr;   // the top face of the cube at the far corner from the cut
+    for (FACE* f : kernel_fixtures::faces_of(grid)) {
+        ENTITY_LIST one;
+        one.add(f);
+        SPAposition lo, hi;
+        ASSERT_TRUE(api_get_entity_box(one, lo, hi).ok());
+        if (lo.x() > 1.99 && lo.y() > 1.99 && lo.z() > 0.99) far = f;
+    }
+    ASSERT_NE(far, nullptr);
+    occ_body_converter first;
+    first.to_shape(grid);
+    const TopoDS_Shape was = first.shape_of(far);
+    BODY* tool = kernel_fixtures::make_cuboid(1, 1, 1);
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(0, 0, 1))).ok());
+    ASSERT_TRUE(api_boolean(tool, grid, SUBTRACTION).ok());
+    ASSERT_FALSE(far->is_deleted());
+    occ_body_converter again;
+    again.to_shape(grid);
+    EXPECT_TRUE(again.shape_of(far).TShape() == was.TShape());
+    ASSERT_TRUE(api_reverse_face(far).ok());
+    occ_body_converter turned;
+    EXPECT_FALSE(turned.to_face(far).TShape() == was.TShape());
+    api_del_entity(grid);
 }
 
 TEST_F(OccConvertTest, BadInputRaisesKernelErrors) {
