@@ -180,6 +180,26 @@ std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
     return outer;
 }
 
+// The kit's mesh of s (its own optimisation done) as the job reads it: float coordinates and
+// 0-based tetrahedra. False when the kit fails.
+bool KitMesh(const tet_fixtures::Surface& s, std::vector<float>& xyz, std::vector<int>& tets) {
+    tetkit::Surface in;
+    in.nodeCount = s.nodes();
+    in.xyz = s.xyz.data();
+    in.triangleCount = s.triangles();
+    in.triangles = s.tris.data();
+    tetkit::Options o;
+    o.sizeFactor = 1.0;
+    PlainHooks hooks;
+    tetkit::Result r;
+    tetkit::Run(in, o, hooks, r);
+    if (r.status != tetkit::kOk) return false;
+    xyz.assign(r.xyz, r.xyz + 3 * static_cast<std::size_t>(r.nodeCount));
+    tets.assign(r.tets, r.tets + 4 * static_cast<std::size_t>(r.tetCount));
+    hooks.arrays.ReleaseAll();
+    return true;
+}
+
 // What the kit itself leaves (its own optimisation done) on a flat-sided and on a curved
 // surface: the improver, run as the job runs it (float coordinates, the surface's nodes held),
 // takes every tetrahedron to a scaled Jacobian of at least 0.2, and keeps the volume, the
@@ -192,19 +212,9 @@ TEST(TetMeshImprover, MendsThePoorTetrahedraTheKitLeaves) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const tet_fixtures::Surface& s = k.surface;
-        tetkit::Surface in;
-        in.nodeCount = s.nodes();
-        in.xyz = s.xyz.data();
-        in.triangleCount = s.triangles();
-        in.triangles = s.tris.data();
-        tetkit::Options o;
-        o.sizeFactor = 1.0;
-        PlainHooks hooks;
-        tetkit::Result r;
-        tetkit::Run(in, o, hooks, r);
-        ASSERT_EQ(tetkit::kOk, r.status);
-        std::vector<float> xyz(r.xyz, r.xyz + 3 * static_cast<std::size_t>(r.nodeCount));
-        std::vector<int> tets(r.tets, r.tets + 4 * static_cast<std::size_t>(r.tetCount));
+        std::vector<float> xyz;
+        std::vector<int> tets;
+        ASSERT_TRUE(KitMesh(s, xyz, tets));
         const std::vector<float> start = xyz;
         const auto outer = OuterFaces(tets);
         ASSERT_EQ(static_cast<std::size_t>(s.triangles()), outer.size());
@@ -227,8 +237,79 @@ TEST(TetMeshImprover, MendsThePoorTetrahedraTheKitLeaves) {
         }
         EXPECT_GE(worst, 0.2);
         EXPECT_NEAR(s.volume, tet_fixtures::TetVolumeSum(xyz.data(), tets.data(), count, 0), 1e-6 * s.volume);
-        hooks.arrays.ReleaseAll();
     }
+}
+
+// What the kit leaves in a thin box (Cube(k)'s surface pressed to thickness t: k x k squares
+// top and bottom, strips t high round the sides), and the improver's report on it with the
+// given settings (target 0.2), the mesh checked sound: every tetrahedron the right way out, the
+// surface's nodes where they were, its triangles still the outer faces, the volume kept.
+tet_MeshImprover::Report ImproveThinBox(int k, double t, const tet_MeshImprover::Settings& given) {
+    tet_fixtures::Surface s = tet_fixtures::Cube(k);
+    for (std::size_t i = 2; i < s.xyz.size(); i += 3) s.xyz[i] *= t;
+    std::vector<float> xyz;
+    std::vector<int> tets;
+    const bool meshed = KitMesh(s, xyz, tets);
+    EXPECT_TRUE(meshed);
+    if (!meshed) return {};
+    const std::vector<float> start = xyz;
+    const auto outer = OuterFaces(tets);
+    tet_MeshImprover::Settings settings = given;
+    settings.target = 0.2;
+    const tet_MeshImprover::Report report = tet_MeshImprover(settings).Improve(xyz, tets, s.nodes());
+    EXPECT_TRUE(std::equal(start.begin(), start.begin() + 3 * static_cast<std::ptrdiff_t>(s.nodes()), xyz.begin()));
+    EXPECT_EQ(outer, OuterFaces(tets));
+    const int count = static_cast<int>(tets.size() / 4);
+    EXPECT_NEAR(t, tet_fixtures::TetVolumeSum(xyz.data(), tets.data(), count, 0), 1e-5 * t);
+    for (int i = 0; i < count; ++i) {
+        double c[4][3];
+        for (int j = 0; j < 4; ++j)
+            for (int d = 0; d < 3; ++d) c[j][d] = xyz[3 * static_cast<std::size_t>(tets[4 * static_cast<std::size_t>(i) + j]) + d];
+        EXPECT_GT(tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]), 0.0);
+    }
+    return report;
+}
+
+// In a wall much thinner than its surface triangles the slivers stand between held nodes: edge
+// splits there raise the worst a trifle and leave far more poor tetrahedra, and the improver
+// gives them up; in a wall half as thick as its triangles the splits and the moves after them
+// mend most of the poor ones, and they stay.
+TEST(TetMeshImprover, KeepsTheSplitsOnlyWhereTheyPay) {
+    struct Case {
+        int k;
+        double t;
+        bool splitsPay;
+    } cases[] = {{8, 0.05, false}, {8, 0.1, false}, {4, 0.2, true}, {8, 0.2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "k " << c.k << ", thickness " << c.t);
+        tet_MeshImprover::Settings unsplit;
+        unsplit.splits = false;
+        const tet_MeshImprover::Report with = ImproveThinBox(c.k, c.t, tet_MeshImprover::Settings());
+        const tet_MeshImprover::Report without = ImproveThinBox(c.k, c.t, unsplit);
+        ASSERT_GT(with.poorBefore, 0) << "the fixture no longer shows poor tetrahedra";
+        if (c.splitsPay) {
+            EXPECT_GT(with.splits, 0);
+            EXPECT_LT(with.poorAfter, without.poorAfter);
+            EXPECT_GE(with.worstAfter, without.worstAfter);
+        } else {
+            EXPECT_LE(with.poorAfter, with.poorBefore);
+            EXPECT_LE(with.poorAfter, without.poorAfter);
+            EXPECT_GE(with.worstAfter, without.worstAfter - 0.01 * 0.2);
+        }
+    }
+}
+
+// The relief after the worst is raised lifts poor tetrahedra beside it and leaves the worst
+// where the first phase put it.
+TEST(TetMeshImprover, ReliefLiftsThePoorAndKeepsTheWorst) {
+    tet_MeshImprover::Settings plain, relieved;
+    plain.splits = relieved.splits = false;
+    plain.relieve = false;
+    const tet_MeshImprover::Report before = ImproveThinBox(8, 0.2, plain);
+    const tet_MeshImprover::Report after = ImproveThinBox(8, 0.2, relieved);
+    ASSERT_GT(before.poorAfter, 0) << "the fixture no longer leaves poor tetrahedra";
+    EXPECT_LT(after.poorAfter, before.poorAfter);
+    EXPECT_GE(after.worstAfter, before.worstAfter);
 }
 
 }  // namespace

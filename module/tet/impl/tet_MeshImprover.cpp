@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace {
+
+// The least fall in a node's summed shortfall below the target that a move must make when the
+// worst round the node stays as it is: far below what matters to a tetrahedron, far above the
+// float store's rounding, so that the passes end.
+constexpr double kReliefGain = 1e-3;
 
 // The length of the edge ab.
 double EdgeLength(const double* a, const double* b) {
@@ -140,6 +146,61 @@ public:
         for (int i = 0; i < 3; ++i) out[i] /= count ? count : 1;
     }
 
+    // The sum over the tetrahedra round the node, with the node at p, of how far each falls
+    // short of target (0 for those at or above it); the smallest of them in worst.
+    double Shortfall(const double* p, double target, double& worst) const {
+        double sum = 0.0;
+        worst = 1.0;
+        for (const Around& a : m_Around) {
+            const double value = Value(a, p);
+            worst = std::min(worst, value);
+            sum += std::max(0.0, target - value);
+        }
+        return sum;
+    }
+
+    // Where the worst round the node no longer rises (it stands on a short surface side, or is
+    // held by another node's poor place), the other poor tetrahedra round it still may: steps
+    // down the slope of their summed shortfall below target, each kept only where the worst
+    // does not fall and the sum falls by more than gain (so that the passes come to an end).
+    // True when p moved.
+    bool Relieve(double* p, double target, double gain, int steps) const {
+        double worst;
+        double sum = Shortfall(p, target, worst);
+        if (!(sum > gain)) return false;
+        const double scale = Scale(p);
+        if (!(scale > 0.0)) return false;
+        bool moved = false;
+        for (int step = 0; step < steps; ++step) {
+            const double h = 1e-4 * scale;
+            double g[3], norm = 0.0, ignored;
+            for (int i = 0; i < 3; ++i) {
+                double a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
+                a[i] += h;
+                b[i] -= h;
+                g[i] = (Shortfall(b, target, ignored) - Shortfall(a, target, ignored)) / (2.0 * h);
+                norm += g[i] * g[i];
+            }
+            norm = std::sqrt(norm);
+            if (!(norm > 0.0)) break;
+            bool better = false;
+            for (double length = 0.25 * scale; length > 1e-3 * scale && !better; length *= 0.5) {
+                double q[3];
+                for (int i = 0; i < 3; ++i) q[i] = p[i] + length * g[i] / norm;
+                Round(q);
+                double worstAt;
+                const double sumAt = Shortfall(q, target, worstAt);
+                if (worstAt >= worst && sumAt < sum - gain) {
+                    std::copy(q, q + 3, p);
+                    sum = sumAt;
+                    better = moved = true;
+                }
+            }
+            if (!better) break;
+        }
+        return moved;
+    }
+
     // A search from p: the centroid when it is better, then steps up the slope of the worst
     // value (a numerical gradient, then the axes when the gradient finds no rise, as where two
     // tetrahedra are worst at once), each the longest of a halving sequence that raises it.
@@ -240,6 +301,28 @@ double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, cons
 
 tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std::vector<int>& tets,
                                                    int fixedNodes) const {
+    if (!m_Settings.splits) return Run(xyz, tets, fixedNodes, m_Settings);
+    // A split only has to raise the worst round its edge: where the mesh's worst stands on a
+    // tetrahedron no change reaches (a thin wall's sliver between held nodes), the splits can
+    // leave far more poor tetrahedra than they mend for a worst no better to speak of. The mesh
+    // is then improved again from the start without them, and the result with fewer poor
+    // tetrahedra kept unless its worst is lower by more than a hundredth of the target.
+    std::vector<float> xyzBefore = xyz;
+    std::vector<int> tetsBefore = tets;
+    const Report split = Run(xyz, tets, fixedNodes, m_Settings);
+    if (split.splits == 0 || split.poorAfter <= split.poorBefore) return split;
+    Settings unsplit = m_Settings;
+    unsplit.splits = false;
+    const Report plain = Run(xyzBefore, tetsBefore, fixedNodes, unsplit);
+    if (!(plain.poorAfter < split.poorAfter && plain.worstAfter >= split.worstAfter - 0.01 * m_Settings.target))
+        return split;
+    xyz = std::move(xyzBefore);
+    tets = std::move(tetsBefore);
+    return plain;
+}
+
+tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vector<int>& tets, int fixedNodes,
+                                               const Settings& settings) {
     Report report;
     int nodes = static_cast<int>(xyz.size() / 3);
     if (tets.size() % 4 != 0) return report;
@@ -259,7 +342,7 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
         for (std::size_t t = 0; t < q.size(); ++t) {
             q[t] = quality(t);
             worst = std::min(worst, q[t]);
-            poor += q[t] < m_Settings.target;
+            poor += q[t] < settings.target;
         }
     };
     measure(report.worstBefore, report.poorBefore);
@@ -269,13 +352,18 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
 
     std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
     std::vector<int> free;
-    for (int pass = 0; pass < m_Settings.passes; ++pass) {
+    // First the worst is raised (node moves up its slope, flips, splits); then, with relief, the
+    // other poor tetrahedra are lifted by moves and flips that keep the worst round each change,
+    // so that what the first phase reached stands: it alone decides the mesh's worst.
+    for (int phase = 0; phase < (settings.relieve ? 2 : 1); ++phase)
+    for (int pass = 0; pass < settings.passes; ++pass) {
+        const bool relieving = phase == 1;
         bool any = false;
         const NodeTets around(nodes, tets);
         const std::size_t count = q.size();
         free.clear();
         for (std::size_t t = 0; t < count; ++t) {
-            if (q[t] >= m_Settings.target) continue;
+            if (q[t] >= settings.target) continue;
             for (int k = 0; k < 4; ++k) {
                 const int v = tets[4 * t + k];
                 if (v >= fixedNodes && !listed[static_cast<std::size_t>(v)]) {
@@ -301,7 +389,9 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
             double p[3] = {xyz[3 * static_cast<std::size_t>(v)], xyz[3 * static_cast<std::size_t>(v) + 1],
                            xyz[3 * static_cast<std::size_t>(v) + 2]};
             double worst = search.Worst(p);
-            if (!search.Search(p, worst, m_Settings.steps)) continue;
+            if (relieving ? !search.Relieve(p, settings.target, kReliefGain, settings.steps)
+                          : !search.Search(p, worst, settings.steps))
+                continue;
             for (int c = 0; c < 3; ++c) xyz[3 * static_cast<std::size_t>(v) + c] = static_cast<float>(p[c]);
             for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j) {
                 const std::size_t t = static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]);
@@ -313,17 +403,17 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
         // Then flips: they reach the tetrahedra with no free corner, and the next pass moves
         // nodes among the new neighbours. (Flipping first can lock in a topology that only
         // suits a node in its poor place.)
-        if (m_Settings.flips) {
+        if (settings.flips) {
             // q is exact here: a move measures again every tetrahedron round the node it moved.
-            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1, &q);
+            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, settings.target, 1, &q);
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
             report.edgeRemovals += f.edgeRemovals;
             // Slivers with every corner held that no flip mends: an inner edge split at a new
             // free node, which the next pass moves.
-            const tet_MeshFlipper::Report s = m_Settings.splits
-                                                  ? tet_MeshFlipper::Split(xyz, tets, m_Settings.target, fixedNodes)
+            const tet_MeshFlipper::Report s = settings.splits && !relieving
+                                                  ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
                                                   : tet_MeshFlipper::Report();
             report.splits += s.splits;
             if (s.splits > 0) {

@@ -8,7 +8,10 @@
 // tetrahedra around it. Both keep a change only when the smallest value it touches rises, so no
 // tetrahedron gets worse than the worst one it started beside and none turns inside out. The
 // boundary nodes (the first fixedNodes) never move and the flips keep every surface face, so
-// the mesh keeps conforming to its surface.
+// the mesh keeps conforming to its surface. Once the worst rises no more, a relief phase moves
+// the free nodes of the other poor tetrahedra to lift them, each move keeping the worst round
+// it; and splits that leave more poor tetrahedra than they found for a worst no better to speak
+// of are given up (the mesh is improved again without them).
 #include <vector>
 
 class tet_MeshImprover {
@@ -23,6 +26,9 @@ public:
         int steps = 12;        // search steps per node and pass
         bool flips = true;     // flips and edge removal after each pass's node moves
         bool splits = true;    // and then edge splits of slivers with every corner held
+        // Where the worst round a node cannot rise, its move still lifts the other poor
+        // tetrahedra round it (their summed shortfall below target), the worst kept.
+        bool relieve = true;
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;
@@ -50,5 +56,7 @@ public:
     static double ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3);
 
 private:
+    static Report Run(std::vector<float>& xyz, std::vector<int>& tets, int fixedNodes, const Settings& settings);
+
     Settings m_Settings;
 };
