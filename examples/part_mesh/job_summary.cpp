@@ -1,6 +1,7 @@
 // The part job's summary and captions, from the facts its stages gathered.
 #include "job_summary.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,9 @@
 #include "stages.h"
 
 namespace {
+
+// The tetrahedra's volume further than this share from the part's (or a cell's) is told in the lead.
+constexpr double kVolumeNoted = 0.05;
 
 // The numbers, comma-separated.
 std::string List(const std::vector<int>& numbers) {
@@ -235,6 +239,22 @@ void PrintLead(const JobFacts& facts, const std::string& picture) {
         std::printf("sharp triangles: below %.0f deg on face%s %s\n", kSharpAngle, faces.size() == 1 ? "" : "s",
                     List(faces).c_str());
     }
+    // The job has checked that the tetrahedra fill the surface exactly: a volume far from the
+    // part's is the surface's (chords standing off curved faces at the element size, or faces
+    // off their own edges), and is told here rather than passed over.
+    std::string off;
+    auto note = [&](double made, double own, const std::string& what) {
+        if (own <= 0.0 || std::abs(made - own) <= kVolumeNoted * own) return;
+        char share[32];
+        std::snprintf(share, sizeof share, "%+.1f %%", 100.0 * (made - own) / own);
+        off += (off.empty() ? "" : ", ") + std::string(share) + " " + what;
+    };
+    if (volume.cells.empty()) note(volume.volume, facts.model.volume, "for the part");
+    for (const CellFill& c : volume.cells) note(c.volume, c.cellVolume, "for cell " + std::to_string(c.cell));
+    if (!off.empty())
+        std::printf("volume: the tetrahedra's differs from the model's by %s (they fill the surface exactly: the "
+                    "surface stands off the faces, by its chords at this size or by faces off their edges)\n",
+                    off.c_str());
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <STEPControl_Writer.hxx>
+#include <ShapeAnalysis_ShapeTolerance.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <Standard_Failure.hxx>
@@ -458,6 +459,15 @@ TopoDS_Shape Assembly() {
                      BRepPrimAPI_MakeBox(gp_Pnt(40, 0, 0), gp_Pnt(50, 10, 10)).Shape()});
 }
 
+// --- a box hollowed from the top and a lid resting on its rim, a solid of its own: the lid closes
+// the hollow, which is no cell's and must stay empty. Flat faces only: the tetrahedra's volume is
+// the part's to rounding.
+TopoDS_Shape LiddedBox() {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape hollow = BRepPrimAPI_MakeBox(gp_Pnt(3, 3, 2), gp_Pnt(17, 17, 10)).Shape();
+    return Compound({CutAll(box, {hollow}), BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 10), gp_Pnt(20, 20, 12)).Shape()});
+}
+
 // --- thin walls: a rounded box hollowed to a wall a fiftieth of its size, open at the top
 
 // The body hollowed to walls `wall` thick, open at its planar face at the height `top`.
@@ -478,10 +488,14 @@ TopoDS_Shape Hollowed(const TopoDS_Shape& body, double top, double wall) {
     return thick.Shape();
 }
 
+// The rim is left sharp: shelled open at a face its rounds run into tangentially, the engine
+// leaves the tray closed, the inner face of the top on the outer's plane a wall away from its
+// edges.
 TopoDS_Shape ThinTray() {
     TopoDS_Shape box = BRepPrimAPI_MakeBox(100.0, 60.0, 40.0).Shape();
     BRepFilletAPI_MakeFillet fillet(box);
-    for (const TopoDS_Edge& e : EdgesWhere(box, [](const TopoDS_Edge&) { return true; })) fillet.Add(8.0, e);
+    for (const TopoDS_Edge& e : EdgesWhere(box, [](const TopoDS_Edge& e) { return Mid(e).Z() < 40.0 - 1e-6; }))
+        fillet.Add(8.0, e);
     fillet.Build();
     if (!fillet.IsDone()) throw Failed{"tray fillet failed"};
     return Hollowed(fillet.Shape(), 40.0, 2.0);
@@ -538,7 +552,7 @@ const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>>& Builde
     static const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>> all = {
         {"screw", Screw},           {"pot", Pot},           {"pump", [] { return Pump(true); }}, {"housing", [] { return Pump(false); }},       {"uneven_loft", UnevenLoft},
         {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses}, {"pole_boss", PoleBoss},
-        {"knurl", Knurl},           {"assembly", Assembly}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
+        {"knurl", Knurl},           {"assembly", Assembly}, {"lidded_box", LiddedBox}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
         {"gull_wing", GullWing},
     };
     return all;
@@ -563,6 +577,10 @@ Written Write(const std::string& name, const std::filesystem::path& folder) {
                 fix.Perform();
                 shape = fix.Shape();
                 if (!BRepCheck_Analyzer(shape).IsValid()) return {name, "the built shape is not valid"};
+                // A fix that passes the check only by widening tolerances hides a face off its
+                // edges: refused.
+                const double widest = ShapeAnalysis_ShapeTolerance().Tolerance(shape, 1);
+                if (widest > 1e-3) return {name, "made valid only by tolerances of " + std::to_string(widest)};
             }
             // The writer's progress report is noise in a test's output: its printers are set
             // aside while it runs.

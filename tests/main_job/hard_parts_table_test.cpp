@@ -118,10 +118,15 @@ const Case kCases[] = {
     {"knurl", ""},
     {"knurl", "--quad"},
     {"knurl", "--delaunay"},
-    // A wall a fiftieth of the size, its rounds a chord's sag from the surface on both sides.
-    {"thin_tray", "", "", "", 0.08},
-    {"thin_tray", "--quad", "", "", 0.08},
-    {"thin_tray", "--delaunay", "", "", 0.08},
+    // A lid resting on a hollowed box, a solid of its own: the hollow stays empty, and with flat
+    // faces only the tetrahedra's volume is the part's to rounding.
+    {"lidded_box", "", "", "", 1e-6},
+    {"lidded_box", "--quad", "", "", 1e-6},
+    {"lidded_box", "--delaunay", "", "", 1e-6},
+    // A wall a fiftieth of the size.
+    {"thin_tray", ""},
+    {"thin_tray", "--quad"},
+    {"thin_tray", "--delaunay"},
     {"thin_cup", ""},
     {"thin_cup", "--quad"},
     {"thin_cup", "--delaunay"},
@@ -130,10 +135,12 @@ const Case kCases[] = {
     {"gull_wing", "--delaunay"},
     // Known faults, longer than a case may take. Its spline faces take the fine road over a
     // minute on the default road (the surface's normals found by inverting each point on a
-    // spline of many poles), over two minutes quad-dominant; on the default road the pot's
-    // tetrahedra are 24 % over its cell's volume and 16 times the estimate (the lid resting on
-    // its rim, not yet traced).
-    {"pot", "", "", "the surface stage takes over a minute and the cells' volumes are off"},
+    // spline of many poles), over two minutes quad-dominant. On the default road the pot's
+    // tetrahedra are 24 % over its cell's volume and 16 times the estimate: they fill its surface
+    // exactly, but the inner wall is meshed at the element size (14.8 against a wall of 2.2), its
+    // chords cutting 0.7 into the hollow, while the handle seeds the outer wall fine; at the size
+    // 5 the pot's cell is within 0.2 % of its volume.
+    {"pot", "", "", "the surface stage takes over a minute and the inner wall is coarse"},
     {"pot", "--quad", "", "the surface stage takes over two minutes"},
     {"pot", "--delaunay", "", "the surface stage takes most of a minute"},
     // A loft through sections crowded at one end: the fine road on its side takes over two

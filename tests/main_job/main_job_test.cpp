@@ -357,6 +357,39 @@ TEST_F(MainJob, TheSummaryLeadsWithTheMeshItsQualityAndItsFiles) {
     EXPECT_NE(lead.find("\ndetails:\n"), std::string::npos) << lead;
 }
 
+// The tetrahedra fill the surface exactly; when the surface stands far off the part (a sphere
+// at half its diagonal, its chords cutting a third of it away) the lead says by how much, and
+// says nothing when the two agree.
+TEST_F(MainJob, TheLeadTellsATetrahedraVolumeFarFromThePart) {
+    struct Case {
+        fs::path part;
+        std::vector<std::string> options;
+        bool told;
+    };
+    const Case cases[] = {
+        {fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "sphere_r10.step", {"--fraction", "0.5"}, true},
+        {kParts / "s11o_cube_cyl.stp", {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {c.part.string(), "--out", dir.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = RunProgram(args, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string lead = r.out.substr(0, r.out.find("\ndetails:\n"));
+        std::smatch m;
+        const bool told = std::regex_search(
+            lead, m, std::regex(R"(\nvolume: the tetrahedra's differs from the model's by ([-+][0-9.]+) % for the part )"));
+        EXPECT_EQ(told, c.told) << lead;
+        if (!told) continue;
+        const std::string share = m[1];
+        std::smatch v;
+        ASSERT_TRUE(std::regex_search(r.out, v, std::regex(R"(tetrahedra volume: ([0-9.e+-]+) \(part ([0-9.e+-]+)\))")))
+            << r.out;
+        const double made = std::stod(v[1]), part = std::stod(v[2]);
+        EXPECT_NEAR(std::stod(share), 100.0 * (made - part) / part, 0.06) << lead;
+    }
+}
+
 TEST_F(MainJob, TheDefaultJobRunsOnlyTheMeshingStages) {
     const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;

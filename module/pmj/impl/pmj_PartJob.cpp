@@ -5,6 +5,7 @@
 #include "pmj/impl/pmj_PartJob.h"
 
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_MeshRecords.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
@@ -352,7 +353,8 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     // Quads go to the mesher split along their shorter diagonal: the tetrahedra's faces on the
     // boundary are those halves, so the volume conforms to the surface.
     std::vector<int> faceOf;
-    std::unique_ptr<gme_Mesh> boundary = MakeMesh(1u, surface.xyz, surface.BoundaryTriangles(&faceOf), 3, "S3");
+    const std::vector<int> triangles = surface.BoundaryTriangles(&faceOf);
+    std::unique_ptr<gme_Mesh> boundary = MakeMesh(1u, surface.xyz, triangles, 3, "S3");
     // The bridges to try in turn: the one asked for, or both (GHS3D first) when none was.
     std::vector<std::string> order;
     if (which == "ghs" || which == "tgrid") order = {which};
@@ -435,6 +437,11 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.volume += (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
                        u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
     }
+    // The tetrahedra's volume is the surface's only when they fill it and nothing else: a
+    // bridge that filled a hollow the surface leaves out, or left a region empty, would store a
+    // mesh whose counts and volumes do not agree with the part's.
+    const SurfaceFill filled = CheckSurfaceFilled(surface.xyz, triangles, faceOf, out.xyz, out.tets);
+    if (!filled.Filled()) throw JobError(filled.Describe());
     return out;
 }
 
