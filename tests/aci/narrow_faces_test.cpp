@@ -66,6 +66,7 @@ TEST_F(NarrowFaces, AreToldByTheirWidthAlongTheFace) {
         {"end faces narrowing to a tip a thousandth wide", narrow_faces::wedge(1e-3), 0, 0},
         {"a plain box", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0},
         {"a ring between two cylinders", narrow_faces::stepped_shaft(5e-7), 1, 0},
+        {"a step with a side of two edges", narrow_faces::split_stepped_block(5e-7), 1, 0},
         {"a shoulder a thousandth wide", narrow_faces::stepped_shaft(1e-3), 0, 0},
         {"a pin's end, its wall long", narrow_faces::pinned_cube(2e-6), 0, 1},
     };
@@ -92,6 +93,10 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 0, 6, 12},
         {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 0, 6, 12},
         {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 0, 4, 3},
+        // The fuse keeps its boxes' faces (14, 30 edges). The upper side is split across from the
+        // lower one's middle vertex (one edge more), then the ends become vertices and each pair
+        // of sides one edge (four less).
+        {"strip with a side of two edges", narrow_faces::split_stepped_block(5e-7), 1, 0, 0, 13, 27},
         // A disc of one circle has no second edge to collapse with: its merge is undone whole.
         {"a pin's end", narrow_faces::pinned_cube(2e-6), 0, 0, 1, 8, 14},
     };

@@ -548,12 +548,21 @@ TopoDS_Shape GullWing() {
     return FuseAll(body, leads);
 }
 
+// A block whose top steps up by half the point tolerance, the lower top made of two faces: the
+// strip between the tops has one side of two edges, the other of one.
+TopoDS_Shape SplitStrip() {
+    const double step = 5e-7;
+    return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(),
+                   {BRepPrimAPI_MakeBox(gp_Pnt(0, 20, 0), gp_Pnt(20, 40, 10)).Shape(),
+                    BRepPrimAPI_MakeBox(gp_Pnt(20, 0, 0), gp_Pnt(40, 40, 10 + step)).Shape()});
+}
+
 const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>>& Builders() {
     static const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>> all = {
         {"screw", Screw},           {"pot", Pot},           {"pump", [] { return Pump(true); }}, {"housing", [] { return Pump(false); }},       {"uneven_loft", UnevenLoft},
         {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses}, {"pole_boss", PoleBoss},
         {"knurl", Knurl},           {"assembly", Assembly}, {"lidded_box", LiddedBox}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
-        {"gull_wing", GullWing},
+        {"gull_wing", GullWing},    {"split_strip", SplitStrip},
     };
     return all;
 }

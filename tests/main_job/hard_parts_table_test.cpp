@@ -133,6 +133,9 @@ const Case kCases[] = {
     {"gull_wing", ""},
     {"gull_wing", "--quad"},
     {"gull_wing", "--delaunay"},
+    {"split_strip", ""},
+    {"split_strip", "--quad"},
+    {"split_strip", "--delaunay"},
     // Known faults, longer than a case may take. Its spline faces take the fine road over a
     // minute on the default road (the surface's normals found by inverting each point on a
     // spline of many poles), over two minutes quad-dominant. On the default road the pot's

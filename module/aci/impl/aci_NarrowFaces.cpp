@@ -118,20 +118,87 @@ double Volume(BODY* body) {
     return aci_GetMassProps(body, &centroid, &inertia, 1e-6);
 }
 
-// The strip's ends become tolerant vertices and its two sides one tolerant edge.
+bool Touch(const EDGE* a, const EDGE* b) {
+    return a->start() == b->start() || a->start() == b->end() || a->end() == b->start() || a->end() == b->end();
+}
+
+// An edge running along the strip: long, its middle within the width of an edge of the face it
+// does not touch (the other side). An end, however long and aslant, touches both sides and lies
+// far from every other edge.
+bool IsSide(EDGE* e, const std::vector<EDGE*>& edges, double width) {
+    if (e->length() <= kShortEdgeWidths * width) return false;
+    const SPAposition mid = e->mid_pos();
+    for (EDGE* o : edges)
+        if (o != e && !Touch(o, e) && LowerDistance(o, mid) <= width && Distance(o, mid) <= width) return true;
+    return false;
+}
+
+// Where one side is made of several edges, the other is split at the vertices between them (the
+// vertex itself, within the width of it), so that the sides pair edge by edge between the same
+// vertices; the ends stay as they were. False when a vertex finds no edge across to split.
+bool PairSides(FACE* face, const std::vector<EDGE*>& ends, double width) {
+    const auto isEnd = [&](const EDGE* e) { return std::find(ends.begin(), ends.end(), e) != ends.end(); };
+    for (bool split = true; split;) {
+        split = false;
+        const std::vector<EDGE*> edges = EdgesOf(face);
+        std::vector<EDGE*> sides;
+        for (EDGE* e : edges)
+            if (!isEnd(e)) sides.push_back(e);
+        for (EDGE* e : sides) {
+            if (e->closed()) continue;
+            for (VERTEX* v : {e->start(), e->end()}) {
+                // A vertex between two edges of one side, not yet across from a vertex of the other.
+                int at = 0;
+                bool joinsEnd = false;
+                for (EDGE* o : edges)
+                    if (o->start() == v || o->end() == v) {
+                        ++at;
+                        joinsEnd = joinsEnd || isEnd(o);
+                    }
+                if (at != 2 || joinsEnd) continue;
+                EDGE* across = nullptr;
+                double nearest = width;
+                for (EDGE* o : sides) {
+                    if (o->start() == v || o->end() == v) continue;
+                    const double d = Distance(o, v->position());
+                    if (d <= nearest) nearest = d, across = o;
+                }
+                if (!across) return false;
+                // Both sides split about the same place: their vertices would have to become one.
+                if ((across->start_pos() - v->position()).len() <= width ||
+                    (across->end_pos() - v->position()).len() <= width)
+                    return false;
+                EDGE* made = nullptr;
+                if (!api_split_edge_at_vertex(across, v, made).ok()) return false;
+                split = true;
+                break;
+            }
+            if (split) break;
+        }
+    }
+    return true;
+}
+
+// The strip's ends become tolerant vertices and its sides, pair by pair, tolerant edges.
 bool MergeStrip(FACE* face, double width) {
-    ENTITY_LIST ends;
-    int sides = 0;
-    for (EDGE* e : EdgesOf(face)) {
-        if (e->length() <= kShortEdgeWidths * width) ends.add(e);
-        else ++sides;
+    const std::vector<EDGE*> edges = EdgesOf(face);
+    int longEdges = 0;
+    for (EDGE* e : edges) longEdges += e->length() > kShortEdgeWidths * width;
+    // Two long edges and short ends, the common strip; otherwise its sides are told apart first,
+    // and paired edge by edge.
+    const bool plain = longEdges == 2;
+    std::vector<EDGE*> ends;
+    for (EDGE* e : edges)
+        if (plain ? e->length() <= kShortEdgeWidths * width : !IsSide(e, edges, width)) ends.push_back(e);
+    if (!plain && !PairSides(face, ends, width)) return false;
+    const int sides = static_cast<int>(EdgesOf(face).size() - ends.size());
+    if (sides < 2 || sides % 2 != 0) return false;
+    if (!ends.empty()) {
+        ENTITY_LIST list, made;
+        for (EDGE* e : ends) list.add(e);
+        if (!api_replace_edge_with_tvertex(list, made).ok()) return false;
     }
-    if (sides != 2) return false;
-    if (ends.iteration_count() > 0) {
-        ENTITY_LIST made;
-        if (!api_replace_edge_with_tvertex(ends, made).ok()) return false;
-    }
-    if (EdgesOf(face).size() != 2) return false;
+    if (static_cast<int>(EdgesOf(face).size()) != sides) return false;
     ENTITY_LIST tedges;
     return api_replace_face_with_tedge(face, tedges).ok();
 }

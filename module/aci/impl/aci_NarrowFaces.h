@@ -4,7 +4,10 @@
 // joined by ends about as short) or a spot (a face whose whole boundary lies within the tolerance
 // of one point). No mesh can put nodes across such a face: the seeds of its sides stand within
 // reach of each other. Merged away, a strip's two sides become one tolerant edge that its
-// neighbours share and its ends tolerant vertices; a spot becomes a tolerant vertex. The merges are
+// neighbours share and its ends tolerant vertices; a side made of several edges has the other side
+// split across from its vertices first, so that the sides pair edge by edge, one tolerant edge a
+// pair (an end as long as the width allows, aslant, is told by touching both sides and lying
+// across from nothing). A spot becomes a tolerant vertex. The merges are
 // one unit of change, kept only when the body then still checks valid (if it did) and holds its
 // volume but for the merged faces' own share; when refused, each merge is tried alone.
 //

@@ -62,7 +62,8 @@ outcome api_replace_edge_with_tvertex(EDGE* edge, TVERTEX*& tvertex, AcisOptions
 // A face bounded by two edges (a sliver between its neighbours) collapses into one tolerant edge
 // shared by the neighbours; the new tolerant edge is appended to the list. The two edges are one
 // loop's, or a ring's: two loops of one closed edge each (a narrow ring between two walls), whose
-// vertices then become one.
+// vertices then become one. A loop of more edges collapses when they pair up, each pair between
+// the same two vertices (a strip whose sides were split at the same points): one edge a pair.
 outcome api_replace_face_with_tedge(FACE* face, ENTITY_LIST& new_tedges, AcisOptions* ao = nullptr);
 // Faces of the entity (a body or a face) narrower than the tolerance (twice the area over the
 // perimeter) are appended to the list. With collapse, two-edge slivers are replaced by tolerant

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -135,8 +136,97 @@ outcome api_replace_edge_with_tvertex(EDGE* edge, TVERTEX*& tvertex, AcisOptions
     return result;
 }
 
+namespace {
+
+// The largest distance from the gone edge's curve to the kept one's: the new edge's tolerance.
+double curve_gap(EDGE* keep, EDGE* gone) {
+    double gap = 0.0;
+    for (int i = 0; i <= 8; ++i) {
+        const double t = gone->start_param() + (gone->end_param() - gone->start_param()) * i / 8.0;
+        SPAposition p = gone->geometry()->equation().eval_position(gone->sense() == REVERSED ? -t : t);
+        SPAposition foot;
+        keep->geometry()->equation().point_perp(p, foot);
+        gap = std::max(gap, (foot - p).len());
+    }
+    return gap;
+}
+
+// The coedges of the gone edge move onto the kept one (same vertices: the sense follows; on a
+// ring the curves' directions tell it, and the gone circle's vertex joins the kept one's); the
+// kept edge becomes tolerant over the gap.
+TEDGE* join_pair(EDGE* keep, EDGE* gone, bool ring) {
+    const double gap = curve_gap(keep, gone);
+    std::vector<COEDGE*> cs;
+    gone->coedges(cs);
+    bool same_dir = gone->start() == keep->start();
+    if (ring) {
+        const SPAposition at = gone->start_pos();
+        const curve& kc = keep->geometry()->equation();
+        const double tk = kc.param(at);
+        const double tg = gone->geometry()->equation().param(at);
+        SPAvector dk = kc.eval_deriv(tk), dg = gone->geometry()->equation().eval_deriv(tg);
+        if (keep->sense() == REVERSED) dk = -dk;
+        if (gone->sense() == REVERSED) dg = -dg;
+        same_dir = (dk % dg) > 0.0;
+        VERTEX* vg = gone->start();
+        if (vg && vg->edge_linked(gone)) vg->delete_edge(gone);
+        gone->set_start(keep->start());
+        gone->set_end(keep->start());
+        topo_edit::merge_vertex_into(vg, keep->start());
+    }
+    for (COEDGE* c : cs) {
+        topo_edit::detach_from_edge(c);
+        topo_edit::attach_to_edge(c, keep);
+        if (!same_dir) c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+        if (c->geometry()) c->set_geometry(nullptr);
+    }
+    for (VERTEX* v : {gone->start(), gone->end()})
+        if (v && v->edge_linked(gone)) v->delete_edge(gone);
+    gone->set_start(nullptr);
+    gone->set_end(nullptr);
+    gone->lose();
+    const double tol = std::max({gap, keep->get_tolerance(), gone->get_tolerance(), SPAresabs});
+    if (is_TEDGE(keep)) {
+        TEDGE* te = static_cast<TEDGE*>(keep);
+        te->set_tolerance(tol);
+        return te;
+    }
+    TEDGE* te = nullptr;
+    check_outcome(api_replace_edge_with_tedge(keep, te, tol));
+    if (te->start()) te->start()->add_edge(te);
+    if (te->end()) te->end()->add_edge(te);
+    return te;
+}
+
+bool same_ends(const EDGE* a, const EDGE* b) {
+    return (a->start() == b->start() && a->end() == b->end()) || (a->start() == b->end() && a->end() == b->start());
+}
+
+// The face's edges as pairs that run between the same two vertices, each edge in one pair; none
+// when some edge has no partner or more than one.
+std::vector<std::pair<EDGE*, EDGE*>> pair_by_ends(const std::vector<EDGE*>& es) {
+    std::vector<std::pair<EDGE*, EDGE*>> pairs;
+    if (es.size() % 2 != 0) return pairs;
+    std::vector<bool> used(es.size(), false);
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        if (used[i]) continue;
+        std::size_t partner = es.size();
+        for (std::size_t j = 0; j < es.size(); ++j) {
+            if (j == i || !same_ends(es[i], es[j])) continue;
+            if (partner != es.size()) return {};
+            partner = j;
+        }
+        if (partner == es.size() || used[partner]) return {};
+        used[i] = used[partner] = true;
+        pairs.emplace_back(es[i], es[partner]);
+    }
+    return pairs;
+}
+
+}  // namespace
+
 outcome api_replace_face_with_tedge(FACE* face, ENTITY_LIST& new_tedges, AcisOptions* ao) {
-    TEDGE* made = nullptr;
+    ENTITY_LIST made;
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         check_live(face);
@@ -145,68 +235,21 @@ outcome api_replace_face_with_tedge(FACE* face, ENTITY_LIST& new_tedges, AcisOpt
         // One loop of two edges, or a ring: two loops of one closed edge each.
         const bool ring = first && first->next() && !first->next()->next() && es.size() == 2 && es[0]->closed() &&
                           es[1]->closed();
-        if (es.size() != 2 || first == nullptr || (first->next() != nullptr && !ring))
+        if (es.size() < 2 || first == nullptr || (first->next() != nullptr && !ring))
             sys_error(kernel_err::BAD_TOPOLOGY, face);
-        EDGE* keep = es[0];
-        EDGE* gone = es[1];
-        if (!keep->geometry() || !gone->geometry()) sys_error(kernel_err::BAD_TOPOLOGY, face);
-        // The gap between the two curves becomes the tolerance of the new edge.
-        double gap = 0.0;
-        for (int i = 0; i <= 8; ++i) {
-            const double t = gone->start_param() + (gone->end_param() - gone->start_param()) * i / 8.0;
-            SPAposition p = gone->geometry()->equation().eval_position(gone->sense() == REVERSED ? -t : t);
-            SPAposition foot;
-            keep->geometry()->equation().point_perp(p, foot);
-            gap = std::max(gap, (foot - p).len());
-        }
+        for (EDGE* e : es)
+            if (!e->geometry()) sys_error(kernel_err::BAD_TOPOLOGY, face);
+        // One loop of more edges: pairs across the strip, each between the same two vertices.
+        const std::vector<std::pair<EDGE*, EDGE*>> pairs =
+            es.size() == 2 ? std::vector<std::pair<EDGE*, EDGE*>>{{es[0], es[1]}} : pair_by_ends(es);
+        if (pairs.empty()) sys_error(kernel_err::BAD_TOPOLOGY, face);
         BODY* body = get_owning_body(face);
         topo_edit::remove_face(face);
-        // The coedges of the gone edge move onto the kept one (same vertices: the sense follows;
-        // on a ring the curves' directions tell it, and the gone circle's vertex joins the kept one's).
-        std::vector<COEDGE*> cs;
-        gone->coedges(cs);
-        bool same_dir = gone->start() == keep->start();
-        if (ring) {
-            const SPAposition at = gone->start_pos();
-            const curve& kc = keep->geometry()->equation();
-            const double tk = kc.param(at);
-            const double tg = gone->geometry()->equation().param(at);
-            SPAvector dk = kc.eval_deriv(tk), dg = gone->geometry()->equation().eval_deriv(tg);
-            if (keep->sense() == REVERSED) dk = -dk;
-            if (gone->sense() == REVERSED) dg = -dg;
-            same_dir = (dk % dg) > 0.0;
-            VERTEX* vg = gone->start();
-            if (vg && vg->edge_linked(gone)) vg->delete_edge(gone);
-            gone->set_start(keep->start());
-            gone->set_end(keep->start());
-            topo_edit::merge_vertex_into(vg, keep->start());
-        }
-        for (COEDGE* c : cs) {
-            topo_edit::detach_from_edge(c);
-            topo_edit::attach_to_edge(c, keep);
-            if (!same_dir) c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-            if (c->geometry()) c->set_geometry(nullptr);
-        }
-        for (VERTEX* v : {gone->start(), gone->end()})
-            if (v && v->edge_linked(gone)) v->delete_edge(gone);
-        gone->set_start(nullptr);
-        gone->set_end(nullptr);
-        gone->lose();
+        for (const auto& [keep, gone] : pairs) made.add(join_pair(keep, gone, ring));
         if (body) topo_edit::drop_empty_containers(body);
-        TEDGE* te = nullptr;
-        const double tol = std::max({gap, keep->get_tolerance(), gone->get_tolerance(), SPAresabs});
-        if (is_TEDGE(keep)) {
-            te = static_cast<TEDGE*>(keep);
-            te->set_tolerance(tol);
-        } else {
-            check_outcome(api_replace_edge_with_tedge(keep, te, tol));
-            if (te->start()) te->start()->add_edge(te);
-            if (te->end()) te->end()->add_edge(te);
-        }
-        made = te;
         if (body) settle_tolerances(body);
     API_END
-    if (result.ok() && made) new_tedges.add(made);
+    if (result.ok()) new_tedges.add(made);
     return result;
 }
 
