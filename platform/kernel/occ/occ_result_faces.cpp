@@ -260,11 +260,21 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
         // A seam is used twice by the face; an edge on the cut that bounds the face only once
         // (a cut along the seam's iso-line) is a real boundary.
         std::unordered_map<const void*, int> uses;
-        for (TopoDS_Iterator it(w); it.More(); it.Next()) ++uses[key_of(it.Value())];
-        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
-            const TopoDS_Edge& e = we.Current();
-            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) continue;
+        int in_wire = 0;
+        for (TopoDS_Iterator it(w); it.More(); it.Next(), ++in_wire) ++uses[key_of(it.Value())];
+        auto keep = [&](const TopoDS_Edge& e) {
+            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) return;
             kept.push_back(oriented_edge{e});
+        };
+        int walked = 0;
+        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next(), ++walked) keep(we.Current());
+        // The walk on the face follows the p-curves: where they do not meet (a seam read with
+        // both its p-curves on one side of the cut) it stops short and would leave edges out,
+        // and the shell open. The rings are then tied by the edges' vertices, in wire order.
+        if (walked != in_wire) {
+            kept.clear();
+            for (TopoDS_Iterator it(w); it.More(); it.Next())
+                if (it.Value().ShapeType() == TopAbs_EDGE) keep(TopoDS::Edge(it.Value()));
         }
         for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
             std::vector<std::pair<EDGE*, REVBIT>> uses;
