@@ -80,8 +80,6 @@ TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
 
 // Tetrahedra on a surface that the bridges could not fill.
 constexpr const char* kVolumeFails = "error: volume mesh: tetrahedral meshing of cell";
-// The kernel's own check refuses the body that Open CASCADE's analysis passes.
-constexpr const char* kNotValid = "error: model: the part is not a valid solid";
 
 const Case kCases[] = {
     {"assembly", ""},
@@ -92,10 +90,11 @@ const Case kCases[] = {
     {"housing", ""},
     {"housing", "--quad"},
     {"housing", "--delaunay"},
-    // The inlet's round: its edges or vertices fail the kernel's check, not yet traced.
-    {"pump", "", kNotValid},
-    {"pump", "--quad", kNotValid},
-    {"pump", "--delaunay", kNotValid},
+    // The same with the inlet's round: the reader gives its spline's seam both p-curves on one
+    // side of the cut, which the import puts right.
+    {"pump", ""},
+    {"pump", "--quad"},
+    {"pump", "--delaunay"},
     {"screw", ""},
     {"screw", "--quad"},
     {"screw", "--delaunay"},

@@ -1,9 +1,21 @@
 #include "kernel/host/host_body.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <Precision.hxx>
+#include <gp_Vec2d.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -43,6 +55,66 @@ TopoDS_Shape own_copy(const TopoDS_Shape& shape) {
     return dup.Shape();
 }
 
+// A seam read with both its p-curves on the same side of a closed surface's cut (a reader that
+// projects the seam's curve onto a spline surface closed but not periodic finds the same p-curve
+// twice): the face's loop does not close in its parameters, and the engine's check refuses it
+// though the solid is sound. One of the two is moved across the cut, by the surface's extent,
+// where that makes the face pass the engine's check; a face it does not mend is left as read.
+void mend_one_sided_seams(const TopoDS_Shape& shape) {
+    BRep_Builder bb;
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face face = TopoDS::Face(fx.Current());
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        if (surface.IsNull()) continue;
+        double u0, u1, v0, v1;
+        surface->Bounds(u0, u1, v0, v1);
+        // Only a seam whose two p-curves coincide is looked at, and the engine's check (costly
+        // on a part of many faces) only runs on a face that has one.
+        bool checked = false;
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
+            if (edge.Orientation() != TopAbs_FORWARD || !BRep_Tool::IsClosed(edge, face)) continue;
+            double a, b;
+            const Handle(Geom2d_Curve) cf = BRep_Tool::CurveOnSurface(edge, face, a, b);
+            const Handle(Geom2d_Curve) cr = BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Reversed()), face, a, b);
+            if (cf.IsNull() || cr.IsNull()) continue;
+            const gp_Pnt2d m = cf->Value(0.5 * (a + b));
+            if (m.Distance(cr->Value(0.5 * (a + b))) > Precision::PConfusion()) continue;
+            if (!checked && BRepCheck_Analyzer(face).IsValid()) break;
+            checked = true;
+            const double tol = BRep_Tool::Tolerance(edge);
+            const bool sameParameter = BRep_Tool::SameParameter(edge);
+            // The cut closes within what the seam's vertices allow (a spline closed by fitting).
+            double allowed = tol;
+            for (TopExp_Explorer vx(edge, TopAbs_VERTEX); vx.More(); vx.Next())
+                allowed = std::max(allowed, BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())));
+            bool mended = false;
+            for (const gp_Vec2d across : {gp_Vec2d(u1 - u0, 0.0), gp_Vec2d(0.0, v1 - v0)}) {
+                if (mended || Precision::IsInfinite(across.Magnitude()) || across.Magnitude() <= 0.0) continue;
+                const gp_Pnt2d far = m.Translated(across);
+                if (surface->Value(m.X(), m.Y()).Distance(surface->Value(far.X(), far.Y())) > 2.0 * allowed) continue;
+                for (const double sign : {1.0, -1.0})
+                    for (const bool moveForward : {true, false}) {
+                        if (mended) break;
+                        Handle(Geom2d_Curve) moved = Handle(Geom2d_Curve)::DownCast(cf->Copy());
+                        moved->Translate(sign * across);
+                        bb.UpdateEdge(edge, moveForward ? moved : cf, moveForward ? cf : moved, face, tol);
+                        bb.Range(edge, face, a, b);
+                        // The edge's tolerance then takes how far the moved side lies from it.
+                        bb.SameParameter(edge, Standard_False);
+                        BRepLib::SameParameter(edge, tol, Standard_True);
+                        mended = BRepCheck_Analyzer(face).IsValid();
+                    }
+            }
+            if (mended) break;
+            bb.UpdateEdge(edge, cf, cr, face, tol);
+            bb.Range(edge, face, a, b);
+            Handle(BRep_TEdge)::DownCast(edge.TShape())->Tolerance(tol);
+            bb.SameParameter(edge, sameParameter);
+        }
+    }
+}
+
 }  // namespace
 
 outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
@@ -53,6 +125,7 @@ outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
         if (!TopExp_Explorer(shape, TopAbs_FACE).More() && !TopExp_Explorer(shape, TopAbs_EDGE).More())
             sys_error(kernel_err::BAD_ARGUMENT);
         const TopoDS_Shape own = ops_occ::guarded([&] { return own_copy(shape); });
+        ops_occ::guarded([&] { mend_one_sided_seams(own); });
         const occ_volumes v = ops_occ::guarded([&] { return occ_volumes_of(own); });
         // One volume or none: the shape as it is, faces and all.
         if (v.solids.size() <= 1) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });

@@ -260,11 +260,29 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
         // A seam is used twice by the face; an edge on the cut that bounds the face only once
         // (a cut along the seam's iso-line) is a real boundary.
         std::unordered_map<const void*, int> uses;
-        for (TopoDS_Iterator it(w); it.More(); it.Next()) ++uses[key_of(it.Value())];
-        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
-            const TopoDS_Edge& e = we.Current();
-            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) continue;
+        // The walk takes the edges that bound the face; an INTERNAL one (a slit) it passes by.
+        auto bounds = [](const TopoDS_Shape& e) {
+            return e.ShapeType() == TopAbs_EDGE &&
+                   (e.Orientation() == TopAbs_FORWARD || e.Orientation() == TopAbs_REVERSED);
+        };
+        int in_wire = 0;
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) {
+            ++uses[key_of(it.Value())];
+            if (bounds(it.Value())) ++in_wire;
+        }
+        auto keep = [&](const TopoDS_Edge& e) {
+            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) return;
             kept.push_back(oriented_edge{e});
+        };
+        int walked = 0;
+        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next(), ++walked) keep(we.Current());
+        // The walk on the face follows the p-curves: where they do not meet (a seam read with
+        // both its p-curves on one side of the cut) it stops short and would leave edges out,
+        // and the shell open. The rings are then tied by the edges' vertices, in wire order.
+        if (walked != in_wire) {
+            kept.clear();
+            for (TopoDS_Iterator it(w); it.More(); it.Next())
+                if (bounds(it.Value())) keep(TopoDS::Edge(it.Value()));
         }
         for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
             std::vector<std::pair<EDGE*, REVBIT>> uses;
