@@ -128,19 +128,20 @@ const Case kCases[] = {
     {"gull_wing", ""},
     {"gull_wing", "--quad"},
     {"gull_wing", "--delaunay"},
-    // Known faults, longer than a case may take. Its spline faces take the fine road over a
-    // minute on the default road (the surface's normals found by inverting each point on a
-    // spline of many poles), over two minutes quad-dominant; on the default road the pot's
-    // tetrahedra are 24 % over its cell's volume and 16 times the estimate (the lid resting on
-    // its rim, not yet traced).
-    {"pot", "", "", "the surface stage takes over a minute and the cells' volumes are off"},
-    {"pot", "--quad", "", "the surface stage takes over two minutes"},
-    {"pot", "--delaunay", "", "the surface stage takes most of a minute"},
-    // A loft through sections crowded at one end: the fine road on its side takes over two
-    // minutes on every road, for the same inversions.
-    {"uneven_loft", "", "", "the surface stage takes over two minutes"},
-    {"uneven_loft", "--quad", "", "the surface stage takes over two minutes"},
-    {"uneven_loft", "--delaunay", "", "the surface stage takes over two minutes"},
+    // Known faults. The revolved spline meshes on every road within the time now, but its
+    // tetrahedra miss the cells' volumes: on the default road cell 1 is 24 % over its own and
+    // 16 times the estimate (the lid resting on its rim, not yet traced), quad-dominant 11 %
+    // over, and split along its seams both cells fall 5 % short (not yet traced). Their volumes
+    // are no text of the output to list the failure by, so they are not run.
+    {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
+    {"pot", "--quad", "", "the cells' volumes are off and the run takes most of two minutes"},
+    {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
+    // A loft through sections crowded at one end: the kernel's fine triangulation of its side
+    // folds over itself and every road fails on that face, in a minute on the default road,
+    // longer than a case may take on the others.
+    {"uneven_loft", "", "its fine triangulation folds over itself"},
+    {"uneven_loft", "--quad", "", "its side fails every road after most of two minutes"},
+    {"uneven_loft", "--delaunay", "", "its side fails every road after over two minutes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
