@@ -47,12 +47,9 @@ TEST(TriFaceSurface, NormalAtAFootItGaveIsTheSearchedOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body()});
-        ASSERT_NE(model, nullptr);
-        gml_FaceGI* face = nullptr;
-        for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
-            if (!face && f->Type() == c.type) face = f;
-        ASSERT_NE(face, nullptr);
+        const gml_fixtures::PlainFace plain = gml_fixtures::FirstFaceOf(cax_BODY{c.body()}, c.type);
+        ASSERT_NE(plain.face, nullptr);
+        const gml_FaceGI* face = plain.face;
         const tri_FaceSurface surface(*face);
         // Points off the surface along its normal over a grid of its parameters, the range's
         // ends included: the seam, the apex and the pole among them.
@@ -83,12 +80,9 @@ TEST(TriFaceSurface, NormalAtAFootItGaveIsTheSearchedOne) {
         EXPECT_GT(compared, 0);
     }
     // A point the surface never gave as a foot: its normal is searched for as before.
-    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(9)});
-    ASSERT_NE(model, nullptr);
-    gml_FaceGI* face = nullptr;
-    for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
-        if (!face && f->Type() == 5) face = f;
-    ASSERT_NE(face, nullptr);
+    const gml_fixtures::PlainFace plain = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(9)}, 5);
+    ASSERT_NE(plain.face, nullptr);
+    const gml_FaceGI* face = plain.face;
     const tri_FaceSurface surface(*face);
     double u0, u1, v0, v1;
     face->SurfParamRange(u0, u1, v0, v1);
