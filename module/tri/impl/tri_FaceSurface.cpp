@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -15,8 +13,7 @@ namespace {
 constexpr double kTurn = 0.5;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
-// Feet remembered with their parameters; past it the memory starts again empty.
-constexpr std::size_t kKeptFeet = std::size_t{1} << 16;
+
 
 }  // namespace
 
@@ -30,21 +27,6 @@ tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face)
         m_Root = tri_Of(root);
         m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
     }
-}
-
-std::size_t tri_FaceSurface::FootBits::operator()(const tri_Vec3& p) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (double d : p) {
-        std::uint64_t b;
-        std::memcpy(&b, &d, sizeof b);
-        h = (h ^ b) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-    return static_cast<std::size_t>(h);
-}
-
-bool tri_FaceSurface::SameBits::operator()(const tri_Vec3& a, const tri_Vec3& b) const {
-    return std::memcmp(a.data(), b.data(), sizeof(tri_Vec3)) == 0;
 }
 
 bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
@@ -68,12 +50,7 @@ bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
         m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
     }
     foot = tri_Of(f);
-    const bool finite = std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
-    if (finite && !m_Virtual) {
-        if (m_Feet.size() >= kKeptFeet) m_Feet.clear();
-        m_Feet[foot] = {uv.X(), uv.Y()};
-    }
-    return finite;
+    return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
 }
 
 bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
@@ -87,8 +64,6 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
         gsl_Point foot;
         const gml_FaceGI* child = m_Virtual->GetChildFaceContainingProjectedPoint(tri_At(point), foot, -1.0);
         if (!child || child->EvaluateNormal(n, foot) == 0) return false;
-    } else if (auto known = m_Feet.find(point); known != m_Feet.end()) {
-        if (m_Face.EvaluateNormalChkAtUV(n, known->second.first, known->second.second) == 0) return false;
     } else if (m_Face.EvaluateNormal(n, tri_At(point)) == 0) {
         return false;
     }

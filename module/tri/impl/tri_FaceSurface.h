@@ -3,8 +3,6 @@
 // its surface from the geometric model, through the surface's parameters (a plane's at once),
 // and the size a side wants at a point of it.
 #include <cmath>
-#include <cstddef>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,12 +23,6 @@ inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
 // classification costs as much as the rest of the meshing on a face of many edges. A virtual
 // face of several has no one parameter plane: its feet and normals come from the face among
 // them that holds the foot.
-//
-// A foot it gave is remembered with its parameters (by the foot's exact bits): the normal asked
-// there next, as the roads do of every foot they take, is evaluated at those parameters and not
-// searched for again over the whole surface, which costs a millisecond a point on a spline of
-// many poles. The parameters are those the search from the foot would find, up to the periodic
-// image, which the normal does not depend on.
 class tri_FaceSurface : public tri_RemeshSurface {
 public:
     explicit tri_FaceSurface(const gml_FaceGI& face);
@@ -38,18 +30,10 @@ public:
     bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override;
 
 private:
-    struct FootBits {
-        std::size_t operator()(const tri_Vec3& p) const;
-    };
-    struct SameBits {
-        bool operator()(const tri_Vec3& a, const tri_Vec3& b) const;
-    };
-
     const gml_FaceGI& m_Face;
     const vtp_Face* m_Virtual;  // the face when it is a virtual face of several, else null
     bool m_Plane = false;
     tri_Vec3 m_Root{}, m_Normal{};
-    mutable std::unordered_map<tri_Vec3, std::pair<double, double>, FootBits, SameBits> m_Feet;
 };
 
 // The size a side wants at a point of a face: `inside` (the element size, held on a curved face to
