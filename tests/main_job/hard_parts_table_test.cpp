@@ -135,21 +135,22 @@ const Case kCases[] = {
     {"split_strip", ""},
     {"split_strip", "--quad"},
     {"split_strip", "--delaunay"},
-    // Known faults, longer than a case may take. Its spline faces take the fine road over a
-    // minute on the default road (the surface's normals found by inverting each point on a
-    // spline of many poles), over two minutes quad-dominant. On the default road the pot's
-    // tetrahedra are 24 % over its cell's volume and 16 times the estimate: they fill its surface
-    // exactly, but the inner wall is meshed at the element size (14.8 against a wall of 2.2), its
-    // chords cutting 0.7 into the hollow, while the handle seeds the outer wall fine; at the size
-    // 5 the pot's cell is within 0.2 % of its volume.
-    {"pot", "", "", "the surface stage takes over a minute and the inner wall is coarse"},
-    {"pot", "--quad", "", "the surface stage takes over two minutes"},
-    {"pot", "--delaunay", "", "the surface stage takes most of a minute"},
-    // A loft through sections crowded at one end: the fine road on its side takes over two
-    // minutes on every road, for the same inversions.
-    {"uneven_loft", "", "", "the surface stage takes over two minutes"},
-    {"uneven_loft", "--quad", "", "the surface stage takes over two minutes"},
-    {"uneven_loft", "--delaunay", "", "the surface stage takes over two minutes"},
+    // Known faults. The revolved spline meshes on every road within the time now, but its
+    // tetrahedra miss the cells' volumes: they fill its surface exactly, but on the default road
+    // the inner wall is meshed at the element size (14.8 against a wall of 2.2), its chords
+    // cutting 0.7 into the hollow, while the handle seeds the outer wall fine, so cell 1 is 24 %
+    // over its own and 16 times the estimate (at the size 5 it is within 0.2 %); quad-dominant
+    // 11 % over, and split along its seams both cells fall 5 % short. A run that long is not
+    // run here for a failure the output names only in its volume line.
+    {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
+    {"pot", "--quad", "", "the cells' volumes are off and the run takes most of two minutes"},
+    {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
+    // A loft through sections crowded at one end: the kernel's fine triangulation of its side
+    // folds over itself and every road fails on that face, in a minute on the default road,
+    // longer than a case may take on the others.
+    {"uneven_loft", "", "its fine triangulation folds over itself"},
+    {"uneven_loft", "--quad", "", "its side fails every road after most of two minutes"},
+    {"uneven_loft", "--delaunay", "", "its side fails every road after over two minutes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -74,12 +74,9 @@ struct Case {
 template <class Road>
 void Check(const Case& c) {
     SCOPED_TRACE(c.name);
-    auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body()});
-    ASSERT_NE(model, nullptr);
-    gml_FaceGI* face = nullptr;
-    for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
-        if (!face && f->Type() == c.type) face = f;
-    ASSERT_NE(face, nullptr);
+    const gml_fixtures::PlainFace plain = gml_fixtures::FirstFaceOf(cax_BODY{c.body()}, c.type);
+    ASSERT_NE(plain.face, nullptr);
+    gml_FaceGI* face = plain.face;
     Road road(face);
     const auto seeds = GradedSeeds(*face, c.size);
     for (const auto& [coedge, points] : seeds) road.SetSeeds(coedge, points);

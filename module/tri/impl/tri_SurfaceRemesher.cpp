@@ -43,12 +43,21 @@ tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::
     for (int n = 0; n < NodeCount(); ++n) Resample(n);
     for (const auto& t : triangles)
         if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) AddTriangle(t);
-    // The turn most triangles take against the surface's normal is the mesh's.
+    // The turn most triangles take against the surface's normal is the mesh's. A triangle is
+    // judged by its corners' normals, known already: the normal at its middle would cost a
+    // search over the surface for every triangle (a millisecond each on a spline of many poles),
+    // and the two differ in sign only on a triangle standing across the surface, one vote of many.
     int along = 0;
     for (const auto& t : m_T) {
         const tri_Vec3 n = Normal(m_X[t[0]], m_X[t[1]], m_X[t[2]]);
-        tri_Vec3 f;
-        if (m_Surface.Normal(Middle(m_X[t[0]], m_X[t[1]], m_X[t[2]]), f)) along += Dot(n, f) >= 0.0 ? 1 : -1;
+        tri_Vec3 f{0.0, 0.0, 0.0};
+        bool has = false;
+        for (int c : t)
+            if (m_HasNormal[static_cast<std::size_t>(c)]) {
+                has = true;
+                for (int k = 0; k < 3; ++k) f[k] += m_Normal[static_cast<std::size_t>(c)][k];
+            }
+        if (has || m_Surface.Normal(Middle(m_X[t[0]], m_X[t[1]], m_X[t[2]]), f)) along += Dot(n, f) >= 0.0 ? 1 : -1;
     }
     m_Sign = along >= 0 ? 1 : -1;
 }
