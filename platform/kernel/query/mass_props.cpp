@@ -25,12 +25,15 @@ using namespace query_occ;
 
 namespace {
 // Below this requested accuracy the engine's adaptive integration runs; above it, and with none
-// asked for, its fixed Gauss rule. The Gauss rule is exact to rounding on faces bounded by exact
-// curves, keeps a turned or restored copy of a part within 1e-9 of it, and takes 1 to 12 ms on
-// an imported part; the adaptive rule asked for 1e-6 or 1e-9 comes back much further off than
-// asked (2e-5 relative for the volume of a turned cylinder, 1e-7 for its centroid) and takes 5
-// to 35 ms. Only asked for more than the Gauss rule gives on faces bounded by fitted p-curves
-// (a few 1e-8) does the adaptive rule do better: it is kept for such requests.
+// asked for, its fixed Gauss rule. The Gauss rule is exact to rounding on analytic faces bounded
+// by exact curves, keeps a turned or restored copy of a part within 1e-9 of it, and takes 1 to
+// 12 ms on an imported part; it is not exact on rational spline faces (a spline cylinder, sphere
+// or torus comes out 0.04 to 0.9 % off, the engine's figure for its own shape alike). The
+// adaptive rule asked for 1e-6 or 1e-9 comes back much further off than asked (2e-5 relative
+// for the volume of a turned cylinder, 1e-7 for its centroid) and takes 5 to 35 ms; asked for
+// more than the Gauss rule gives on faces bounded by fitted p-curves (a few 1e-8) it does
+// better, and asked for 1e-12 it brings rational faces to a few 1e-9: it is kept for such
+// requests.
 constexpr double kAdaptiveBelow = 1e-10;
 }  // namespace
 

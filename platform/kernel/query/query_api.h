@@ -29,7 +29,9 @@ public:
     void set_level(int level) { level_ = level; }
     int get_level() const { return level_; }
     // Requested relative accuracy (0: none). Volumes come from the engine's fixed Gauss rule
-    // (exact on faces bounded by exact curves) unless 1e-10 or tighter is asked for.
+    // unless 1e-10 or tighter is asked for: the engine's own figure for the shape, exact to
+    // rounding on analytic faces bounded by exact curves but not on rational spline faces (a
+    // spline cylinder comes out 0.86 % high); asked for 1e-12 those come to a few 1e-9.
     void set_req_rel_accy(double a) { accy_ = a; }
     double get_req_rel_accy() const { return accy_; }
     // 1: an open sheet counts as one-sided (the volume its faces enclose with the origin, signed);

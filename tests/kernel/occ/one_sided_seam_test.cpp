@@ -5,9 +5,11 @@
 
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -21,8 +23,6 @@
 namespace CAE_TEST_FILE {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 TopoDS_Shape spline_cylinder() {
     BRepBuilderAPI_NurbsConvert nurbs(BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape(), Standard_True);
@@ -68,7 +68,11 @@ TEST(OneSidedSeamTest, ImportPutsTheSeamAcrossTheCutAndTheBodyChecksValid) {
     BODY* sound = nullptr;
     ASSERT_TRUE(api_body_from_host_shape(spline_cylinder(), sound).ok());
     const double volume = volume_of(sound);
-    EXPECT_NEAR(volume, 2.0 * kPi, 0.01 * 2.0 * kPi);
+    // The engine's figure for its own shape (its Gauss rule puts a spline cylinder 0.86 % above
+    // 2 pi).
+    GProp_GProps engine;
+    BRepGProp::VolumeProperties(spline_cylinder(), engine);
+    EXPECT_NEAR(volume, engine.Mass(), 1e-9 * engine.Mass());
     for (const bool keepForward : {true, false}) {
         SCOPED_TRACE(keepForward ? "forward p-curve twice" : "reversed p-curve twice");
         const TopoDS_Shape broken = one_sided_seam_cylinder(keepForward);
