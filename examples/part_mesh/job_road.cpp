@@ -225,7 +225,7 @@ int RunJob(const Options& o) {
     regions.reset();
     const int status = Finish(swap, result.done ? 0 : 1);
     if (!swap.Written()) facts.stored.path = swap.Target();  // moved into place
-    PrintSummary(o.part, facts, picture);
+    PrintSummary(o.part, facts, result, picture);
     PrintTimes(times);
     return status;
 }

@@ -210,20 +210,28 @@ void PrintTour(const JobFacts& facts) {
 // What a user came for, first: the mesh's counts, its quality, the files written and the faces
 // that needed another road or carry sharp triangles. Every figure here is repeated in the details
 // below, which follow under their own heading.
-void PrintLead(const JobFacts& facts, const std::string& picture) {
+void PrintLead(const JobFacts& facts, const pmj_JobQuality& result, const std::string& picture) {
     const SurfaceMesh& surface = facts.surface;
     const VolumeMesh& volume = facts.volume;
     const QualityFacts& quality = facts.quality;
+    // A part meshed all in quads has triangles all the same: the quads' halves the tetrahedra
+    // stand on.
+    char angle[96];
+    if (surface.Triangles() > 0)
+        std::snprintf(angle, sizeof angle, "smallest triangle angle %.2f deg", result.smallestTriangleAngle);
+    else if (surface.Quads() > 0)
+        std::snprintf(angle, sizeof angle, "smallest triangle angle %.2f deg (of the quads' halves)",
+                      result.smallestQuadHalfAngle);
+    else
+        std::snprintf(angle, sizeof angle, "no surface triangles");
     std::printf("mesh: %d triangles, %d quads, %d tetrahedra; %d nodes (%d on the surface)\n", surface.Triangles(),
                 surface.Quads(), volume.Tets(), volume.Nodes(), surface.Nodes());
     if (volume.Tets())
-        std::printf("quality: scaled Jacobian min %.3g, mean %.3f, %d below 0.2 (%.4f %%); smallest triangle angle "
-                    "%.2f deg; %d inverted\n",
+        std::printf("quality: scaled Jacobian min %.3g, mean %.3f, %d below 0.2 (%.4f %%); %s; %d inverted\n",
                     quality.minScaledJacobian, quality.meanScaledJacobian, quality.below02,
-                    100.0 * quality.below02 / volume.Tets(), quality.triangles.smallestAngle, quality.inverted);
+                    100.0 * quality.below02 / volume.Tets(), angle, quality.inverted);
     else
-        std::printf("quality: smallest triangle angle %.2f deg; %d inverted\n", quality.triangles.smallestAngle,
-                    quality.inverted);
+        std::printf("quality: %s; %d inverted\n", angle, quality.inverted);
     std::string files = facts.stored.path + (facts.stored.equal ? " (read back equal)" : " (read back DIFFERENT)");
     files += ", " + picture;
     for (const std::string& f : facts.exported) files += ", " + f;
@@ -233,10 +241,10 @@ void PrintLead(const JobFacts& facts, const std::string& picture) {
     else
         std::printf("faces: %zu meshed from their display facets, their own road having refused them: %s\n",
                     surface.fittedFaces.size(), List(surface.fittedFaces).c_str());
-    if (!quality.sharpFaces.empty()) {
+    if (!result.sharpFaces.empty()) {
         std::vector<int> faces;
-        for (const auto& entry : quality.sharpFaces) faces.push_back(entry.first);
-        std::printf("sharp triangles: below %.0f deg on face%s %s\n", kSharpAngle, faces.size() == 1 ? "" : "s",
+        for (const pmj_SharpFace& f : result.sharpFaces) faces.push_back(f.face);
+        std::printf("sharp triangles: below %.0f deg on face%s %s\n", result.sharpAngle, faces.size() == 1 ? "" : "s",
                     List(faces).c_str());
     }
     // The job has checked that the tetrahedra fill the surface exactly: a volume far from the
@@ -259,7 +267,7 @@ void PrintLead(const JobFacts& facts, const std::string& picture) {
 
 }  // namespace
 
-void PrintSummary(const std::string& part, const JobFacts& facts, const std::string& picture) {
+void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobResult& result, const std::string& picture) {
     const ModelFacts& model = facts.model;
     const GeometryPictureFacts& geometry = facts.geometry;
     const VirtualFacts& virtualFacts = facts.virtualFacts;
@@ -269,7 +277,7 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     const QualityFacts& quality = facts.quality;
     const StoreFacts& stored = facts.stored;
     std::printf("\nsummary of %s\n", part.c_str());
-    PrintLead(facts, picture);
+    PrintLead(facts, result.quality, picture);
     std::printf("\ndetails:\n");
     std::printf("part: %d face%s, %d edge%s, %d vert%s, %d cell%s, volume %.6g, area %.6g, size %.6g\n", model.faces,
                 Plural(model.faces, "", "s"), model.edges, Plural(model.edges, "", "s"), model.vertices,
@@ -386,17 +394,19 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     std::printf("solver element checks: %d failed (they fail inside-out elements; shape and angles are not "
                 "checked there)\n",
                 quality.solverFailures);
-    if (quality.sharpFaces.empty()) {
-        if (quality.triangles.count) std::printf("sharp triangles: none below %.0f deg\n", kSharpAngle);
+    const std::vector<pmj_SharpFace>& sharp = result.quality.sharpFaces;
+    if (sharp.empty()) {
+        if (surface.Triangles() > 0 || surface.Quads() > 0)
+            std::printf("sharp triangles: none below %.0f deg\n", result.quality.sharpAngle);
     } else {
         std::string list;
-        for (const auto& [face, angle] : quality.sharpFaces) {
+        for (const pmj_SharpFace& f : sharp) {
             char text[48];
-            std::snprintf(text, sizeof text, "%sface %d (%.2f deg)", list.empty() ? "" : ", ", face, angle);
+            std::snprintf(text, sizeof text, "%sface %d (%.2f deg)", list.empty() ? "" : ", ", f.face, f.smallestAngle);
             list += text;
         }
-        std::printf("sharp triangles: below %.0f deg on %zu face%s: %s\n", kSharpAngle, quality.sharpFaces.size(),
-                    quality.sharpFaces.size() == 1 ? "" : "s", list.c_str());
+        std::printf("sharp triangles: below %.0f deg on %zu face%s: %s\n", result.quality.sharpAngle, sharp.size(),
+                    sharp.size() == 1 ? "" : "s", list.c_str());
     }
     for (const WorstElement& w : quality.worst) {
         if (w.face)

@@ -46,5 +46,6 @@ std::vector<std::string> Legend(const std::string& stem, double h, const Surface
                                 const QualityFacts* quality, int failedFace);
 
 // The summary of a finished run of the part at path `part`, its surface picture at `picture`,
-// down to the memory it took.
-void PrintSummary(const std::string& part, const JobFacts& facts, const std::string& picture);
+// down to the memory it took. What a host is told too (the sharp faces among them) is printed
+// from the job's result.
+void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobResult& result, const std::string& picture);

@@ -86,15 +86,34 @@ struct pmj_FaceFailure {
     bool meshed = false;
 };
 
+// A cell of a part of several (solids apart, or cells sharing a face): its own volume and its
+// tetrahedra's.
+struct pmj_CellVolume {
+    int cell = 0;  // 1-based
+    double volume = 0.0, tetVolume = 0.0;
+};
+
 struct pmj_StageTime {
     std::string stage;
     double seconds = 0.0;
     long peakKB = 0;  // the process's peak resident size at the stage's end; 0 where not told
 };
 
+// A face whose surface the tetrahedra stand on has a triangle sharper than
+// pmj_JobQuality::sharpAngle: a triangle of its own, or the half of a quad split for them.
+struct pmj_SharpFace {
+    int face = 0;               // 1-based, as in pmj_FaceFailure
+    float smallestAngle = 0.0f; // degrees, the smallest on the face (NaN: a triangle of no angles)
+};
+
 struct pmj_JobQuality {
     float worstTriangleShape = 1.0f;    // shape factor, 0 (degenerate) to 1 (equilateral)
-    float smallestTriangleAngle = 180.0f;  // degrees
+    float smallestTriangleAngle = 180.0f;  // degrees, of the triangles; 180 when there are none
+    float smallestQuadHalfAngle = 180.0f;  // degrees, of the quads' halves; 180 when there are no quads
+    // Below this angle a surface triangle is not passed over silently: its face is in sharpFaces,
+    // in the order of the faces.
+    float sharpAngle = 5.0f;
+    std::vector<pmj_SharpFace> sharpFaces;
     double minScaledJacobian = 1.0;     // of the tetrahedra
     double meanScaledJacobian = 0.0;
     int tetsBelow02 = 0;                // tetrahedra of scaled Jacobian below 0.2
@@ -118,7 +137,10 @@ struct pmj_JobResult {
     double estimatedTriangles = 0.0, estimatedTetrahedra = 0.0;
     int surfaceNodes = 0, volumeNodes = 0;
     int triangles = 0, quads = 0, tetrahedra = 0;
+    // The volume of the part's model and of its tetrahedra: they fill the surface exactly, so a
+    // share far between the two is the surface's (chords off curved faces, faces off their edges).
     double partVolume = 0.0, tetVolume = 0.0;
+    std::vector<pmj_CellVolume> cellVolumes;  // the same cell by cell, for a part of several; else empty
     pmj_JobQuality quality;
     std::vector<pmj_FaceFailure> failures;
     bool stored = false;  // written to the database and read back equal

@@ -124,9 +124,18 @@ CAE_PY_BINDINGS(job, 20) {
     // Before the library stops: every job lets its model go while the interpreter still runs.
     py::module_::import("atexit").attr("register")(py::cpp_function([] { States().clear(); }));
 
+    py::class_<pmj_SharpFace>(m, "SharpFace", "A face with a surface triangle below the sharp angle.")
+        .def_readonly("face", &pmj_SharpFace::face)
+        .def_readonly("smallest_angle", &pmj_SharpFace::smallestAngle)
+        .def("__repr__", [](const pmj_SharpFace& f) {
+            return "<cae.SharpFace face " + std::to_string(f.face) + ": " + std::to_string(f.smallestAngle) + " deg>";
+        });
     py::class_<pmj_JobQuality>(m, "JobQuality", "The quality figures of a job's mesh.")
         .def_readonly("worst_triangle_shape", &pmj_JobQuality::worstTriangleShape)
         .def_readonly("smallest_triangle_angle", &pmj_JobQuality::smallestTriangleAngle)
+        .def_readonly("smallest_quad_half_angle", &pmj_JobQuality::smallestQuadHalfAngle)
+        .def_readonly("sharp_angle", &pmj_JobQuality::sharpAngle)
+        .def_readonly("sharp_faces", &pmj_JobQuality::sharpFaces)
         .def_readonly("min_scaled_jacobian", &pmj_JobQuality::minScaledJacobian)
         .def_readonly("mean_scaled_jacobian", &pmj_JobQuality::meanScaledJacobian)
         .def_readonly("tets_below_02", &pmj_JobQuality::tetsBelow02)
@@ -139,6 +148,10 @@ CAE_PY_BINDINGS(job, 20) {
         .def("__repr__", [](const pmj_FaceFailure& f) {
             return "<cae.FaceFailure face " + std::to_string(f.face) + " (" + f.surface + "): " + f.reason + ">";
         });
+    py::class_<pmj_CellVolume>(m, "CellVolume", "A cell's own volume and its tetrahedra's.")
+        .def_readonly("cell", &pmj_CellVolume::cell)
+        .def_readonly("volume", &pmj_CellVolume::volume)
+        .def_readonly("tet_volume", &pmj_CellVolume::tetVolume);
     py::class_<pmj_JobResult>(m, "JobResult", "What the part mesh job did: counts, quality, failures, stage times.")
         .def_readonly("done", &pmj_JobResult::done)
         .def_readonly("interrupted", &pmj_JobResult::interrupted)
@@ -156,6 +169,7 @@ CAE_PY_BINDINGS(job, 20) {
         .def_readonly("tetrahedra", &pmj_JobResult::tetrahedra)
         .def_readonly("part_volume", &pmj_JobResult::partVolume)
         .def_readonly("tet_volume", &pmj_JobResult::tetVolume)
+        .def_readonly("cell_volumes", &pmj_JobResult::cellVolumes)
         .def_readonly("quality", &pmj_JobResult::quality)
         .def_readonly("failures", &pmj_JobResult::failures)
         .def_readonly("stored", &pmj_JobResult::stored)

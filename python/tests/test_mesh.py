@@ -295,3 +295,43 @@ def test_an_unknown_road_is_a_value_error():
     with pytest.raises(ValueError, match="free, quad"):
         part.generate_mesh(road="hexes")
     part.close()
+
+
+def _smallest_angles(coordinates, corners):
+    """The smallest corner angle, in degrees, of each triangle given by its corners' rows."""
+    p = coordinates[corners].astype(float)
+    least = np.full(len(corners), 180.0)
+    for k in range(3):
+        u, v = p[:, (k + 1) % 3] - p[:, k], p[:, (k + 2) % 3] - p[:, k]
+        cos = np.einsum("ij,ij->i", u, v) / (np.linalg.norm(u, axis=1) * np.linalg.norm(v, axis=1))
+        least = np.minimum(least, np.degrees(np.arccos(np.clip(cos, -1.0, 1.0))))
+    return least
+
+
+@pytest.mark.parametrize("road", ["free", "quad"])
+def test_the_result_names_the_faces_of_sharp_triangles(box, road):
+    """The faces below the sharp angle with their smallest angles, as the arrays give them; a
+    part all in quads has its halves' smallest angle, and no triangle's."""
+    result = box.generate_mesh(road=road)
+    assert result.done, result.error
+    quality, mesh = result.quality, box.mesh
+    assert quality.sharp_angle == 5.0
+    # The part and its tetrahedra: the box's faces are flat, so the two agree.
+    assert result.part_volume == pytest.approx(1000.0, rel=1e-9)
+    assert result.tet_volume == pytest.approx(result.part_volume, rel=1e-6)
+    assert list(result.cell_volumes) == [], "one cell: the part's volumes are its"
+    if result.triangles:
+        angles = _smallest_angles(mesh.coordinates, np.asarray(mesh.surface_triangles))
+        assert quality.smallest_triangle_angle == pytest.approx(angles.min(), abs=1e-3)
+        faces = np.asarray(mesh.triangle_faces)
+        below = {int(f): angles[faces == f].min() for f in np.unique(faces[angles < quality.sharp_angle])}
+        if not result.quads:
+            assert {s.face: s.smallest_angle for s in quality.sharp_faces} == pytest.approx(below, abs=1e-3)
+    else:
+        assert quality.smallest_triangle_angle == 180.0
+    if result.quads:
+        assert 0.0 < quality.smallest_quad_half_angle <= 60.0
+    else:
+        assert quality.smallest_quad_half_angle == 180.0
+    least = min(quality.smallest_triangle_angle, quality.smallest_quad_half_angle)
+    assert bool(quality.sharp_faces) == (least < quality.sharp_angle)

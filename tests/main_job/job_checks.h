@@ -63,19 +63,22 @@ inline void ExpectMeshed(const JobRun& r, double volumeShare) {
     EXPECT_LE(Figure(r.out, estimate, 4), 10.0 * expectedTets) << r.out;
     // A surface triangle below 5 degrees is not passed over: its face is named. The quads'
     // halves are surface triangles too: the tetrahedra stand on them.
-    // A part meshed all in quads has no line for its triangles, only for the halves.
+    // A part meshed all in quads has no line for its triangles, only for the halves; the sharp
+    // line stands all the same.
     const double triangles = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
+    const double halves = Figure(r.out, R"(smallest angle S4 halves [^\n]*: ([0-9.e+-]+) deg)");
     double smallest = triangles;
-    if (const double halves = Figure(r.out, R"(smallest angle S4 halves [^\n]*: ([0-9.e+-]+) deg)"); halves >= 0.0)
-        smallest = smallest >= 0.0 ? std::min(smallest, halves) : halves;
+    if (halves >= 0.0) smallest = smallest >= 0.0 ? std::min(smallest, halves) : halves;
     ASSERT_GE(smallest, 0.0) << r.out;
+    // The lead's smallest triangle angle is the triangles', or with none the halves'.
+    EXPECT_EQ(Figure(r.out, R"(\nquality: [^\n]*smallest triangle angle ([0-9.e+-]+) deg)"),
+              triangles >= 0.0 ? triangles : halves)
+        << r.out;
     const bool named = r.out.find("sharp triangles: below 5 deg on") != std::string::npos;
     // The smallest is printed to a hundredth: 4.996 shows as 5.00 and is named.
     if (named) EXPECT_LE(smallest, 5.0) << r.out;
     else EXPECT_GE(smallest, 5.0) << r.out;
-    if (triangles >= 0.0) {
-        EXPECT_EQ(r.out.find("sharp triangles: none below 5 deg") != std::string::npos, !named) << r.out;
-    }
+    EXPECT_EQ(r.out.find("sharp triangles: none below 5 deg") != std::string::npos, !named) << r.out;
 }
 
 // The job still fails on the part as listed: its error holds `reason`. Once it meshes, the

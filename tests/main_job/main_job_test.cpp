@@ -357,6 +357,22 @@ TEST_F(MainJob, TheSummaryLeadsWithTheMeshItsQualityAndItsFiles) {
     EXPECT_NE(lead.find("\ndetails:\n"), std::string::npos) << lead;
 }
 
+// A part meshed all in quads has triangles all the same, the quads' halves the tetrahedra stand
+// on: the lead gives their smallest angle, and the sharp line stands for them.
+TEST_F(MainJob, APartAllInQuadsIsJudgedByTheQuadsHalves) {
+    const fs::path box = fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path() / "python" / "tests" / "parts" / "box10.step";
+    const Result r = RunProgram({box.string(), "--quad", "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("\nmesh: 0 triangles, "), std::string::npos) << r.out;
+    std::smatch lead, halves;
+    ASSERT_TRUE(std::regex_search(r.out, lead, std::regex(R"(\nquality: [^\n]*; smallest triangle angle ([0-9.]+) deg \(of the quads' halves\); 0 inverted\n)")))
+        << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, halves, std::regex(R"(\nsmallest angle S4 halves [^\n]*: ([0-9.]+) deg\n)"))) << r.out;
+    EXPECT_EQ(lead[1], halves[1]);
+    EXPECT_LE(std::stod(lead[1]), 60.0);
+    EXPECT_NE(r.out.find("\nsharp triangles: none below 5 deg\n"), std::string::npos) << r.out;
+}
+
 // The tetrahedra fill the surface exactly; when the surface stands far off the part (a sphere
 // at half its diagonal, its chords cutting a third of it away) the lead says by how much, and
 // says nothing when the two agree.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "cax/impl/cax_Handles.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/narrow_faces.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/touching_boxes.h"
 #include "kernel/kernel_api.h"
@@ -80,6 +82,7 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         EXPECT_GT(r.volumeNodes, r.surfaceNodes);
         EXPECT_NEAR(r.partVolume, c.volume, 1e-6 * c.volume);
         EXPECT_NEAR(r.tetVolume, c.volume, 0.02 * c.volume);
+        EXPECT_TRUE(r.cellVolumes.empty());  // one cell: the part's volumes are its
         EXPECT_EQ(r.quality.inverted, 0);
         EXPECT_GT(r.quality.minScaledJacobian, 0.0);
         EXPECT_GT(r.quality.smallestTriangleAngle, 0.0f);
@@ -94,6 +97,68 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         const auto mdb = bas_Mdb::Open(o.database);
         for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"})
             EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    }
+}
+
+// A host is told the faces whose surface has a triangle below the sharp angle, a quad's half as
+// the tetrahedra stand on it included, each with its smallest angle; a part all in quads has its
+// halves' smallest angle. The wedge's end faces narrow to a tip of under 3 degrees: no road meshes
+// that corner without a sharper triangle. A box in quads has none.
+TEST_F(PmjMeshJob, TheResultNamesTheFacesOfSharpTriangles) {
+    const double tip = 10.0 * std::tan(2.5 * std::acos(-1.0) / 180.0);  // the wedge's end faces: 2.5 deg at the tip
+    struct Case {
+        const char* what;
+        BODY* body;
+        pmj_SurfaceRoad road;
+        bool sharp;     // faces below the sharp angle expected
+        bool allQuads;  // the surface all in quads
+        double size;
+    } cases[] = {
+        {"wedge, free triangles", narrow_faces::wedge(tip), pmj_SurfaceRoad::kFree, true, false, 1.0},
+        {"wedge, quad-dominant", narrow_faces::wedge(tip), pmj_SurfaceRoad::kQuad, true, false, 1.0},
+        {"cube, all quads", kernel_fixtures::make_cuboid(10, 10, 10), pmj_SurfaceRoad::kQuad, false, true, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        pmj_JobOptions o;
+        o.road = c.road;
+        o.elementSize = c.size;
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{c.body}, o);
+        ASSERT_TRUE(r.failedStage.empty()) << r.failedStage << ": " << r.error;
+        const pmj_JobQuality& q = r.quality;
+        EXPECT_EQ(q.sharpAngle, 5.0f);
+        EXPECT_EQ(r.triangles == 0, c.allQuads);
+        if (c.allQuads) {
+            EXPECT_EQ(q.smallestTriangleAngle, 180.0f);
+            EXPECT_GT(q.smallestQuadHalfAngle, q.sharpAngle);
+            EXPECT_LE(q.smallestQuadHalfAngle, 60.0f);  // no triangle's smallest corner is wider
+        }
+        if (r.quads == 0) {
+            EXPECT_EQ(q.smallestQuadHalfAngle, 180.0f);
+        }
+        const float smallest = std::min(q.smallestTriangleAngle, q.smallestQuadHalfAngle);
+        EXPECT_EQ(!q.sharpFaces.empty(), c.sharp);
+        EXPECT_EQ(smallest < q.sharpAngle, c.sharp) << smallest;
+        // In the order of the faces, each once, each below the sharp angle; the sharpest is the
+        // surface's smallest.
+        float least = 180.0f;
+        for (std::size_t i = 0; i < q.sharpFaces.size(); ++i) {
+            const pmj_SharpFace& f = q.sharpFaces[i];
+            EXPECT_GE(f.face, 1);
+            EXPECT_LE(f.face, r.faces);
+            if (i) {
+                EXPECT_LT(q.sharpFaces[i - 1].face, f.face);
+            }
+            EXPECT_LT(f.smallestAngle, q.sharpAngle) << "face " << f.face;
+            least = std::min(least, f.smallestAngle);
+        }
+        if (c.sharp) {
+            EXPECT_EQ(least, smallest);
+            EXPECT_LE(least, 2.5f + 1e-3f);  // the tip's corner holds a triangle no wider than the tip
+            // Both end faces hold the tip.
+            EXPECT_GE(q.sharpFaces.size(), 2u);
+        }
     }
 }
 
@@ -128,6 +193,17 @@ TEST_F(PmjMeshJob, BoxesTouchingAlongAnEdgeOrAtACornerMeshAsTheirCells) {
         EXPECT_EQ(r.cells, c.cells);
         EXPECT_NEAR(r.partVolume, c.volume, 1e-6 * c.volume);
         EXPECT_NEAR(r.tetVolume, c.volume, 1e-6 * c.volume);
+        // Cell by cell too, the cells in order, each filled by its own tetrahedra.
+        ASSERT_EQ(r.cellVolumes.size(), static_cast<std::size_t>(c.cells));
+        double sum = 0.0;
+        for (std::size_t i = 0; i < r.cellVolumes.size(); ++i) {
+            const pmj_CellVolume& v = r.cellVolumes[i];
+            EXPECT_EQ(v.cell, static_cast<int>(i) + 1);
+            EXPECT_GT(v.volume, 0.0);
+            EXPECT_NEAR(v.tetVolume, v.volume, 1e-6 * v.volume) << "cell " << v.cell;
+            sum += v.volume;
+        }
+        EXPECT_NEAR(sum, c.volume, 1e-6 * c.volume);
         EXPECT_GT(r.tetrahedra, 0);
         EXPECT_EQ(r.quality.inverted, 0);
         EXPECT_GT(r.quality.minScaledJacobian, 0.0);

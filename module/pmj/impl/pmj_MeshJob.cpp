@@ -296,11 +296,17 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.volumeNodes = s.volume.Nodes();
         r.tetrahedra = s.volume.Tets();
         r.tetVolume = s.volume.volume;
+        r.cellVolumes.clear();
+        for (const CellFill& c : s.volume.cells) r.cellVolumes.push_back({c.cell, c.cellVolume, c.volume});
     });
     stage("quality", true, [&] {
         s.quality = job.Evaluate(s.surface, &s.volume);
         r.quality.worstTriangleShape = s.quality.triangles.worstShape;
         r.quality.smallestTriangleAngle = s.quality.triangles.smallestAngle;
+        r.quality.smallestQuadHalfAngle = s.quality.quadShape.smallestHalfAngle;
+        r.quality.sharpAngle = kSharpAngle;
+        r.quality.sharpFaces.clear();
+        for (const auto& [face, angle] : s.quality.sharpFaces) r.quality.sharpFaces.push_back({face, angle});
         r.quality.minScaledJacobian = s.quality.minScaledJacobian;
         r.quality.meanScaledJacobian = s.quality.meanScaledJacobian;
         r.quality.tetsBelow02 = s.quality.below02;
