@@ -86,7 +86,7 @@ double CheckMesh(const gml_FaceGI& face, const Mesh& m, double size, double area
 
 // Seeds at equal steps of each coedge's parameter (on a curve run at uneven speed, unequal
 // lengths apart), as an edge mesh hands them over.
-tri_SeedMap EvenParameterSeeds(const gml_FaceGI& face, double size) {
+tri_SeedMap EvenParameterSeeds(const gml_FaceGI& face, double size, int least = 3) {
     tri_SeedMap seeds;
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
@@ -95,7 +95,7 @@ tri_SeedMap EvenParameterSeeds(const gml_FaceGI& face, double size) {
         if (tri_IsSeam(c, coedges, count)) continue;
         gsl_Point range;
         c->ParameterRange(range);
-        const int n = std::max(3, static_cast<int>(std::ceil(c->EdgeLength() / size)));
+        const int n = std::max(least, static_cast<int>(std::ceil(c->EdgeLength() / size)));
         std::vector<gsl_Point> points;
         for (int j = 0; j <= n; ++j) {
             gsl_Point p;
@@ -251,6 +251,44 @@ TEST(TriSeamBandRoad, MeshesABendOfASplineRunAtUnevenSpeed) {
         std::string why;
         ASSERT_TRUE(road.Run(m.nodes, m.triangles, m.boundary, why)) << why;
         CheckMesh(*face, m, size, 0.02, [](const gsl_Point&) { return true; });
+    }
+}
+
+// A bend of a tube far thinner than the size (a pin's round), its circles seeded a quarter turn
+// apart as the curvature seeds leave them at the smallest size: the sag limit alone, a share of
+// the size, would let sides inside reach across the tube. Every triangle lies on the tube, its
+// normal within 60 degrees of the surface's at its middle.
+TEST(TriSeamBandRoad, KeepsToATubeFarThinnerThanTheSize) {
+    struct Case {
+        const char* name;
+        double radius, offset, size, sag;
+    };
+    for (const Case& c : {Case{"radius a seventh of the size", 0.2, 2.0, 1.5, 0.1},
+                          Case{"radius a twentieth of the size, no sag limit", 0.1, 1.0, 2.0, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        auto model = gml_fixtures::PlainModelOf(cax_BODY{Bend(c.radius, c.offset)});
+        ASSERT_NE(model, nullptr);
+        gml_FaceGI* face = TheFace(*model);
+        ASSERT_NE(face, nullptr);
+        const tri_SeedMap seeds = EvenParameterSeeds(*face, c.size, 4);
+        tri_SeamBandRoad road(face, c.size, c.sag, seeds);
+        road.SetSmallestSize(0.1 * c.size);
+        Mesh m;
+        std::string why;
+        ASSERT_TRUE(road.Run(m.nodes, m.triangles, m.boundary, why)) << why;
+        // Chords a quarter turn apart cut a little under a tenth off the tube's area.
+        CheckMesh(*face, m, c.size, 0.1, [](const gsl_Point&) { return true; });
+        int across = 0;
+        for (const auto& t : m.triangles) {
+            const gsl_Point &a = m.nodes[t[0]], &b = m.nodes[t[1]], &d = m.nodes[t[2]];
+            const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                     .Cross(gsl_Vector(d.X() - a.X(), d.Y() - a.Y(), d.Z() - a.Z()));
+            const gsl_Point mid((a.X() + b.X() + d.X()) / 3, (a.Y() + b.Y() + d.Y()) / 3, (a.Z() + b.Z() + d.Z()) / 3);
+            gsl_Vector f;
+            ASSERT_TRUE(face->EvaluateNormal(f, mid));
+            if (std::fabs(n.Dot(f)) < 0.5 * std::sqrt(n.SquaredLength() * f.SquaredLength())) ++across;
+        }
+        EXPECT_EQ(across, 0) << "of " << m.triangles.size() << " triangles cut across the tube";
     }
 }
 

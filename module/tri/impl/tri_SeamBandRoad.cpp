@@ -157,8 +157,14 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         return sum / static_cast<double>(loop.size());
     };
     if (meanAcross(rings[0]) > meanAcross(rings[1])) std::swap(rings[0], rings[1]);
-    // The size inside, held on a curved face to the sag limit where its boundary bends most.
-    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag, m_Smallest);
+    // The size inside, held on a curved face to the sag limit where its boundary bends most, and
+    // to a share of the turn: the sag limit is a share of the element size, so round a pin far
+    // thinner than the size it allows sides longer than the pin's radius, and those join nodes
+    // on opposite sides of the pin, the triangles cutting across it. The smallest size does not
+    // hold that share up: the curvature seeds of such a pin's circles are already a quarter
+    // turn apart at it.
+    const double inside =
+        std::min(tri_InsideSize(m_Face, points, m_Size, m_Sag, m_Smallest), m_Turn / kSidesRoundTurn);
     // The cut: from a node of the first ring to the second's nearest it round the turn, a size
     // clear of the loops inside when some such line is, else as clear as any; the least slanted.
     std::size_t cutA = 0, cutB = 0;

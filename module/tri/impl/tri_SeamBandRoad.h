@@ -33,6 +33,11 @@ public:
     static constexpr double kSmallestAngle = 10.0;
     // The least where the band pinches and its boundary nodes alone make the triangles there.
     static constexpr double kPinchAngle = 1.0;
+    // The least number of sides round the turn inside the band: a side no longer than an eighth
+    // of the length round turns the surface's normal by 45 degrees at most, well inside the 60
+    // the job's check of a face's triangles allows (a sixth leaves the pins' meshes so coarse
+    // that the tetrahedra round them lose quality).
+    static constexpr int kSidesRoundTurn = 8;
 
     tri_SeamBandRoad(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
