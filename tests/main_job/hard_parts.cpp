@@ -1,4 +1,5 @@
 #include "hard_parts.h"
+#include "hard_parts_build.h"
 
 #include <cmath>
 #include <functional>
@@ -69,16 +70,12 @@ namespace hard_parts {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct Failed {
-    std::string why;
-};
-
 TopoDS_Shape Checked(const TopoDS_Shape& s, const char* what) {
     if (s.IsNull()) throw Failed{std::string(what) + ": no shape"};
     return s;
 }
+
+}  // namespace
 
 TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     BRepAlgoAPI_Fuse f(a, b);
@@ -116,7 +113,7 @@ TopoDS_Shape Rotated(const TopoDS_Shape& s, const gp_Ax1& axis, double angle) {
     return Moved(s, t);
 }
 
-Handle(Geom_BSplineCurve) Interpolated(const std::vector<gp_Pnt>& pts, bool periodic = false) {
+Handle(Geom_BSplineCurve) Interpolated(const std::vector<gp_Pnt>& pts, bool periodic) {
     Handle(TColgp_HArray1OfPnt) arr = new TColgp_HArray1OfPnt(1, static_cast<int>(pts.size()));
     for (size_t i = 0; i < pts.size(); ++i) arr->SetValue(static_cast<int>(i) + 1, pts[i]);
     GeomAPI_Interpolate interp(arr, periodic, 1e-7);
@@ -125,7 +122,6 @@ Handle(Geom_BSplineCurve) Interpolated(const std::vector<gp_Pnt>& pts, bool peri
     return interp.Curve();
 }
 
-// A polygon through the points, closed when asked.
 TopoDS_Wire PolyWire(const std::vector<gp_Pnt>& pts, bool close) {
     BRepBuilderAPI_MakePolygon poly;
     for (const gp_Pnt& p : pts) poly.Add(p);
@@ -133,7 +129,6 @@ TopoDS_Wire PolyWire(const std::vector<gp_Pnt>& pts, bool close) {
     return poly.Wire();
 }
 
-// The edges of `s` for which `keep(edge)` holds.
 std::vector<TopoDS_Edge> EdgesWhere(const TopoDS_Shape& s, const std::function<bool(const TopoDS_Edge&)>& keep) {
     std::vector<TopoDS_Edge> out;
     TopTools_IndexedMapOfShape edges;
@@ -149,6 +144,24 @@ gp_Pnt Mid(const TopoDS_Edge& e) {
     BRepAdaptor_Curve c(e);
     return c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
 }
+
+TopoDS_Shape HelicalSweep(const TopoDS_Wire& profile, double radius, double z0, double pitch, double turns) {
+    Handle(Geom_CylindricalSurface) cyl = new Geom_CylindricalSurface(gp_Ax3(gp::Origin(), gp::DZ()), radius);
+    Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0.0, z0), gp_Dir2d(2.0 * kPi, pitch));
+    const double run = turns * std::sqrt(4.0 * kPi * kPi + pitch * pitch);
+    TopoDS_Edge helix = BRepBuilderAPI_MakeEdge(line, cyl, 0.0, run);
+    BRepLib::BuildCurves3d(helix);
+    const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(helix);
+    BRepOffsetAPI_MakePipeShell sweep(spine);
+    sweep.SetMode(gp::DZ());
+    sweep.Add(profile);
+    sweep.Build();
+    if (!sweep.IsDone()) throw Failed{"helical sweep failed"};
+    if (!sweep.MakeSolid()) throw Failed{"helical sweep not solid"};
+    return sweep.Shape();
+}
+
+namespace {
 
 // --- a screw: a chamfered hex head and a shank with a helical thread swept along it
 
@@ -171,26 +184,11 @@ TopoDS_Shape Screw() {
     // The thread: a triangle in a plane through the axis swept along a helix, its inner side
     // within the shank so that the fuse meets it in a volume.
     const double pitch = 1.5, rootR = 3.2, tipR = 4.1, z0 = 4.0;
-    const int turns = 8;
-    Handle(Geom_CylindricalSurface) cyl = new Geom_CylindricalSurface(gp_Ax3(gp::Origin(), gp::DZ()), rootR);
-    const gp_Dir2d dir(2.0 * kPi, pitch);
-    Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0.0, z0), dir);
-    const double run = turns * std::sqrt(4.0 * kPi * kPi + pitch * pitch);
-    TopoDS_Edge helix = BRepBuilderAPI_MakeEdge(line, cyl, 0.0, run);
-    BRepLib::BuildCurves3d(helix);
-    TopoDS_Wire spine = BRepBuilderAPI_MakeWire(helix);
     const double half = 0.42 * pitch;
     TopoDS_Wire profile = PolyWire({gp_Pnt(rootR - 0.1, 0, z0 - half), gp_Pnt(tipR, 0, z0 - 0.05),
                                     gp_Pnt(tipR, 0, z0 + 0.05), gp_Pnt(rootR - 0.1, 0, z0 + half)},
                                    true);
-    BRepOffsetAPI_MakePipeShell sweep(spine);
-    sweep.SetMode(gp::DZ());
-    sweep.Add(profile);
-    sweep.Build();
-    if (!sweep.IsDone()) throw Failed{"thread sweep failed"};
-    if (!sweep.MakeSolid()) throw Failed{"thread sweep not solid"};
-    TopoDS_Shape body = Fuse(Fuse(head, shank), sweep.Shape());
-    return body;
+    return Fuse(Fuse(head, shank), HelicalSweep(profile, rootR, z0, pitch, 8));
 }
 
 // --- a cooking pot: a revolved spline wall with a pole at the bottom, a swept tube handle and a
@@ -239,6 +237,8 @@ TopoDS_Shape PotLid() {
     return Fuse(lid, Fuse(stem, ball));
 }
 
+}  // namespace
+
 TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& parts) {
     BRep_Builder b;
     TopoDS_Compound c;
@@ -248,6 +248,8 @@ TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& parts) {
     }
     return c;
 }
+
+namespace {
 
 TopoDS_Shape Pot() { return Compound({PotBody(), PotLid()}); }
 
@@ -470,7 +472,8 @@ TopoDS_Shape LiddedBox() {
 
 // --- thin walls: a rounded box hollowed to a wall a fiftieth of its size, open at the top
 
-// The body hollowed to walls `wall` thick, open at its planar face at the height `top`.
+}  // namespace
+
 TopoDS_Shape Hollowed(const TopoDS_Shape& body, double top, double wall) {
     TopTools_ListOfShape open;
     for (TopExp_Explorer x(body, TopAbs_FACE); x.More(); x.Next()) {
@@ -487,6 +490,8 @@ TopoDS_Shape Hollowed(const TopoDS_Shape& body, double top, double wall) {
     if (!thick.IsDone()) throw Failed{"the shell failed"};
     return thick.Shape();
 }
+
+namespace {
 
 // The rim is left sharp: shelled open at a face its rounds run into tangentially, the engine
 // leaves the tray closed, the inner face of the top on the outer's plane a wall away from its
@@ -557,13 +562,23 @@ TopoDS_Shape SplitStrip() {
                     BRepPrimAPI_MakeBox(gp_Pnt(20, 0, 0), gp_Pnt(40, 40, 10 + step)).Shape()});
 }
 
-const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>>& Builders() {
-    static const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>> all = {
+const std::vector<Builder>& FirstBuilders() {
+    static const std::vector<Builder> all = {
         {"screw", Screw},           {"pot", Pot},           {"pump", [] { return Pump(true); }}, {"housing", [] { return Pump(false); }},       {"uneven_loft", UnevenLoft},
         {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses}, {"pole_boss", PoleBoss},
         {"knurl", Knurl},           {"assembly", Assembly}, {"lidded_box", LiddedBox}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
         {"gull_wing", GullWing},    {"split_strip", SplitStrip},
     };
+    return all;
+}
+
+// Both sets, the first before the second.
+const std::vector<Builder>& Builders() {
+    static const std::vector<Builder> all = [] {
+        std::vector<Builder> both = FirstBuilders();
+        both.insert(both.end(), MoreBuilders().begin(), MoreBuilders().end());
+        return both;
+    }();
     return all;
 }
 

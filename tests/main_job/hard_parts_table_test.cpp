@@ -1,6 +1,7 @@
 // The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
-// component with bent leads), a case per part and road: it meshes with the checks of the shared
+// component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
+// patches, sheet metal, overlapping solids), a case per part and road: it meshes with the checks of the shared
 // parts, or, for the parts listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
@@ -151,6 +152,52 @@ const Case kCases[] = {
     {"uneven_loft", "", "its fine triangulation folds over itself"},
     {"uneven_loft", "--quad", "", "its side fails every road after most of two minutes"},
     {"uneven_loft", "--delaunay", "", "its side fails every road after over two minutes"},
+    // The second set. A circle swept along a helix, its ends ground flat: the surface stage does
+    // not end within two minutes on any road, not yet traced.
+    {"coil_spring", "", "", "the surface stage takes over two minutes"},
+    {"coil_spring", "--quad", "", "the surface stage takes over two minutes"},
+    {"coil_spring", "--delaunay", "", "the surface stage takes over two minutes"},
+    {"spur_gear", ""},
+    {"spur_gear", "--quad"},
+    {"spur_gear", "--delaunay"},
+    // A shell a seventh of the size thick, rounded inside and out: the chords on the rounds of
+    // both sides take 3 % of its volume, the quads' 7 to 8 % (their count differs from run to
+    // run, not yet traced).
+    {"bottle", "", "", "", 0.08},
+    {"bottle", "--quad", "", "", 0.1},
+    {"bottle", "--delaunay", "", "", 0.08},
+    {"spoked_wheel", ""},
+    {"spoked_wheel", "--quad"},
+    {"spoked_wheel", "--delaunay"},
+    // One closed face whose ends are poles: at the size a quarter of its width the chords take
+    // 5 % of its volume.
+    {"revolved_poles", "", "", "", 0.08},
+    {"revolved_poles", "--quad", "", "", 0.08},
+    {"revolved_poles", "--delaunay", "", "", 0.08},
+    // One closed face whose ends are cusps (the profile leaves the axis along it): the roads
+    // after the closed face's own turn triangles over or cut across the face, not yet traced;
+    // the Delaunay road meshes it.
+    {"revolved_cusps", "", "error: surface mesh: face 1"},
+    {"revolved_cusps", "--quad", "", "the surface stage fails after most of a minute"},
+    {"revolved_cusps", "--delaunay"},
+    {"tangent_slot", ""},
+    {"tangent_slot", "--quad"},
+    {"tangent_slot", "--delaunay"},
+    {"sphere_holes", ""},
+    {"sphere_holes", "--quad"},
+    {"sphere_holes", "--delaunay"},
+    // A rational patch of degree 9: its faces take the front road for over a minute on every
+    // road (the surface's normals found by inverting each point on the spline).
+    {"nurbs_patch", "", "", "the surface stage takes over a minute"},
+    {"nurbs_patch", "--quad", "", "the surface stage takes over a minute"},
+    {"nurbs_patch", "--delaunay", "", "the surface stage takes over a minute"},
+    {"sheet_bracket", ""},
+    {"sheet_bracket", "--quad"},
+    {"sheet_bracket", "--delaunay"},
+    // Two solids overlapping: meshed as three cells, the overlap one of them.
+    {"interfering", ""},
+    {"interfering", "--quad"},
+    {"interfering", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -750,6 +750,30 @@ TEST(TriFreeFaceMesher, ClosedFacesWithoutEdgesAreMeshedInPiecesCutAcrossTheirTu
     }
 }
 
+// A whole face turned from a spline that meets the axis at both ends: its curvature round the
+// turn at the poles is a quotient of vanishing terms, which once sized the whole face at the
+// smallest size (a hundred times the triangles). Its sides are about the element size, the sag
+// limit of its own bends above that.
+TEST(TriFreeFaceMesher, AClosedFaceIsNotSizedByItsPoles) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SplineSpindle()});
+    ASSERT_NE(model, nullptr);
+    const auto faces = gml_fixtures::FacesOf(*model);
+    ASSERT_EQ(faces.size(), 1u);
+    const double size = 5.0;
+    tri_FreeFaceMesher mesher(faces[0], 0.1 * size);
+    mesher.SetSmallestSize(0.1 * size);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+    const Facts f = Measure(mesher, 2);
+    EXPECT_TRUE(f.boundary.empty()) << f.boundary.size() << " sides in one triangle";
+    double total = 0.0;
+    for (const auto& t : mesher.Triangles())
+        for (int k = 0; k < 3; ++k) total += mesher.Nodes()[t[k]].GetDistance(mesher.Nodes()[t[(k + 1) % 3]]);
+    const double mean = total / (3.0 * static_cast<double>(mesher.Triangles().size()));
+    EXPECT_GT(mean, 0.5 * size);
+    EXPECT_LT(mean, 1.05 * size);
+}
+
 // The sag limit inside a face off its parameter plane, held to the smallest size: at most the
 // size, at least the smallest size (itself at most the size), the sag's own figure between.
 TEST(TriFreeFaceMesher, TheSagLimitInsideStopsAtTheSmallestSize) {

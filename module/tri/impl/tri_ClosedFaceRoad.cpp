@@ -153,12 +153,17 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
         if (m_BPeriod > 0.0) m_BCut = m_BLow = b, m_BHigh = b + m_BPeriod;
         else m_BCut = b;
     }
-    // The size inside, held to the sag limit where the surface bends most.
+    // The size inside, held to the sag limit where the surface bends most. A sphere-like face's
+    // ends are singular points, where the curvature round the turn is a quotient of two vanishing
+    // terms: a spline turned about an axis gives any value there, down to sizing the whole face
+    // at its smallest size. The surface is smooth through them, so the rows just off them stand
+    // for them.
     double bend = 0.0;
     for (int j = 0; j < 8; ++j)
         for (int k = 0; k <= 16; ++k) {
+            const double across = m_BPeriod > 0.0 ? k / 16.0 : std::clamp(k / 16.0, 0.5 / 16, 15.5 / 16);
             double k1 = 0.0, k2 = 0.0;
-            m_Face->EvalPrincipalCurvature(At(m_ARef + m_Period * j / 8, m_BLow + (m_BHigh - m_BLow) * k / 16), k1, k2);
+            m_Face->EvalPrincipalCurvature(At(m_ARef + m_Period * j / 8, m_BLow + (m_BHigh - m_BLow) * across), k1, k2);
             if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
         }
     m_Inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +43,53 @@ inline void centre_uv(const facet_trimesh::node* n[3], double& u, double& v) {
     }
     u = cu ? su / cu : (n[0]->u + n[1]->u + n[2]->u) / 3.0;
     v = cv ? sv / cv : (n[0]->v + n[1]->v + n[2]->v) / 3.0;
+}
+
+// The parameter box of a facet's nodes: where the foot of a point of the facet is sought.
+struct uv_box {
+    double lu = 1e300, hu = -1e300, lv = 1e300, hv = -1e300;
+    uv_box(std::initializer_list<const facet_trimesh::node*> ns) {
+        for (const facet_trimesh::node* n : ns) {
+            lu = std::min(lu, n->u), hu = std::max(hu, n->u), lv = std::min(lv, n->v), hv = std::max(hv, n->v);
+        }
+    }
+    double span() const { return std::max(hu - lu, hv - lv); }
+};
+
+// How far the surface stands from `target` (a point of a facet), starting from the surface point
+// at the parameters (u, v) that the facet's own parameters give it. Where the surface's
+// parameters run at very uneven speeds (a rational spline of weights far from 1) that point
+// slides along the surface away from the target while the facet lies on the surface: a few steps
+// of Newton's method towards the target's foot, within the facet's parameter box, measure the
+// facet's true distance. Only a distance over `tol` is worth the further evaluations.
+double surface_stray(const std::function<SPAposition(double, double)>& eval, double u, double v, const SPAposition& target,
+                     const uv_box& box, double tol) {
+    SPAposition on = eval(u, v);
+    double best = dist(on, target);
+    const double span = box.span();
+    if (best <= tol || !(span > 0.0)) return best;
+    const double h = 1e-5 * span;
+    for (int step = 0; step < 6 && best > tol; ++step) {
+        // Differences taken inwards of the box, so that no evaluation leaves the face's domain.
+        const double hu = (u + h <= box.hu) ? h : -h, hv = (v + h <= box.hv) ? h : -h;
+        const SPAposition pu = eval(u + hu, v), pv = eval(u, v + hv);
+        const double su[3] = {(pu.x() - on.x()) / hu, (pu.y() - on.y()) / hu, (pu.z() - on.z()) / hu};
+        const double sv[3] = {(pv.x() - on.x()) / hv, (pv.y() - on.y()) / hv, (pv.z() - on.z()) / hv};
+        const double r[3] = {target.x() - on.x(), target.y() - on.y(), target.z() - on.z()};
+        const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2];
+        const double b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2];
+        const double c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+        const double ru = su[0] * r[0] + su[1] * r[1] + su[2] * r[2];
+        const double rv = sv[0] * r[0] + sv[1] * r[1] + sv[2] * r[2];
+        const double det = a * c - b * b;
+        // A parameter direction of no speed (a pole) leaves the first measure standing.
+        if (!(det > 1e-12 * a * c) || !(a * c > 0.0)) break;
+        u = std::clamp(u + (c * ru - b * rv) / det, box.lu, box.hu);
+        v = std::clamp(v + (a * rv - b * ru) / det, box.lv, box.hv);
+        on = eval(u, v);
+        best = std::min(best, dist(on, target));
+    }
+    return best;
 }
 
 }  // namespace
@@ -125,8 +174,8 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                     if (!need && by_dev && (g == good.end() || !g->second)) {
                         double mu, mv;
                         mid_uv(na, nb, mu, mv);
-                        const SPAposition on = eval(mu, mv);
-                        if (dist(on, mid(na.X, nb.X)) > s.surface_tol)
+                        if (surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), s.surface_tol) >
+                            s.surface_tol)
                             need = true;
                         else
                             good[halves[i].key] = 1;
@@ -148,8 +197,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 const facet_trimesh::node* corners[3] = {&n0, &n1, &n2};
                 double cu, cv;
                 centre_uv(corners, cu, cv);
-                const SPAposition on = eval(cu, cv);
-                if (dist(on, c) <= s.surface_tol) continue;
+                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), s.surface_tol) <= s.surface_tol) continue;
                 // Split the longest interior edge of the triangle, unless the stray comes from a
                 // boundary edge (which only the edge's own subdivision can mend).
                 double best = s.min_edge_length;
@@ -165,7 +213,9 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                         if (g == good.end()) {
                             double mu, mv;
                             mid_uv(m.nodes[a], m.nodes[b], mu, mv);
-                            const bool ok = dist(eval(mu, mv), mid(m.nodes[a].X, m.nodes[b].X)) <= s.surface_tol;
+                            const bool ok = surface_stray(eval, mu, mv, mid(m.nodes[a].X, m.nodes[b].X),
+                                                          uv_box({&m.nodes[a], &m.nodes[b]}), s.surface_tol) <=
+                                            s.surface_tol;
                             g = good.emplace(key, ok ? 1 : 0).first;
                         }
                         if (!g->second) bad_boundary = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "kernel/facet/facet_trimesh.h"
@@ -108,6 +109,51 @@ TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
             EXPECT_LE(len(m, e.first, e.second), 0.2 + 1e-12);
         }
         EXPECT_LE(n, 2);
+    }
+}
+
+// A surface whose parameters run at very uneven speeds (as a rational spline's do when its weights
+// are far from 1): the point at a facet's parameter midpoint slides far along the surface, which
+// is no stray of the facet. A plane so parameterised needs no refinement; on a cylinder so
+// parameterised the facets still come within the tolerance of the surface itself.
+TEST(FacetTrimesh, UnevenParameterSpeedIsNoStray) {
+    auto grid = [](int n, const std::function<SPAposition(double, double)>& eval) {
+        facet_trimesh m;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) m.add_node(double(i) / n, double(j) / n, eval(double(i) / n, double(j) / n));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                m.tris.push_back({a, b, c});
+                m.tris.push_back({a, c, d});
+            }
+        return m;
+    };
+    // Four hundred times faster at one end than at the other.
+    auto slow = [](double s) { return std::expm1(6.0 * s) / std::expm1(6.0); };
+    facet_refine_settings s;
+    s.surface_tol = 0.01;
+    s.max_nodes = 20000;
+
+    auto plane = [&](double u, double v) { return SPAposition(slow(u), slow(v), 0.0); };
+    facet_trimesh flat = grid(1, plane);
+    EXPECT_EQ(facet_refine(flat, s, plane), 0);
+
+    auto cylinder = [&](double u, double v) {
+        const double a = 0.25 * slow(u);   // the boundary chords stray at most 0.005
+        return SPAposition(std::cos(a), std::sin(a), v);
+    };
+    facet_trimesh round = grid(4, cylinder);
+    ASSERT_NO_THROW(facet_refine(round, s, cylinder));
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : round.tris)
+        for (int k = 0; k < 3; ++k) uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}]++;
+    for (const auto& [e, n] : uses) {
+        if (n != 2) continue;   // the boundary's own subdivision is not this refinement's
+        const SPAposition& a = round.nodes[e.first].X;
+        const SPAposition& b = round.nodes[e.second].X;
+        const double r = std::hypot(0.5 * (a.x() + b.x()), 0.5 * (a.y() + b.y()));
+        EXPECT_LE(1.0 - r, s.surface_tol) << e.first << "-" << e.second;
     }
 }
 

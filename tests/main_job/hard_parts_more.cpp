@@ -1,0 +1,267 @@
+// The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
+// revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
+// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket
+// and two solids overlapping in one file.
+#include <cmath>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include "hard_parts_build.h"
+
+namespace hard_parts {
+
+namespace {
+
+TopoDS_Edge Arc(const gp_Pnt& a, const gp_Pnt& mid, const gp_Pnt& b) {
+    GC_MakeArcOfCircle arc(a, mid, b);
+    if (!arc.IsDone()) throw Failed{"arc failed"};
+    return BRepBuilderAPI_MakeEdge(arc.Value());
+}
+
+TopoDS_Shape Cylinder(const gp_Pnt& base, const gp_Dir& axis, double r, double h) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(base, axis), r, h).Shape();
+}
+
+TopoDS_Shape Prism(const TopoDS_Wire& w, const gp_Vec& v) {
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(w, true).Face(), v).Shape();
+}
+
+// --- a coil spring: a circle swept along a helix, its ends ground flat
+
+TopoDS_Shape CoilSpring() {
+    const double coilR = 10.0, wireR = 1.5, pitch = 5.0;
+    const TopoDS_Wire circle =
+        BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(coilR, 0, 0), gp::DY()), wireR)));
+    const TopoDS_Shape coil = HelicalSweep(circle, coilR, 0.0, pitch, 4.0);
+    return CutAll(coil, {BRepPrimAPI_MakeBox(gp_Pnt(-20, -20, -10), gp_Pnt(20, 20, 1.5)).Shape(),
+                         BRepPrimAPI_MakeBox(gp_Pnt(-20, -20, 4 * pitch - 1.5), gp_Pnt(20, 20, 30)).Shape()});
+}
+
+// --- a spur gear: involute flanks as splines, root and tip arcs, extruded, with a bore and a
+// keyway
+
+TopoDS_Shape SpurGear() {
+    const int teeth = 14;
+    const double m = 2.0, pressure = 20.0 * kPi / 180.0;
+    const double rp = 0.5 * m * teeth, rb = rp * std::cos(pressure), ra = rp + m, rf = rp - 1.25 * m;
+    auto inv = [](double a) { return std::tan(a) - a; };
+    // The flank's angle from the tooth's middle at the radius r (the flank runs radially below
+    // the base circle).
+    auto flankAngle = [&](double r) {
+        const double a = std::acos(std::min(1.0, rb / std::max(r, rb)));
+        return kPi / (2.0 * teeth) + inv(pressure) - inv(a);
+    };
+    auto at = [](double r, double angle) { return gp_Pnt(r * std::cos(angle), r * std::sin(angle), 0.0); };
+    BRepBuilderAPI_MakeWire wire;
+    for (int i = 0; i < teeth; ++i) {
+        const double c = 2.0 * kPi * i / teeth, next = 2.0 * kPi * (i + 1) / teeth;
+        std::vector<gp_Pnt> lower, upper;
+        const int n = 8;
+        for (int k = 0; k <= n; ++k) {
+            const double r = (k == 0) ? rf : rb + (ra - rb) * (k - 1) / (n - 1);
+            lower.push_back(at(r, c - flankAngle(r)));
+            upper.push_back(at(r, c + flankAngle(r)));
+        }
+        std::vector<gp_Pnt> upperDown(upper.rbegin(), upper.rend());
+        wire.Add(BRepBuilderAPI_MakeEdge(Interpolated(lower)));
+        wire.Add(Arc(lower.back(), at(ra, c), upper.back()));
+        wire.Add(BRepBuilderAPI_MakeEdge(Interpolated(upperDown)));
+        const double from = c + flankAngle(rf), to = next - flankAngle(rf);
+        wire.Add(Arc(upper.front(), at(rf, 0.5 * (from + to)), at(rf, to)));
+        if (!wire.IsDone()) throw Failed{"gear profile not joined"};
+    }
+    const TopoDS_Shape blank = Prism(wire.Wire(), gp_Vec(0, 0, 8.0));
+    return CutAll(blank, {Cylinder(gp_Pnt(0, 0, -1), gp::DZ(), 4.0, 10.0),
+                          BRepPrimAPI_MakeBox(gp_Pnt(-1.0, 0, -1), gp_Pnt(1.0, 5.0, 9)).Shape()});
+}
+
+// --- a bottle: a rounded body and a neck, shelled open at the neck, a thread wound on the neck
+
+TopoDS_Shape Bottle() {
+    const double bodyR = 15.0, bodyH = 45.0, neckR = 6.0, neckH = 10.0;
+    TopoDS_Shape body = Cylinder(gp::Origin(), gp::DZ(), bodyR, bodyH);
+    BRepFilletAPI_MakeFillet round(body);
+    for (const TopoDS_Edge& e : EdgesWhere(body, [](const TopoDS_Edge&) { return true; })) round.Add(4.0, e);
+    round.Build();
+    if (!round.IsDone()) throw Failed{"bottle round failed"};
+    const TopoDS_Shape closed = Fuse(round.Shape(), Cylinder(gp_Pnt(0, 0, bodyH - 1.0), gp::DZ(), neckR, neckH + 1.0));
+    const TopoDS_Shape shell = Hollowed(closed, bodyH + neckH, 1.0);
+    // The thread stands on the neck's outside, its root within the wall.
+    const double pitch = 2.5, z0 = bodyH + 2.5, half = 0.35 * pitch;
+    const TopoDS_Wire profile = PolyWire({gp_Pnt(neckR - 0.3, 0, z0 - half), gp_Pnt(neckR + 0.9, 0, z0 - 0.1),
+                                          gp_Pnt(neckR + 0.9, 0, z0 + 0.1), gp_Pnt(neckR - 0.3, 0, z0 + half)},
+                                         true);
+    return Fuse(shell, HelicalSweep(profile, neckR, z0, pitch, 2.0));
+}
+
+// --- a wheel: a hub and a rim joined by spokes, rounded where the spokes meet the rim
+
+TopoDS_Shape SpokedWheel() {
+    const double rimOut = 40.0, rimIn = 35.0, width = 10.0;
+    const TopoDS_Shape rim = CutAll(Cylinder(gp_Pnt(0, 0, -width / 2), gp::DZ(), rimOut, width),
+                                    {Cylinder(gp_Pnt(0, 0, -width), gp::DZ(), rimIn, 2 * width)});
+    const TopoDS_Shape hub = CutAll(Cylinder(gp_Pnt(0, 0, -width / 2), gp::DZ(), 9.0, width),
+                                    {Cylinder(gp_Pnt(0, 0, -width), gp::DZ(), 3.0, 2 * width)});
+    std::vector<TopoDS_Shape> spokes;
+    for (int i = 0; i < 5; ++i) {
+        const double a = 2.0 * kPi * i / 5;
+        const gp_Dir d(std::cos(a), std::sin(a), 0.0);
+        spokes.push_back(Cylinder(gp_Pnt(0, 0, 0).Translated(gp_Vec(d) * 7.0), d, 2.5, rimIn - 5.0));
+    }
+    BRepAlgoAPI_Fuse joined(FuseAll(hub, spokes), rim);
+    if (!joined.IsDone() || joined.HasErrors()) throw Failed{"rim fuse failed"};
+    BRepFilletAPI_MakeFillet fillet(joined.Shape());
+    for (TopTools_ListIteratorOfListOfShape it(joined.SectionEdges()); it.More(); it.Next())
+        fillet.Add(1.5, TopoDS::Edge(it.Value()));
+    fillet.Build();
+    if (!fillet.IsDone()) throw Failed{"spoke fillet failed"};
+    return fillet.Shape();
+}
+
+// --- revolved bodies whose profile meets the axis at both ends: at a right angle (poles as on
+// a sphere) or along it (cusps)
+
+TopoDS_Shape Revolved(const std::vector<gp_Pnt>& profile) {
+    BRepBuilderAPI_MakeWire w;
+    w.Add(BRepBuilderAPI_MakeEdge(Interpolated(profile)));
+    w.Add(BRepBuilderAPI_MakeEdge(profile.back(), profile.front()));
+    if (!w.IsDone()) throw Failed{"profile not closed"};
+    return BRepPrimAPI_MakeRevol(BRepBuilderAPI_MakeFace(w.Wire(), true).Face(), gp_Ax1(gp::Origin(), gp::DZ())).Shape();
+}
+
+TopoDS_Shape RevolvedPoles() {
+    std::vector<gp_Pnt> pts;
+    // A half-ellipse-like run, its ends square to the axis, with a waist between.
+    for (int k = 0; k <= 12; ++k) {
+        const double t = kPi * k / 12, x = (12.0 - 3.0 * std::sin(2 * t) * std::sin(2 * t)) * std::sin(t);
+        pts.emplace_back(std::abs(x) < 1e-12 ? 0.0 : x, 0.0, -18.0 * std::cos(t));
+    }
+    return Revolved(pts);
+}
+
+TopoDS_Shape RevolvedCusps() {
+    std::vector<gp_Pnt> pts;
+    // x = 9 sin^2: the profile leaves and meets the axis along it.
+    for (int k = 0; k <= 16; ++k) {
+        const double t = kPi * k / 16, s = std::sin(t);
+        pts.emplace_back(k == 0 || k == 16 ? 0.0 : 9.0 * s * s, 0.0, 30.0 * k / 16);
+    }
+    return Revolved(pts);
+}
+
+// --- faces tangent along their edges: a plate with a rounded edge and a slot through it of two
+// half cylinders tangent to two planes
+
+TopoDS_Shape TangentSlot() {
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 30, 8)).Shape();
+    BRepFilletAPI_MakeFillet round(plate);
+    for (const TopoDS_Edge& e : EdgesWhere(plate, [](const TopoDS_Edge& e) {
+             const gp_Pnt m = Mid(e);
+             return std::abs(m.Z() - 8) < 1e-6 && std::abs(m.X() - 30) < 1e-6;
+         }))
+        round.Add(3.0, e);
+    round.Build();
+    if (!round.IsDone()) throw Failed{"plate round failed"};
+    const double r = 4.0, x0 = 18.0, x1 = 42.0, y = 15.0;
+    BRepBuilderAPI_MakeWire slot;
+    slot.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y - r, -1), gp_Pnt(x1, y - r, -1)));
+    slot.Add(Arc(gp_Pnt(x1, y - r, -1), gp_Pnt(x1 + r, y, -1), gp_Pnt(x1, y + r, -1)));
+    slot.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x1, y + r, -1), gp_Pnt(x0, y + r, -1)));
+    slot.Add(Arc(gp_Pnt(x0, y + r, -1), gp_Pnt(x0 - r, y, -1), gp_Pnt(x0, y - r, -1)));
+    if (!slot.IsDone()) throw Failed{"slot not closed"};
+    return CutAll(round.Shape(), {Prism(slot.Wire(), gp_Vec(0, 0, 10))});
+}
+
+// --- a sphere with a hole through both poles and one across its seam
+
+TopoDS_Shape SphereHoles() {
+    const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp::Origin(), 20.0).Shape();
+    return CutAll(ball, {Cylinder(gp_Pnt(0, 0, -25), gp::DZ(), 4.0, 50.0), Cylinder(gp_Pnt(8, 0, 0), gp::DX(), 3.0, 20.0)});
+}
+
+// --- a rational spline face of degree 9, its weights far from 1, extruded down to a slab
+
+TopoDS_Shape NurbsPatch() {
+    const int n = 12, degree = 9;
+    TColgp_Array2OfPnt poles(1, n, 1, n);
+    TColStd_Array2OfReal weights(1, n, 1, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const double x = 40.0 * (i - 1) / (n - 1), y = 40.0 * (j - 1) / (n - 1);
+            poles(i, j) = gp_Pnt(x, y, 4.0 * std::sin(0.15 * x) * std::cos(0.12 * y));
+            weights(i, j) = ((i + j) % 2) ? 6.0 : 0.15;
+        }
+    }
+    TColStd_Array1OfReal knots(1, 4);
+    TColStd_Array1OfInteger mults(1, 4);
+    knots(1) = 0.0, knots(2) = 0.4, knots(3) = 0.7, knots(4) = 1.0;
+    mults(1) = degree + 1, mults(2) = 1, mults(3) = 1, mults(4) = degree + 1;
+    Handle(Geom_BSplineSurface) s =
+        new Geom_BSplineSurface(poles, weights, knots, knots, mults, mults, degree, degree);
+    const TopoDS_Face top = BRepBuilderAPI_MakeFace(s, 1e-7);
+    return BRepPrimAPI_MakePrism(top, gp_Vec(0, 0, -8.0)).Shape();
+}
+
+// --- a sheet-metal bracket: two flanges a thickness thick joined by a bend whose inner radius is
+// the thickness, a hole in each flange
+
+TopoDS_Shape SheetBracket() {
+    const double t = 1.0, ri = t, ro = 2.0 * t, length = 20.0, height = 25.0, depth = 20.0;
+    const double c = std::cos(kPi / 4);
+    BRepBuilderAPI_MakeWire w;
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(-length, 0, 0), gp_Pnt(0, 0, 0)));
+    w.Add(Arc(gp_Pnt(0, 0, 0), gp_Pnt(ro * c, 0, ro - ro * c), gp_Pnt(ro, 0, ro)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(ro, 0, ro), gp_Pnt(ro, 0, height)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(ro, 0, height), gp_Pnt(ri, 0, height)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(ri, 0, height), gp_Pnt(ri, 0, ro)));
+    w.Add(Arc(gp_Pnt(ri, 0, ro), gp_Pnt(ri * c, 0, ro - ri * c), gp_Pnt(0, 0, t)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, t), gp_Pnt(-length, 0, t)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(-length, 0, t), gp_Pnt(-length, 0, 0)));
+    if (!w.IsDone()) throw Failed{"bracket profile not closed"};
+    const TopoDS_Shape bent = Prism(w.Wire(), gp_Vec(0, depth, 0));
+    return CutAll(bent, {Cylinder(gp_Pnt(-10, depth / 2, -1), gp::DZ(), 3.0, 3.0),
+                         Cylinder(gp_Pnt(0, depth / 2, 15), gp::DX(), 3.0, 3.0)});
+}
+
+// --- two solids overlapping in one file: a block and a cylinder standing into it
+
+TopoDS_Shape Interfering() {
+    return Compound({BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(),
+                     Cylinder(gp_Pnt(10, 10, 5), gp::DZ(), 5.0, 15.0)});
+}
+
+}  // namespace
+
+const std::vector<Builder>& MoreBuilders() {
+    static const std::vector<Builder> all = {
+        {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
+        {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
+        {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
+        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},
+    };
+    return all;
+}
+
+}  // namespace hard_parts
