@@ -108,8 +108,10 @@ const Case kCases[] = {
     {"bosses", ""},
     {"bosses", "--quad"},
     // A square boss through the pole of a sphere fused on a cylinder: after the seam splits two
-    // faces' triangles do not meet side to side (the sphere and the box alone mesh), not yet
-    // traced.
+    // faces' triangles do not meet side to side (the sphere and the box alone mesh). The sphere's
+    // divide cuts the arc where it meets a boss side across the arc's start: the pieces' curves
+    // on the boss side keep ranges shifted from the 3-D arc's (not by a period). Bringing every
+    // cut piece to the same range mends it but changes circles on other parts that were right.
     {"bosses", "--delaunay", kVolumeFails},
     // The same alone: the sphere's two pieces and the boss's side across its seam.
     {"pole_boss", ""},
