@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "fixtures/tri_remesh_plane.h"
 #include "tri/impl/tri_StoredFlatness.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
@@ -14,18 +15,7 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-// The plane z = 0, its normal +z everywhere.
-class Plane : public tri_RemeshSurface {
-public:
-    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
-        foot = {p[0], p[1], 0.0};
-        return true;
-    }
-    bool Normal(const tri_Vec3&, tri_Vec3& n) const override {
-        n = {0.0, 0.0, 1.0};
-        return true;
-    }
-};
+using Plane = tri_fixtures::RemeshPlane;
 
 // Off the diagonal from (c, c) to (c + 1, c + 1) by 1e-5 across it: at c = 1000 that is below
 // half the spacing of floats there (6.1e-5), so the point rounds onto the diagonal.

@@ -12,24 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/tri_remesh_plane.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-// The plane z = 0.
-class Plane : public tri_RemeshSurface {
-public:
-    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
-        foot = {p[0], p[1], 0.0};
-        return true;
-    }
-    bool Normal(const tri_Vec3&, tri_Vec3& normal) const override {
-        normal = {0.0, 0.0, 1.0};
-        return true;
-    }
-};
+using Plane = tri_fixtures::RemeshPlane;
 
 // An n x n grid of unit cells, each cut along one diagonal (alternating), its inside nodes moved
 // off their places by up to `jitter` of a cell; with `hole`, the triangles of the middle 2 x 2
