@@ -3,18 +3,27 @@
 #include "kernel/ops_local/local_api.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include <BRepLib.hxx>
 #include <BRepTools_History.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_TEdge.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Precision.hxx>
 #include <ShapeFix_Edge.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "kernel/api_bracket.h"
@@ -55,6 +64,44 @@ bool OtherFaceHasSeam(const TopoDS_Shape& shape, const TopoDS_Shape& face) {
             if (BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), other)) return true;
     }
     return false;
+}
+
+// Whether a curve of the edge on one of its faces runs on a parameter range other than its 3-D
+// curve's.
+bool RangesDisagree(const TopoDS_Edge& edge) {
+    double a = 0.0, b = 0.0;
+    if (BRep_Tool::Curve(edge, a, b).IsNull()) return false;
+    const Handle(BRep_TEdge) te = Handle(BRep_TEdge)::DownCast(edge.TShape());
+    if (te.IsNull()) return false;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_GCurve) gc = Handle(BRep_GCurve)::DownCast(it.Value());
+        if (gc.IsNull() || !gc->IsCurveOnSurface()) continue;
+        if (std::abs(gc->First() - a) > Precision::PConfusion() || std::abs(gc->Last() - b) > Precision::PConfusion())
+            return true;
+    }
+    return false;
+}
+
+// The divide makes its cut edges with curves on the pieces that run on ranges of their own, a
+// linear map away from the 3-D curve's (the edge says so by not being same-range). Readers walk
+// a face's curve at the edge's parameters (the faceter, the engine's mesher), and there such a
+// curve puts the piece's boundary elsewhere: those edges get their curves moved onto the 3-D
+// range, and their tolerance is measured again on the moved curves. Only those: the edges the
+// shape had before, and new ones already on the 3-D range, are left as they were (realigning
+// every edge moves the meshes of parts the split never troubled).
+void AlignNewEdgeRanges(const TopoDS_Shape& before, const TopoDS_Shape& after) {
+    TopTools_IndexedMapOfShape old, now;
+    TopExp::MapShapes(before, TopAbs_EDGE, old);
+    TopExp::MapShapes(after, TopAbs_EDGE, now);
+    BRep_Builder bb;
+    for (int i = 1; i <= now.Extent(); ++i) {
+        const TopoDS_Edge& e = TopoDS::Edge(now(i));
+        if (old.Contains(e) || BRep_Tool::Degenerated(e) || !RangesDisagree(e)) continue;
+        const double tol = std::max(BRep_Tool::Tolerance(e), kernel_tol::occ_confusion);
+        BRepLib::SameRange(e, tol);
+        bb.SameParameter(e, false);
+        BRepLib::SameParameter(e, tol);
+    }
 }
 
 }  // namespace
@@ -101,6 +148,7 @@ void sg_split_periodic_faces(ENTITY* ent) {
         });
     }
     if (hist.IsNull()) return;
+    ops_occ::guarded([&] { AlignNewEdgeRanges(s, res); });
     occ_result_builder rb(conv);
     rb.apply(body, res, hist);
 }
