@@ -107,16 +107,13 @@ const Case kCases[] = {
     {"loft_to_point", "--delaunay"},
     {"bosses", ""},
     {"bosses", "--quad"},
-    // A square boss through the pole of a sphere fused on a cylinder: after the seam splits two
-    // faces' triangles do not meet side to side (the sphere and the box alone mesh). The sphere's
-    // divide cuts the arc where it meets a boss side across the arc's start: the pieces' curves
-    // on the boss side keep ranges shifted from the 3-D arc's (not by a period). Bringing every
-    // cut piece to the same range mends it but changes circles on other parts that were right.
-    {"bosses", "--delaunay", kVolumeFails},
-    // The same alone: the sphere's two pieces and the boss's side across its seam.
+    // The sphere's divide cuts it with edges whose curves on its pieces run on ranges of their
+    // own; the split moves them onto the 3-D range, or the pieces' boundaries are read elsewhere.
+    {"bosses", "--delaunay"},
+    // The same alone: a square boss through the pole of a sphere fused on a cylinder.
     {"pole_boss", ""},
     {"pole_boss", "--quad"},
-    {"pole_boss", "--delaunay", kVolumeFails},
+    {"pole_boss", "--delaunay"},
     {"knurl", ""},
     {"knurl", "--quad"},
     {"knurl", "--delaunay"},
