@@ -6,7 +6,14 @@
 #include <vector>
 
 #include <BRep_Tool.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BoundedSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -18,6 +25,9 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
@@ -55,20 +65,56 @@ bool same_surface_possible(const TopoDS_Face& f1, const TopoDS_Face& f2) {
     const Handle(Geom_Surface) s1 = basis(r1), s2 = basis(r2);
     if (s1 == s2) return true;
     const double tol = lin_tol(BRep_Tool::Tolerance(f1), BRep_Tool::Tolerance(f2));
-    const bool p1 = s1->IsKind(STANDARD_TYPE(Geom_Plane)), p2 = s2->IsKind(STANDARD_TYPE(Geom_Plane));
-    const bool c1 = s1->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)), c2 = s2->IsKind(STANDARD_TYPE(Geom_CylindricalSurface));
-    // Surfaces of other kinds may be planes or cylinders in disguise: assume they may join.
-    if (!(p1 || c1) || !(p2 || c2)) return true;
-    if (p1 != p2) return false;   // a plane and a cylinder
-    if (p1) {
-        const gp_Pln a = Handle(Geom_Plane)::DownCast(s1)->Pln().Transformed(l1.Transformation());
-        const gp_Pln b = Handle(Geom_Plane)::DownCast(s2)->Pln().Transformed(l2.Transformation());
-        return parallel(a.Axis().Direction(), b.Axis().Direction()) && a.Distance(b.Location()) <= tol;
+    const bool e1 = s1->IsKind(STANDARD_TYPE(Geom_ElementarySurface)), e2 = s2->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    if (!e1 || !e2) {
+        // The unification takes a spline surface for a plane's only where the spline is flat.
+        const bool p1 = s1->IsKind(STANDARD_TYPE(Geom_Plane)), p2 = s2->IsKind(STANDARD_TYPE(Geom_Plane));
+        const Handle(Geom_Surface)& other = p1 ? s2 : s1;
+        if ((p1 || p2) && other->IsKind(STANDARD_TYPE(Geom_BoundedSurface)))
+            return GeomLib_IsPlanarSurface(other, tol).IsPlanar();
+        // Other kinds may be planes or cylinders in disguise: assume they may join.
+        return true;
     }
-    const gp_Cylinder a = Handle(Geom_CylindricalSurface)::DownCast(s1)->Cylinder().Transformed(l1.Transformation());
-    const gp_Cylinder b = Handle(Geom_CylindricalSurface)::DownCast(s2)->Cylinder().Transformed(l2.Transformation());
-    return std::fabs(a.Radius() - b.Radius()) <= tol && parallel(a.Axis().Direction(), b.Axis().Direction()) &&
-           gp_Lin(a.Axis()).Distance(b.Location()) <= tol;
+    // Two elementary surfaces are one only when they coincide, which surfaces of two different
+    // kinds never do (but a torus about no hole, which is a sphere).
+    const GeomAbs_SurfaceType k1 = GeomAdaptor_Surface(s1).GetType(), k2 = GeomAdaptor_Surface(s2).GetType();
+    if (k1 != k2) {
+        const bool ball1 = k1 == GeomAbs_Sphere || k1 == GeomAbs_Torus, ball2 = k2 == GeomAbs_Sphere || k2 == GeomAbs_Torus;
+        return ball1 && ball2;
+    }
+    const gp_Trsf t1 = l1.Transformation(), t2 = l2.Transformation();
+    switch (k1) {
+        case GeomAbs_Plane: {
+            const gp_Pln a = Handle(Geom_Plane)::DownCast(s1)->Pln().Transformed(t1);
+            const gp_Pln b = Handle(Geom_Plane)::DownCast(s2)->Pln().Transformed(t2);
+            return parallel(a.Axis().Direction(), b.Axis().Direction()) && a.Distance(b.Location()) <= tol;
+        }
+        case GeomAbs_Cylinder: {
+            const gp_Cylinder a = Handle(Geom_CylindricalSurface)::DownCast(s1)->Cylinder().Transformed(t1);
+            const gp_Cylinder b = Handle(Geom_CylindricalSurface)::DownCast(s2)->Cylinder().Transformed(t2);
+            return std::fabs(a.Radius() - b.Radius()) <= tol && parallel(a.Axis().Direction(), b.Axis().Direction()) &&
+                   gp_Lin(a.Axis()).Distance(b.Location()) <= tol;
+        }
+        case GeomAbs_Sphere: {
+            const gp_Sphere a = Handle(Geom_SphericalSurface)::DownCast(s1)->Sphere().Transformed(t1);
+            const gp_Sphere b = Handle(Geom_SphericalSurface)::DownCast(s2)->Sphere().Transformed(t2);
+            return std::fabs(a.Radius() - b.Radius()) <= tol && a.Location().Distance(b.Location()) <= tol;
+        }
+        case GeomAbs_Torus: {
+            const gp_Torus a = Handle(Geom_ToroidalSurface)::DownCast(s1)->Torus().Transformed(t1);
+            const gp_Torus b = Handle(Geom_ToroidalSurface)::DownCast(s2)->Torus().Transformed(t2);
+            return std::fabs(a.MajorRadius() - b.MajorRadius()) <= tol && std::fabs(a.MinorRadius() - b.MinorRadius()) <= tol &&
+                   a.Location().Distance(b.Location()) <= tol && parallel(a.Axis().Direction(), b.Axis().Direction());
+        }
+        case GeomAbs_Cone: {
+            const gp_Cone a = Handle(Geom_ConicalSurface)::DownCast(s1)->Cone().Transformed(t1);
+            const gp_Cone b = Handle(Geom_ConicalSurface)::DownCast(s2)->Cone().Transformed(t2);
+            return a.Apex().Distance(b.Apex()) <= tol && parallel(a.Axis().Direction(), b.Axis().Direction()) &&
+                   std::fabs(std::fabs(a.SemiAngle()) - std::fabs(b.SemiAngle())) <= kAngTol;
+        }
+        default:
+            return true;
+    }
 }
 
 // Whether two edges' curves may be one.
