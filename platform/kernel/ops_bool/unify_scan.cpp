@@ -5,7 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp.hxx>
+#include <gp_Vec.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_BoundedSurface.hxx>
@@ -38,6 +45,8 @@ namespace {
 // Far looser than what the unification itself accepts, so that nothing it would join is missed.
 constexpr double kAngTol = 1e-6;
 constexpr double kLinTol = 1e-3;
+// Two edges that meet at a kink of less than this still count as running on smoothly.
+constexpr double kSmoothAngle = 1e-3;
 
 double lin_tol(double t1, double t2) { return std::max(kLinTol, 10.0 * (t1 + t2)); }
 
@@ -55,6 +64,49 @@ Handle(Geom_Curve) basis(Handle(Geom_Curve) c) {
     return c;
 }
 
+// The plane a surface lies in, when it is flat (a plane, or a spline or swept surface that is);
+// false for a surface that is not.
+bool flat(const Handle(Geom_Surface)& s, const TopLoc_Location& l, double tol, gp_Pln& pln) {
+    if (s->IsKind(STANDARD_TYPE(Geom_Plane))) {
+        pln = Handle(Geom_Plane)::DownCast(s)->Pln().Transformed(l.Transformation());
+        return true;
+    }
+    if (s->IsKind(STANDARD_TYPE(Geom_ElementarySurface))) return false;
+    GeomLib_IsPlanarSurface planar(s, tol);
+    if (!planar.IsPlanar()) return false;
+    pln = planar.Plan().Transformed(l.Transformation());
+    return true;
+}
+
+// Whether a cylinder or swept surface may be a cylinder: a revolved line along the axis, an
+// extruded circle (the only swept surfaces the unification takes for cylinders).
+bool may_be_cylinder(const Handle(Geom_Surface)& s) {
+    if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) return true;
+    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)))
+        return basis(Handle(Geom_SurfaceOfRevolution)::DownCast(s)->BasisCurve())->IsKind(STANDARD_TYPE(Geom_Line));
+    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion)))
+        return basis(Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)->BasisCurve())->IsKind(STANDARD_TYPE(Geom_Circle));
+    return false;
+}
+
+// Two surfaces on other supports, one of them at least not elementary: the unification joins
+// them as two planes (splines and swept surfaces that are flat among them) or as two cylinders
+// (swept ones among them), else not at all.
+bool other_surfaces_possible(const Handle(Geom_Surface)& s1, const TopLoc_Location& l1, const Handle(Geom_Surface)& s2,
+                             const TopLoc_Location& l2, double tol) {
+    // Offset and other surfaces: assume they may join.
+    auto known = [](const Handle(Geom_Surface)& s) {
+        return s->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || s->IsKind(STANDARD_TYPE(Geom_BoundedSurface)) ||
+               s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)) || s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion));
+    };
+    if (!known(s1) || !known(s2)) return true;
+    gp_Pln a, b;
+    const bool f1 = flat(s1, l1, tol, a), f2 = flat(s2, l2, tol, b);
+    if (f1 && f2) return parallel(a.Axis().Direction(), b.Axis().Direction()) && a.Distance(b.Location()) <= tol;
+    if (f1 || f2) return false;
+    return may_be_cylinder(s1) && may_be_cylinder(s2);
+}
+
 // Whether two faces' surfaces may be one.
 bool same_surface_possible(const TopoDS_Face& f1, const TopoDS_Face& f2) {
     TopLoc_Location l1, l2;
@@ -66,15 +118,7 @@ bool same_surface_possible(const TopoDS_Face& f1, const TopoDS_Face& f2) {
     if (s1 == s2) return true;
     const double tol = lin_tol(BRep_Tool::Tolerance(f1), BRep_Tool::Tolerance(f2));
     const bool e1 = s1->IsKind(STANDARD_TYPE(Geom_ElementarySurface)), e2 = s2->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
-    if (!e1 || !e2) {
-        // The unification takes a spline surface for a plane's only where the spline is flat.
-        const bool p1 = s1->IsKind(STANDARD_TYPE(Geom_Plane)), p2 = s2->IsKind(STANDARD_TYPE(Geom_Plane));
-        const Handle(Geom_Surface)& other = p1 ? s2 : s1;
-        if ((p1 || p2) && other->IsKind(STANDARD_TYPE(Geom_BoundedSurface)))
-            return GeomLib_IsPlanarSurface(other, tol).IsPlanar();
-        // Other kinds may be planes or cylinders in disguise: assume they may join.
-        return true;
-    }
+    if (!e1 || !e2) return other_surfaces_possible(s1, l1, s2, l2, tol);
     // Two elementary surfaces are one only when they coincide, which surfaces of two different
     // kinds never do (but a torus about no hole, which is a sphere).
     const GeomAbs_SurfaceType k1 = GeomAdaptor_Surface(s1).GetType(), k2 = GeomAdaptor_Surface(s2).GetType();
@@ -117,6 +161,27 @@ bool same_surface_possible(const TopoDS_Face& f1, const TopoDS_Face& f2) {
     }
 }
 
+// Whether two edges run on from one into the other at their common vertex without a kink
+// (true where that cannot be told).
+bool smooth_at_common_vertex(const TopoDS_Edge& e1, const TopoDS_Edge& e2) {
+    TopoDS_Vertex v;
+    if (!TopExp::CommonVertex(e1, e2, v)) return true;
+    // The tangent leaving the vertex along the edge, whichever way the edge runs.
+    auto leaving = [&](const TopoDS_Edge& e, gp_Vec& d) {
+        const bool at_first = TopExp::FirstVertex(e).IsSame(v), at_last = TopExp::LastVertex(e).IsSame(v);
+        if (at_first == at_last) return false;   // a closed edge, or neither end
+        BRepAdaptor_Curve c(e);
+        gp_Pnt p;
+        c.D1(at_first ? c.FirstParameter() : c.LastParameter(), p, d);
+        if (!at_first) d.Reverse();
+        return d.Magnitude() > gp::Resolution();
+    };
+    gp_Vec d1, d2;
+    if (!leaving(e1, d1) || !leaving(e2, d2)) return true;
+    // The two leave the vertex in opposite directions where one runs on into the other.
+    return d1.Angle(-d2) <= kSmoothAngle;
+}
+
 // Whether two edges' curves may be one.
 bool same_curve_possible(const TopoDS_Edge& e1, const TopoDS_Edge& e2) {
     TopLoc_Location l1, l2;
@@ -127,20 +192,25 @@ bool same_curve_possible(const TopoDS_Edge& e1, const TopoDS_Edge& e2) {
     const Handle(Geom_Curve) c1 = basis(r1), c2 = basis(r2);
     if (c1 == c2) return true;
     const double tol = lin_tol(BRep_Tool::Tolerance(e1), BRep_Tool::Tolerance(e2));
-    const bool n1 = c1->IsKind(STANDARD_TYPE(Geom_Line)), n2 = c2->IsKind(STANDARD_TYPE(Geom_Line));
-    const bool k1 = c1->IsKind(STANDARD_TYPE(Geom_Circle)), k2 = c2->IsKind(STANDARD_TYPE(Geom_Circle));
-    // Splines and other curves may be concatenated with anything smooth: assume they may join.
-    if (!(n1 || k1) || !(n2 || k2)) return true;
-    if (n1 != n2) return false;   // a line and a circle
-    if (n1) {
-        const gp_Lin a = Handle(Geom_Line)::DownCast(c1)->Lin().Transformed(l1.Transformation());
-        const gp_Lin b = Handle(Geom_Line)::DownCast(c2)->Lin().Transformed(l2.Transformation());
+    // The unification joins curves of one kind only, but for splines, and only where they run on
+    // smoothly (within far more than its angle).
+    const GeomAbs_CurveType k1 = GeomAdaptor_Curve(c1).GetType(), k2 = GeomAdaptor_Curve(c2).GetType();
+    auto spline = [](GeomAbs_CurveType k) { return k == GeomAbs_BSplineCurve || k == GeomAbs_BezierCurve; };
+    if (k1 != k2 && !(spline(k1) && spline(k2))) return false;
+    if (!smooth_at_common_vertex(e1, e2)) return false;
+    const gp_Trsf t1 = l1.Transformation(), t2 = l2.Transformation();
+    if (k1 == GeomAbs_Line) {
+        const gp_Lin a = Handle(Geom_Line)::DownCast(c1)->Lin().Transformed(t1);
+        const gp_Lin b = Handle(Geom_Line)::DownCast(c2)->Lin().Transformed(t2);
         return parallel(a.Direction(), b.Direction()) && a.Distance(b.Location()) <= tol;
     }
-    const gp_Circ a = Handle(Geom_Circle)::DownCast(c1)->Circ().Transformed(l1.Transformation());
-    const gp_Circ b = Handle(Geom_Circle)::DownCast(c2)->Circ().Transformed(l2.Transformation());
-    return std::fabs(a.Radius() - b.Radius()) <= tol && a.Location().Distance(b.Location()) <= tol &&
-           parallel(a.Axis().Direction(), b.Axis().Direction());
+    if (k1 == GeomAbs_Circle) {
+        const gp_Circ a = Handle(Geom_Circle)::DownCast(c1)->Circ().Transformed(t1);
+        const gp_Circ b = Handle(Geom_Circle)::DownCast(c2)->Circ().Transformed(t2);
+        return std::fabs(a.Radius() - b.Radius()) <= tol && a.Location().Distance(b.Location()) <= tol &&
+               parallel(a.Axis().Direction(), b.Axis().Direction());
+    }
+    return true;
 }
 
 // The distinct shapes of a list (a seam comes twice).

@@ -111,6 +111,7 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
         {"two pieces of a cone", cone_pieces, true},
         {"a spline box beside a box", spline_beside, true},
         {"two pieces of a line", wire_of(segment(0, 0, 1, 0), segment(1, 0, 3, 0)), true},
+        {"two pieces of a line, drawn towards each other", wire_of(segment(0, 0, 1, 0), segment(3, 0, 1, 0)), true},
         {"a corner of two lines", wire_of(segment(0, 0, 1, 0), segment(1, 0, 1, 2)), false},
         {"two lines at a slight angle", wire_of(segment(0, 0, 1, 0), segment(1, 0, 2, 1e-2)), false},
         {"two arcs of one circle", wire_of(arc(2, 0, 1), arc(2, 1, 2)), true},
