@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <gp_Pnt2d.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
@@ -223,7 +228,49 @@ std::vector<TopoDS_Shape> distinct(const TopTools_ListOfShape& l) {
     return out;
 }
 
+// The normal of a face at the middle of one of its edges, outward by the face's orientation;
+// false where it cannot be had.
+bool normal_at_edge_middle(const TopoDS_Face& f, const TopoDS_Edge& e, gp_Dir& n) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, f, first, last);
+    if (c.IsNull()) return false;
+    BRep_Tool::Range(e, first, last);
+    const gp_Pnt2d uv = c->Value(0.5 * (first + last));
+    TopLoc_Location l;
+    const Handle(Geom_Surface) s = BRep_Tool::Surface(f, l);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s->D1(uv.X(), uv.Y(), p, du, dv);
+    gp_Vec v = du.Crossed(dv);
+    if (v.Magnitude() < Precision::Confusion()) return false;
+    if (f.Orientation() == TopAbs_REVERSED) v.Reverse();
+    n = gp_Dir(v.Transformed(l.Transformation()));
+    return true;
+}
+
+// Whether the faces on the two sides of an edge may become one: the unification joins faces of
+// one shell only, across an edge no third face uses, where their normals agree.
+bool pair_may_join(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    gp_Dir n1, n2;
+    if (normal_at_edge_middle(f1, e, n1) && normal_at_edge_middle(f2, e, n2) && n1.Angle(n2) > kAngTol) return false;
+    return same_surface_possible(f1, f2);
+}
+
 bool faces_may_unify(const TopoDS_Shape& s) {
+    // The shell of each face, by its TShape; a face of two shells (between two solids) counts as
+    // in any shell.
+    const void* const kAnyShell = &kAngTol;
+    std::unordered_map<const void*, const void*> shell_of;
+    for (TopExp_Explorer sh(s, TopAbs_SHELL); sh.More(); sh.Next())
+        for (TopExp_Explorer f(sh.Current(), TopAbs_FACE); f.More(); f.Next()) {
+            auto [it, fresh] = shell_of.emplace(f.Current().TShape().get(), sh.Current().TShape().get());
+            if (!fresh && it->second != sh.Current().TShape().get()) it->second = kAnyShell;
+        }
+    auto same_shell = [&](const TopoDS_Shape& a, const TopoDS_Shape& b) {
+        const auto ia = shell_of.find(a.TShape().get()), ib = shell_of.find(b.TShape().get());
+        if (ia == shell_of.end() || ib == shell_of.end()) return ia == ib;   // both outside shells
+        return ia->second == kAnyShell || ib->second == kAnyShell || ia->second == ib->second;
+    };
     TopTools_IndexedDataMapOfShapeListOfShape ef;
     TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, ef);
     for (int i = 1; i <= ef.Extent(); ++i) {
@@ -233,9 +280,8 @@ bool faces_may_unify(const TopoDS_Shape& s) {
         const std::vector<TopoDS_Shape> fs = distinct(uses);
         // An edge used twice by one face other than its seam: an internal edge to take out.
         if (fs.size() == 1 && uses.Extent() > 1 && !BRep_Tool::IsClosed(e, TopoDS::Face(fs.front()))) return true;
-        for (std::size_t a = 0; a < fs.size(); ++a)
-            for (std::size_t b = a + 1; b < fs.size(); ++b)
-                if (same_surface_possible(TopoDS::Face(fs[a]), TopoDS::Face(fs[b]))) return true;
+        if (fs.size() == 2 && same_shell(fs[0], fs[1]) && pair_may_join(e, TopoDS::Face(fs[0]), TopoDS::Face(fs[1])))
+            return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // it must see nothing in the common case of a hole through a plate.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -18,6 +19,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -89,6 +91,14 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
     const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 2, 4).Shape();
     const TopoDS_Shape half = BRepPrimAPI_MakeBox(gp_Pnt(-10, 0, -1), 20, 10, 10).Shape();
     const TopoDS_Shape cone_pieces = BRepAlgoAPI_Fuse(cut(cone, half), BRepAlgoAPI_Common(cone, half).Shape()).Shape();
+    // Two boxes side by side as two solids sharing the face between them: each side of one
+    // meets the other's along an edge the shared face uses too, which no unification crosses.
+    TopTools_ListOfShape two;
+    two.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape());
+    two.Append(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 10, 10).Shape());
+    BRepAlgoAPI_BuilderAlgo cells;
+    cells.SetArguments(two);
+    cells.Build();
     // A box whose faces are splines, beside a plain box: flat splines on the plain box's planes.
     const TopoDS_Shape spline_box = BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 10, 10).Shape()).Shape();
     const TopoDS_Shape spline_beside =
@@ -110,6 +120,7 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
         {"a dome on a post", dome, false},
         {"two pieces of a cone", cone_pieces, true},
         {"a spline box beside a box", spline_beside, true},
+        {"two boxes as two solids sharing a face", cells.Shape(), false},
         {"two pieces of a line", wire_of(segment(0, 0, 1, 0), segment(1, 0, 3, 0)), true},
         {"two pieces of a line, drawn towards each other", wire_of(segment(0, 0, 1, 0), segment(3, 0, 1, 0)), true},
         {"a corner of two lines", wire_of(segment(0, 0, 1, 0), segment(1, 0, 1, 2)), false},
