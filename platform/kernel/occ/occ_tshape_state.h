@@ -1,5 +1,6 @@
 // What the engine's Booleans change in place on the shapes they are given, noted so that it can
-// be put back. Private to occ/: it pulls in Open CASCADE headers.
+// be put back. For the kernel's .cpp files only (the roll-back of the operands here, the result of a
+// failed unification in ops_bool/): it pulls in Open CASCADE headers.
 //
 // A Boolean widens tolerances of its arguments' edges and vertices, adds p-curves to their
 // edges, sets their ranges and flags again, and a same-domain unification that fails half-way

@@ -41,6 +41,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_tshape_state.h"
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
@@ -169,18 +170,30 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // through a vertex of two edges one edge; the history follows.
         // (Nothing to join is the common case: then the unification, a walk over the whole
         // result, is left out.)
-        // The unification can fail where the engine's own result is sound (the halves of a
-        // torus's band split at its parameter cut), and a failed one may have changed shapes
-        // of the result and of the operands in place: the Boolean is then made again on the
-        // operands as they were, with the edges unified alone, or with the result as the
-        // Boolean made it; edges and closed seams are joined below.
         res = op.Shape();
         hist = op.History();
-        if (unify.level != unify_none && merge_on() &&
-            ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }) &&
-            !unify_same_domain(res, hist, op.FuzzyValue(), unify.level == unify_faces_and_edges)) {
+        if (unify.level == unify_none || !merge_on() ||
+            !ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }))
+            return;
+        // The unification can fail where the engine's own result is sound (the halves of a
+        // torus's band split at its parameter cut), and a failed one may have changed shapes
+        // of the result in place (faces without the edges their neighbours have): the result's
+        // shapes are noted first and put back after a failure, and the result goes on as the
+        // Boolean made it, with the edges unified alone, or not at all; edges and closed seams
+        // are joined below. Only when even the note cannot be made is the Boolean made again,
+        // on the operands as they were.
+        occ_tshape_state noted;
+        try {
+            noted.add(res);
+        } catch (const Standard_Failure&) {
+            if (unify_same_domain(res, hist, op.FuzzyValue(), unify.level == unify_faces_and_edges)) return;
             unify.failed = true;
             sys_error(kernel_err::API_FAILED, blank);
+        }
+        for (bool faces = unify.level == unify_faces_and_edges;; faces = false) {
+            if (unify_same_domain(res, hist, op.FuzzyValue(), faces)) return;
+            ops_occ::guarded([&] { noted.restore(); });
+            if (!faces) return;
         }
     };
     switch (type) {

@@ -3,17 +3,23 @@
 // it must see nothing in the common case of a hole through a plate.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -72,8 +78,31 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
     const TopoDS_Shape step = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape(),
                                                BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 10, 5).Shape())
                                   .Shape();
-    // A hole into a ball: sphere pieces need the full look.
+    // A hole through a ball: the sphere meets the hole's cylinder, nothing to join.
     const TopoDS_Shape ball = cut(BRepPrimAPI_MakeSphere(10).Shape(), drill);
+    // Surfaces of other elementary kinds meeting: a ring on a plate (plane and torus), a cone on
+    // a cylinder, a dome on a post (cylinder and sphere); nothing joins.
+    const TopoDS_Shape ring = BRepAlgoAPI_Fuse(plate, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)), 10, 2).Shape()).Shape();
+    const TopoDS_Shape post = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 10).Shape();
+    const TopoDS_Shape cone_on_post =
+        BRepAlgoAPI_Fuse(post, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 10), gp_Dir(0, 0, 1)), 5, 2, 4).Shape()).Shape();
+    const TopoDS_Shape dome = BRepAlgoAPI_Fuse(post, BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 10), 5).Shape()).Shape();
+    // A cone cut in two along its axis and fused again: two pieces of one cone.
+    const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 2, 4).Shape();
+    const TopoDS_Shape half = BRepPrimAPI_MakeBox(gp_Pnt(-10, 0, -1), 20, 10, 10).Shape();
+    const TopoDS_Shape cone_pieces = BRepAlgoAPI_Fuse(cut(cone, half), BRepAlgoAPI_Common(cone, half).Shape()).Shape();
+    // Two boxes side by side as two solids sharing the face between them: each side of one
+    // meets the other's along an edge the shared face uses too, which no unification crosses.
+    TopTools_ListOfShape two;
+    two.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape());
+    two.Append(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 10, 10).Shape());
+    BRepAlgoAPI_BuilderAlgo cells;
+    cells.SetArguments(two);
+    cells.Build();
+    // A box whose faces are splines, beside a plain box: flat splines on the plain box's planes.
+    const TopoDS_Shape spline_box = BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 10, 10).Shape()).Shape();
+    const TopoDS_Shape spline_beside =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape(), spline_box).Shape();
     struct row {
         const char* what;
         TopoDS_Shape shape;
@@ -85,8 +114,15 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
         {"the plate itself", plate, false},
         {"two fused boxes", pieces, true},
         {"a step of two boxes", step, true},
-        {"a ball with a hole", ball, true},
+        {"a ball with a hole", ball, false},
+        {"a ring on a plate", ring, false},
+        {"a cone on a post", cone_on_post, false},
+        {"a dome on a post", dome, false},
+        {"two pieces of a cone", cone_pieces, true},
+        {"a spline box beside a box", spline_beside, true},
+        {"two boxes as two solids sharing a face", cells.Shape(), false},
         {"two pieces of a line", wire_of(segment(0, 0, 1, 0), segment(1, 0, 3, 0)), true},
+        {"two pieces of a line, drawn towards each other", wire_of(segment(0, 0, 1, 0), segment(3, 0, 1, 0)), true},
         {"a corner of two lines", wire_of(segment(0, 0, 1, 0), segment(1, 0, 1, 2)), false},
         {"two lines at a slight angle", wire_of(segment(0, 0, 1, 0), segment(1, 0, 2, 1e-2)), false},
         {"two arcs of one circle", wire_of(arc(2, 0, 1), arc(2, 1, 2)), true},
