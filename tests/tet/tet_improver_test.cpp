@@ -312,6 +312,42 @@ TEST(TetMeshImprover, ReliefLiftsThePoorAndKeepsTheWorst) {
     EXPECT_GE(after.worstAfter, before.worstAfter);
 }
 
+// The searches, flips and splits not tried again where nothing round them changed leave the
+// mesh exactly as trying everything each pass does: in thin walls (poor tetrahedra that stay
+// poor for many passes, the splits kept or given up) and in a wall whose splits pay, with and
+// without relief.
+TEST(TetMeshImprover, RememberingWhatFoundNothingChangesNothing) {
+    struct Case {
+        int k;
+        double t;
+        bool relieve;
+    } cases[] = {{8, 0.05, true}, {8, 0.1, true}, {8, 0.2, true}, {8, 0.2, false}, {4, 0.2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "k " << c.k << ", thickness " << c.t << ", relief " << c.relieve);
+        tet_fixtures::Surface s = tet_fixtures::Cube(c.k);
+        for (std::size_t i = 2; i < s.xyz.size(); i += 3) s.xyz[i] *= c.t;
+        std::vector<float> xyz;
+        std::vector<int> tets;
+        ASSERT_TRUE(KitMesh(s, xyz, tets));
+        std::vector<float> xyzAgain = xyz;
+        std::vector<int> tetsAgain = tets;
+        tet_MeshImprover::Settings remembering, trying;
+        remembering.target = trying.target = 0.2;
+        remembering.relieve = trying.relieve = c.relieve;
+        trying.remember = false;
+        const tet_MeshImprover::Report a = tet_MeshImprover(remembering).Improve(xyz, tets, s.nodes());
+        const tet_MeshImprover::Report b = tet_MeshImprover(trying).Improve(xyzAgain, tetsAgain, s.nodes());
+        ASSERT_GT(a.poorBefore, 0) << "the fixture no longer shows poor tetrahedra";
+        EXPECT_GT(a.movedNodes + a.Flips(), 0);
+        EXPECT_EQ(xyzAgain, xyz);
+        EXPECT_EQ(tetsAgain, tets);
+        EXPECT_EQ(b.poorAfter, a.poorAfter);
+        EXPECT_EQ(b.worstAfter, a.worstAfter);
+        EXPECT_EQ(b.splits, a.splits);
+        EXPECT_EQ(b.Flips(), a.Flips());
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

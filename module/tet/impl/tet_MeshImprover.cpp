@@ -334,7 +334,18 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
         return ScaledJacobian(c[0], c[1], c[2], c[3]);
     };
-    std::vector<double> q;
+    // The flips' memory holds the tetrahedra's qualities (q) and what was tried where; a node
+    // whose search found nothing is not searched again until something round it changes (a
+    // search reads only the tetrahedra round the node and their corners).
+    tet_MeshFlipper::Memory memory;
+    std::vector<double>& q = memory.quality;
+    auto stampAround = [&](const NodeTets& around, int v) {
+        ++memory.clock;
+        for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j)
+            for (int k = 0; k < 4; ++k)
+                memory.changedAt[static_cast<std::size_t>(tets[4 * static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]) + k])] =
+                    memory.clock;
+    };
     auto measure = [&](double& worst, int& poor) {
         q.resize(tets.size() / 4);
         worst = 1.0;
@@ -350,7 +361,9 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
     report.poorAfter = report.poorBefore;
     if (report.poorBefore == 0) return report;
 
+    memory.Start(xyz, tets);
     std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
+    std::vector<long> searchedAt;  // by node: when its search (of this phase) last found nothing, or -1
     std::vector<int> free;
     // First the worst is raised (node moves up its slope, flips, splits); then, with relief, the
     // other poor tetrahedra are lifted by moves and flips that keep the worst round each change,
@@ -358,6 +371,7 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
     for (int phase = 0; phase < (settings.relieve ? 2 : 1); ++phase)
     for (int pass = 0; pass < settings.passes; ++pass) {
         const bool relieving = phase == 1;
+        if (pass == 0) searchedAt.assign(static_cast<std::size_t>(nodes), -1);
         bool any = false;
         const NodeTets around(nodes, tets);
         const std::size_t count = q.size();
@@ -385,13 +399,18 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return worstOf[a] < worstOf[b]; });
         for (std::size_t i : order) {
             const int v = free[i];
+            long& searched = searchedAt[static_cast<std::size_t>(v)];
+            if (settings.remember && searched >= 0 && memory.changedAt[static_cast<std::size_t>(v)] <= searched) continue;
             const NodeSearch search(xyz, tets, around, v);
             double p[3] = {xyz[3 * static_cast<std::size_t>(v)], xyz[3 * static_cast<std::size_t>(v) + 1],
                            xyz[3 * static_cast<std::size_t>(v) + 2]};
             double worst = search.Worst(p);
             if (relieving ? !search.Relieve(p, settings.target, kReliefGain, settings.steps)
-                          : !search.Search(p, worst, settings.steps))
+                          : !search.Search(p, worst, settings.steps)) {
+                searched = memory.clock;
                 continue;
+            }
+            if (settings.remember) stampAround(around, v);
             for (int c = 0; c < 3; ++c) xyz[3 * static_cast<std::size_t>(v) + c] = static_cast<float>(p[c]);
             for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j) {
                 const std::size_t t = static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]);
@@ -404,8 +423,10 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         // nodes among the new neighbours. (Flipping first can lock in a topology that only
         // suits a node in its poor place.)
         if (settings.flips) {
-            // q is exact here: a move measures again every tetrahedron round the node it moved.
-            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, settings.target, 1, &q);
+            // q is exact here: a move measures again every tetrahedron round the node it moved;
+            // the flips and splits keep it so.
+            const tet_MeshFlipper::Report f = settings.remember ? tet_MeshFlipper::Flip(xyz, tets, settings.target, memory)
+                                                                : tet_MeshFlipper::Flip(xyz, tets, settings.target, 1, &q);
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
@@ -413,19 +434,25 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             // Slivers with every corner held that no flip mends: an inner edge split at a new
             // free node, which the next pass moves.
             const tet_MeshFlipper::Report s = settings.splits && !relieving
-                                                  ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
+                                                  ? settings.remember
+                                                        ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes, memory)
+                                                        : tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
                                                   : tet_MeshFlipper::Report();
             report.splits += s.splits;
             if (s.splits > 0) {
                 nodes = static_cast<int>(xyz.size() / 3);
                 moved.resize(static_cast<std::size_t>(nodes), 0);
                 listed.resize(static_cast<std::size_t>(nodes), 0);
+                searchedAt.resize(static_cast<std::size_t>(nodes), -1);
+                memory.changedAt.resize(static_cast<std::size_t>(nodes), 0);
             }
             if (f.Total() + s.splits > 0) {
                 any = true;
-                double worst;
-                int poor;
-                measure(worst, poor);
+                if (!settings.remember) {
+                    double worst;
+                    int poor;
+                    measure(worst, poor);
+                }
             }
         }
         if (!any) break;

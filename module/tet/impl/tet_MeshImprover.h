@@ -29,6 +29,10 @@ public:
         // Where the worst round a node cannot rise, its move still lifts the other poor
         // tetrahedra round it (their summed shortfall below target), the worst kept.
         bool relieve = true;
+        // A node search, flip or split that found nothing is not tried again until something
+        // round it changes: the mesh comes out the same, in a fraction of the time on meshes
+        // whose poor tetrahedra stay poor for many passes. False tries everything each pass.
+        bool remember = true;
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;
