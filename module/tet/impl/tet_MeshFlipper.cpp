@@ -100,7 +100,8 @@ public:
     // (edge removal round a ring of 5 to 7) when one was made, 0 when none raises the worst of
     // its cavity.
     int MendOne(int t) {
-        Change best, candidate;
+        Change best;
+        Change& candidate = m_Candidate;
         const Tet v = Corners(t);
         // 2-3 across each face with a neighbour.
         for (int k = 0; k < 4; ++k) {
@@ -111,7 +112,10 @@ public:
             for (int c : w)
                 if (c != v[0] && c != v[1] && c != v[2] && c != v[3]) e = c;
             if (e < 0) continue;
-            candidate = Change{{t, n}, {}, 23, -2.0};
+            candidate.old.assign({t, n});
+            candidate.made.clear();
+            candidate.kind = 23;
+            candidate.worst = -2.0;
             for (int j = 0; j < 4; ++j)
                 if (j != k) {
                     Tet made = v;
@@ -124,7 +128,8 @@ public:
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
-            std::vector<int> ring, around;
+            std::vector<int>& ring = m_Ring;
+            std::vector<int>& around = m_EdgeTets;
             if (Ring(d, e, ring, around, kMaxRing)) RemoveEdge(d, e, ring, around, best);
         }
         if (best.kind == 0) return 0;
@@ -136,10 +141,16 @@ public:
     // (ring), turned so that d, e, ring[i], ring[i + 1] is the right way out. False for an edge on
     // the surface (an open ring) or a ring of fewer than 3 or more than maxRing corners.
     bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around, std::size_t maxRing) const {
+        around.clear();
+        ring.clear();
         for (int r : m_Around[static_cast<std::size_t>(d)])
-            if (Has(r, e)) around.push_back(r);
-        if (around.size() < 3 || around.size() > maxRing) return false;
-        std::vector<std::pair<int, int>> pairs;
+            if (Has(r, e)) {
+                around.push_back(r);
+                if (around.size() > maxRing) return false;
+            }
+        if (around.size() < 3) return false;
+        std::vector<std::pair<int, int>>& pairs = m_Pairs;
+        pairs.clear();
         for (int r : around) {
             std::pair<int, int> p{-1, -1};
             for (int c : Corners(r))
@@ -147,8 +158,10 @@ public:
             pairs.push_back(p);
         }
         // Walk from the first pair's second corner round to its first.
-        std::vector<char> used(pairs.size(), 0);
-        ring = {pairs[0].first, pairs[0].second};
+        std::vector<char>& used = m_Used;
+        used.assign(pairs.size(), 0);
+        ring.push_back(pairs[0].first);
+        ring.push_back(pairs[0].second);
         used[0] = 1;
         while (ring.size() < pairs.size()) {
             bool found = false;
@@ -169,7 +182,8 @@ public:
         for (std::size_t i = 0; i < pairs.size(); ++i)
             if (!used[i]) closes = (pairs[i].first == ring.back() && pairs[i].second == ring.front()) ||
                                    (pairs[i].second == ring.back() && pairs[i].first == ring.front());
-        std::vector<int> sorted = ring;
+        std::vector<int>& sorted = m_Sorted;
+        sorted.assign(ring.begin(), ring.end());
         std::sort(sorted.begin(), sorted.end());
         if (!closes || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
         const int first[4] = {d, e, ring[0], ring[1]};
@@ -221,7 +235,8 @@ public:
                         newVolume += s.v[side];
                     }
                 }
-                if (inverted) break;
+                // A triangulation whose worst so far is beaten is not taken, whatever follows.
+                if (inverted || Beaten(cavity, after, best)) break;
             }
             if (inverted || !Improves(cavity, after, newVolume, best)) continue;
             best = Change{around, {}, kind, after};
@@ -244,7 +259,8 @@ public:
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
-            std::vector<int> ring, around;
+            std::vector<int>& ring = m_Ring;
+            std::vector<int>& around = m_EdgeTets;
             if (!Ring(d, e, ring, around, kMaxSplitRing)) continue;
             Change c{around, {}, 1, -2.0};
             for (int r : around)
@@ -362,7 +378,12 @@ private:
     // (the same outer faces in the same sense then mean they tile it) and raise its worst.
     static bool Improves(const Cavity& cavity, double after, double newVolume, const Change& best) {
         if (std::fabs(newVolume - cavity.volume) > 1e-9 * cavity.scale) return false;
-        return !(after <= cavity.before + 1e-6 || after <= best.worst);
+        return !Beaten(cavity, after, best);
+    }
+    // New tetrahedra whose worst is after (or any of them) raise the cavity's worst too little,
+    // or less than best.
+    static bool Beaten(const Cavity& cavity, double after, const Change& best) {
+        return after <= cavity.before + 1e-6 || after <= best.worst;
     }
 
     // Scores c and keeps it as best when it is an improving change better than best.
@@ -373,6 +394,7 @@ private:
             const double q = Quality(m.data());
             if (!(q > 0.0)) return;
             after = std::min(after, q);
+            if (Beaten(cavity, after, best)) return;
             newVolume += Volume(m.data());
         }
         if (!Improves(cavity, after, newVolume, best)) return;
@@ -428,6 +450,12 @@ private:
     std::vector<double> m_Q;
     std::vector<int> m_Free;
     tet_MeshFlipper::Memory* m_Memory;
+    // Scratch of the tries, kept so that each try does not allocate its own.
+    Change m_Candidate;
+    std::vector<int> m_Ring, m_EdgeTets;
+    mutable std::vector<int> m_Sorted;
+    mutable std::vector<std::pair<int, int>> m_Pairs;
+    mutable std::vector<char> m_Used;
 };
 
 // The tetrahedra below target (with every corner below held, when held >= 0), worst first.
