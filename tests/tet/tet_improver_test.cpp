@@ -312,11 +312,11 @@ TEST(TetMeshImprover, ReliefLiftsThePoorAndKeepsTheWorst) {
     EXPECT_GE(after.worstAfter, before.worstAfter);
 }
 
-// The searches, flips and splits not tried again where nothing round them changed leave the
-// mesh exactly as trying everything each pass does: in thin walls (poor tetrahedra that stay
-// poor for many passes, the splits kept or given up) and in a wall whose splits pay, with and
-// without relief.
-TEST(TetMeshImprover, RememberingWhatFoundNothingChangesNothing) {
+// The shortcuts (searches, flips and splits not tried again where nothing round them changed,
+// slopes measured on the tetrahedra that may be worst) leave the mesh exactly as the full work
+// does: in thin walls (poor tetrahedra that stay poor for many passes, the splits kept or
+// given up) and in a wall whose splits pay, with and without relief.
+TEST(TetMeshImprover, ShortcutsChangeNothing) {
     struct Case {
         int k;
         double t;
@@ -331,12 +331,12 @@ TEST(TetMeshImprover, RememberingWhatFoundNothingChangesNothing) {
         ASSERT_TRUE(KitMesh(s, xyz, tets));
         std::vector<float> xyzAgain = xyz;
         std::vector<int> tetsAgain = tets;
-        tet_MeshImprover::Settings remembering, trying;
-        remembering.target = trying.target = 0.2;
-        remembering.relieve = trying.relieve = c.relieve;
-        trying.remember = false;
-        const tet_MeshImprover::Report a = tet_MeshImprover(remembering).Improve(xyz, tets, s.nodes());
-        const tet_MeshImprover::Report b = tet_MeshImprover(trying).Improve(xyzAgain, tetsAgain, s.nodes());
+        tet_MeshImprover::Settings quick, full;
+        quick.target = full.target = 0.2;
+        quick.relieve = full.relieve = c.relieve;
+        full.shortcuts = false;
+        const tet_MeshImprover::Report a = tet_MeshImprover(quick).Improve(xyz, tets, s.nodes());
+        const tet_MeshImprover::Report b = tet_MeshImprover(full).Improve(xyzAgain, tetsAgain, s.nodes());
         ASSERT_GT(a.poorBefore, 0) << "the fixture no longer shows poor tetrahedra";
         EXPECT_GT(a.movedNodes + a.Flips(), 0);
         EXPECT_EQ(xyzAgain, xyz);
