@@ -17,6 +17,7 @@
 #include "fixtures/tet_surfaces.h"
 #include "tetkit/tetkit_Apart.h"
 #include "tetkit/tetkit_Engine.h"
+#include "tetkit/tetkit_Worker.h"
 
 namespace {
 
@@ -27,24 +28,11 @@ tet_fixtures::Surface ThinBox(int k) {
 }
 
 double CheckSeconds(const tet_fixtures::Surface& s, bool& crossed) {
-    tetgenio in, out;
-    in.firstnumber = 0;
-    in.numberofpoints = s.nodes();
-    in.pointlist = new REAL[s.xyz.size()];
-    std::memcpy(in.pointlist, s.xyz.data(), sizeof(double) * s.xyz.size());
-    in.numberoffacets = s.triangles();
-    in.facetlist = new tetgenio::facet[s.triangles()];
-    for (int i = 0; i < s.triangles(); ++i) {
-        tetgenio::facet& f = in.facetlist[i];
-        tetgenio::init(&f);
-        f.numberofpolygons = 1;
-        f.polygonlist = new tetgenio::polygon[1];
-        tetgenio::init(&f.polygonlist[0]);
-        f.polygonlist[0].numberofvertices = 3;
-        f.polygonlist[0].vertexlist = new int[3];
-        for (int k = 0; k < 3; ++k) f.polygonlist[0].vertexlist[k] = s.tris[3 * i + k];
-    }
     char switches[] = "pdzQ";
+    const tetkit::detail::WorkerInput input{s.nodes(), s.xyz.data(), s.triangles(), s.tris.data(), 0, nullptr,
+                                            switches,  switches,      tetkit::kWorkerNormal};
+    tetgenio in, out;
+    tetkit::detail::Fill(input, in, false);
     const auto start = std::chrono::steady_clock::now();
     tetrahedralize(switches, &in, &out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -54,11 +42,7 @@ double CheckSeconds(const tet_fixtures::Surface& s, bool& crossed) {
 
 void BM_ApartAgainstCheck(benchmark::State& state) {
     const tet_fixtures::Surface s = ThinBox(static_cast<int>(state.range(0)));
-    tetkit::Surface surface;
-    surface.nodeCount = s.nodes();
-    surface.xyz = s.xyz.data();
-    surface.triangleCount = s.triangles();
-    surface.triangles = s.tris.data();
+    const tetkit::Surface surface = tet_fixtures::KitSurface(s);
     std::vector<double> boxes(6 * static_cast<std::size_t>(s.triangles()));
     std::vector<int> order(static_cast<std::size_t>(s.triangles()));
     double proof = 0.0, check = 0.0;

@@ -166,12 +166,6 @@ TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {
     EXPECT_EQ(fixedBefore, h.xyz);
 }
 
-class PlainHooks : public tetkit::Hooks {
-public:
-    tetkit::Allocator& Arrays() override { return arrays; }
-    tetkit::PlainAllocator arrays;
-};
-
 // The faces of exactly one tetrahedron; a face of more than two fails the test.
 std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
     int overShared = 0;
@@ -183,14 +177,10 @@ std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
 // The kit's mesh of s (its own optimisation done) as the job reads it: float coordinates and
 // 0-based tetrahedra. False when the kit fails.
 bool KitMesh(const tet_fixtures::Surface& s, std::vector<float>& xyz, std::vector<int>& tets) {
-    tetkit::Surface in;
-    in.nodeCount = s.nodes();
-    in.xyz = s.xyz.data();
-    in.triangleCount = s.triangles();
-    in.triangles = s.tris.data();
+    const tetkit::Surface in = tet_fixtures::KitSurface(s);
     tetkit::Options o;
     o.sizeFactor = 1.0;
-    PlainHooks hooks;
+    tet_fixtures::KitHooks hooks;
     tetkit::Result r;
     tetkit::Run(in, o, hooks, r);
     if (r.status != tetkit::kOk) return false;

@@ -23,22 +23,12 @@ bool Apart(const std::vector<double>& xyz, const std::vector<int>& tris) {
     return tetkit::ShownApart(s, boxes.data(), order.data());
 }
 
-class PlainHooks : public tetkit::Hooks {
-public:
-    tetkit::Allocator& Arrays() override { return arrays; }
-    tetkit::PlainAllocator arrays;
-};
-
 // TetGen's check alone on the surface: kOk or kSurfaceFault.
 tetkit::Status CheckOnly(const tet_fixtures::Surface& f) {
-    tetkit::Surface s;
-    s.nodeCount = f.nodes();
-    s.xyz = f.xyz.data();
-    s.triangleCount = f.triangles();
-    s.triangles = f.tris.data();
+    const tetkit::Surface s = tet_fixtures::KitSurface(f);
     tetkit::Options o;
     o.checkOnly = true;
-    PlainHooks hooks;
+    tet_fixtures::KitHooks hooks;
     tetkit::Result r;
     tetkit::Run(s, o, hooks, r);
     hooks.arrays.ReleaseAll();

@@ -25,15 +25,20 @@ double EdgeLength(const double* a, const double* b) {
 // The smallest of sqrt(2) det over the corners' products is one division: a correctly rounded
 // quotient of a fixed numerator falls as its divisor grows, so for det >= 0 the largest product
 // gives the smallest, and for det < 0 the smallest one does, to the last bit.
-double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
+// Six times the signed volume of the tetrahedron p: the determinant of its edges from p[0].
+double Determinant(const double* const p[4]) {
     double e1[3], e2[3], e3[3];
     for (int c = 0; c < 3; ++c) {
         e1[c] = p[1][c] - p[0][c];
         e2[c] = p[2][c] - p[0][c];
         e3[c] = p[3][c] - p[0][c];
     }
-    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
-                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+    return e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
+           e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+}
+
+double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
+    const double det = Determinant(p);
     const double numerator = std::sqrt(2.0) * det;
     double largest = 0.0, smallest = 0.0;
     bool any = false;
@@ -344,14 +349,7 @@ private:
             largest = k == 0 ? product : std::max(largest, product);
             smallest = k == 0 ? product : std::min(smallest, product);
         }
-        double e1[3], e2[3], e3[3];
-        for (int i = 0; i < 3; ++i) {
-            e1[i] = c[1][i] - c[0][i];
-            e2[i] = c[2][i] - c[0][i];
-            e3[i] = c[3][i] - c[0][i];
-        }
-        const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
-                           e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+        const double det = Determinant(c);
         if (!std::isfinite(det) || !std::isfinite(a.detSlope)) return;
         const double r = delta / shortest, grow = (1.0 + r) * (1.0 + r) * (1.0 + r),
                      shrink = (1.0 - r) * (1.0 - r) * (1.0 - r);
