@@ -159,21 +159,8 @@ void BM_TetGenDirect(benchmark::State& state) {
     }
 }
 
-// The fixture's surface as the kit takes it (pointing into the fixture's arrays).
-tetkit::Surface KitSurface(const tet_fixtures::Surface& s) {
-    tetkit::Surface surface;
-    surface.nodeCount = s.nodes();
-    surface.xyz = s.xyz.data();
-    surface.triangleCount = s.triangles();
-    surface.triangles = s.tris.data();
-    return surface;
-}
-
-class BenchHooks : public tetkit::Hooks {
-public:
-    tetkit::Allocator& Arrays() override { return arrays; }
-    tetkit::PlainAllocator arrays;
-};
+using tet_fixtures::KitSurface;
+using BenchHooks = tet_fixtures::KitHooks;
 
 // range(0): the size factor in hundredths (100: the TGrid kit's 1.0; 105: the 1.05 the GHS3D
 // bridge hands its kit, so that its run makes the same tetrahedra).

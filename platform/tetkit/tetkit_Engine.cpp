@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "app/mem/mem_Alloc.h"
+#include "tetkit/tetkit_Apart.h"
 #include "tetkit/tetkit_Worker.h"
 
 namespace tetkit {
@@ -1225,10 +1226,22 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
                                d.holes,     checkSwitches, meshSwitches,    g_workerFault};
 
         // Two workers side by side: the self-intersection check and the meshing. The meshing's
-        // result counts only once the check has found nothing.
+        // result counts only once the check has found nothing. While the meshing starts, the
+        // quick proof that no triangles meet runs here (tetkit_Apart.h); where it holds, TetGen's
+        // check is not needed.
         ChildSignalGuard childGuard;
         Worker check, mesh;
-        if (!check.Start(in, detail::kCheckOnly) || (!o.checkOnly && !mesh.Start(in, detail::kMeshOnly))) {
+        if (!o.checkOnly && !mesh.Start(in, detail::kMeshOnly)) {
+            r.status = kEngineFailed;
+            return;
+        }
+        const bool apart = ShownApart(s, scratch.Get<double>("tetkit_boxes", 6 * static_cast<std::size_t>(s.triangleCount)),
+                                      scratch.Get<int>("tetkit_order", static_cast<std::size_t>(s.triangleCount)));
+        if (apart && o.checkOnly) {
+            r.status = kOk;
+            return;
+        }
+        if (!apart && !check.Start(in, detail::kCheckOnly)) {
             r.status = kEngineFailed;
             return;
         }
@@ -1238,7 +1251,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         Reader checkReader(scratch, o, checkResult), meshReader(scratch, o, r);
         LineReader lines(h, o.verbosity);
         Reader::State checkState = Reader::kReading, meshState = Reader::kReading;
-        bool checkOpen = true, meshOpen = !o.checkOnly, textOpen = !o.checkOnly;
+        bool checkOpen = !apart, meshOpen = !o.checkOnly, textOpen = !o.checkOnly;
         auto waiting = [&](Reader::State st, bool open) { return st == Reader::kReading && open; };
         while (waiting(checkState, checkOpen) || waiting(meshState, meshOpen)) {
             if (h.Interrupted()) {
@@ -1276,7 +1289,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             r.status = kSurfaceFault;
             return;
         }
-        if (!checkReader.checked) {
+        if (!checkReader.checked && !apart) {
             r.status = checkReader.engineError ? kEngineFailed : kWorkerDied;
             r.engineCode = checkResult.engineCode;
             r.termSignal = WIFSIGNALED(checkStatus) ? WTERMSIG(checkStatus) : 0;

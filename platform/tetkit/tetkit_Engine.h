@@ -13,6 +13,8 @@
 //      meshing (p, Y and the quality and optimisation switches of the options), side by side so
 //      that the check costs no time of its own. They send their phases and results back through
 //      pipes and do nothing else; the meshing's result counts only once the check found nothing.
+//      The check worker is forked only where a quick proof run here while the meshing starts
+//      (tetkit_Apart.h) does not show every pair of triangles apart.
 //   3. The calling process waits, relaying the workers' phases to the hooks and polling the
 //      hooks' interrupt check. An interrupt, a time-out, a worker that dies by a signal,
 //      crossing triangles or a result that fails the checks ends the workers (killed and reaped).

@@ -32,7 +32,8 @@ void Send(int fd, int type, int a, int b) {
     WriteAll(fd, &h, sizeof h);
 }
 
-// The surface as TetGen's input: one facet per triangle, marked with its index + 1.
+}  // namespace
+
 void Fill(const WorkerInput& in, tetgenio& io, bool withHoles) {
     io.firstnumber = 0;
     io.numberofpoints = in.nodeCount;
@@ -58,6 +59,8 @@ void Fill(const WorkerInput& in, tetgenio& io, bool withHoles) {
         std::memcpy(io.holelist, in.holes, sizeof(double) * 3 * static_cast<std::size_t>(in.holeCount));
     }
 }
+
+namespace {
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include "tetkit/tetkit_Engine.h"
 
+class tetgenio;
+
 namespace tetkit::detail {
 
 // Messages on the result pipe: a header of three ints, then the payload it announces.
@@ -35,6 +37,10 @@ enum WorkerMode {
     kCheckOnly,  // the self-intersection check: kMsgIntersections, kMsgChecked or kMsgEngineError
     kMeshOnly    // the meshing: kMsgResult or kMsgEngineError
 };
+
+// The surface as TetGen's input: one facet per triangle, marked with its index + 1; the hole
+// points too when withHoles.
+void Fill(const WorkerInput& in, tetgenio& io, bool withHoles);
 
 // Runs the check or the meshing, writes the messages to resultFd and TetGen's own progress
 // lines to textFd (-1: none); ends the process.

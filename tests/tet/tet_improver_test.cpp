@@ -166,12 +166,6 @@ TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {
     EXPECT_EQ(fixedBefore, h.xyz);
 }
 
-class PlainHooks : public tetkit::Hooks {
-public:
-    tetkit::Allocator& Arrays() override { return arrays; }
-    tetkit::PlainAllocator arrays;
-};
-
 // The faces of exactly one tetrahedron; a face of more than two fails the test.
 std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
     int overShared = 0;
@@ -183,14 +177,10 @@ std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
 // The kit's mesh of s (its own optimisation done) as the job reads it: float coordinates and
 // 0-based tetrahedra. False when the kit fails.
 bool KitMesh(const tet_fixtures::Surface& s, std::vector<float>& xyz, std::vector<int>& tets) {
-    tetkit::Surface in;
-    in.nodeCount = s.nodes();
-    in.xyz = s.xyz.data();
-    in.triangleCount = s.triangles();
-    in.triangles = s.tris.data();
+    const tetkit::Surface in = tet_fixtures::KitSurface(s);
     tetkit::Options o;
     o.sizeFactor = 1.0;
-    PlainHooks hooks;
+    tet_fixtures::KitHooks hooks;
     tetkit::Result r;
     tetkit::Run(in, o, hooks, r);
     if (r.status != tetkit::kOk) return false;
@@ -310,6 +300,42 @@ TEST(TetMeshImprover, ReliefLiftsThePoorAndKeepsTheWorst) {
     ASSERT_GT(before.poorAfter, 0) << "the fixture no longer leaves poor tetrahedra";
     EXPECT_LT(after.poorAfter, before.poorAfter);
     EXPECT_GE(after.worstAfter, before.worstAfter);
+}
+
+// The shortcuts (searches, flips and splits not tried again where nothing round them changed,
+// slopes measured on the tetrahedra that may be worst) leave the mesh exactly as the full work
+// does: in thin walls (poor tetrahedra that stay poor for many passes, the splits kept or
+// given up) and in a wall whose splits pay, with and without relief.
+TEST(TetMeshImprover, ShortcutsChangeNothing) {
+    struct Case {
+        int k;
+        double t;
+        bool relieve;
+    } cases[] = {{8, 0.05, true}, {8, 0.1, true}, {8, 0.2, true}, {8, 0.2, false}, {4, 0.2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "k " << c.k << ", thickness " << c.t << ", relief " << c.relieve);
+        tet_fixtures::Surface s = tet_fixtures::Cube(c.k);
+        for (std::size_t i = 2; i < s.xyz.size(); i += 3) s.xyz[i] *= c.t;
+        std::vector<float> xyz;
+        std::vector<int> tets;
+        ASSERT_TRUE(KitMesh(s, xyz, tets));
+        std::vector<float> xyzAgain = xyz;
+        std::vector<int> tetsAgain = tets;
+        tet_MeshImprover::Settings quick, full;
+        quick.target = full.target = 0.2;
+        quick.relieve = full.relieve = c.relieve;
+        full.shortcuts = false;
+        const tet_MeshImprover::Report a = tet_MeshImprover(quick).Improve(xyz, tets, s.nodes());
+        const tet_MeshImprover::Report b = tet_MeshImprover(full).Improve(xyzAgain, tetsAgain, s.nodes());
+        ASSERT_GT(a.poorBefore, 0) << "the fixture no longer shows poor tetrahedra";
+        EXPECT_GT(a.movedNodes + a.Flips(), 0);
+        EXPECT_EQ(xyzAgain, xyz);
+        EXPECT_EQ(tetsAgain, tets);
+        EXPECT_EQ(b.poorAfter, a.poorAfter);
+        EXPECT_EQ(b.worstAfter, a.worstAfter);
+        EXPECT_EQ(b.splits, a.splits);
+        EXPECT_EQ(b.Flips(), a.Flips());
+    }
 }
 
 }  // namespace

@@ -58,9 +58,13 @@ public:
     // Holds what the changes round the tetrahedra of poor (quality, index) need: every
     // tetrahedron with a corner among theirs (a flip or split of t replaces only tetrahedra that
     // share an edge with it). grow: the same store as xyz where edge splits may add nodes to it.
+    // memory: its qualities stand for those of the tetrahedra (taken over until Compact gives
+    // them back), its nodes are stamped with each change.
     Flipper(const std::vector<float>& xyz, std::vector<int>& tets, const std::vector<std::pair<double, int>>& poor,
-            std::vector<float>* grow = nullptr)
-        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4, 2.0) {
+            std::vector<float>* grow = nullptr, tet_MeshFlipper::Memory* memory = nullptr)
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Memory(memory) {
+        if (m_Memory) m_Q = std::move(m_Memory->quality);
+        else m_Q.assign(tets.size() / 4, 2.0);
         std::vector<char> near(m_Around.size(), 0);
         for (const auto& entry : poor)
             for (int k = 0; k < 4; ++k) near[static_cast<std::size_t>(m_Tets[4 * static_cast<std::size_t>(entry.second) + k])] = 1;
@@ -70,8 +74,22 @@ public:
                 !near[static_cast<std::size_t>(v[2])] && !near[static_cast<std::size_t>(v[3])])
                 continue;
             for (int k = 0; k < 4; ++k) m_Around[static_cast<std::size_t>(v[k])].push_back(static_cast<int>(t));
-            m_Q[t] = Quality(v);
+            if (!m_Memory) m_Q[t] = Quality(v);
         }
+    }
+
+    // True when t was tried (by the flips, or by the splits) and found nothing, and nothing
+    // round its corners has changed since: a try would find nothing again.
+    bool TriedAlready(int t, bool splits) const {
+        if (!m_Memory) return false;
+        const long at = (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)];
+        if (at < 0) return false;
+        for (int node : Corners(t))
+            if (m_Memory->changedAt[static_cast<std::size_t>(node)] > at) return false;
+        return true;
+    }
+    void FoundNothing(int t, bool splits) {
+        if (m_Memory) (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)] = m_Memory->clock;
     }
 
     double Q(int t) const { return m_Q[static_cast<std::size_t>(t)]; }
@@ -82,7 +100,8 @@ public:
     // (edge removal round a ring of 5 to 7) when one was made, 0 when none raises the worst of
     // its cavity.
     int MendOne(int t) {
-        Change best, candidate;
+        Change best;
+        Change& candidate = m_Candidate;
         const Tet v = Corners(t);
         // 2-3 across each face with a neighbour.
         for (int k = 0; k < 4; ++k) {
@@ -93,7 +112,10 @@ public:
             for (int c : w)
                 if (c != v[0] && c != v[1] && c != v[2] && c != v[3]) e = c;
             if (e < 0) continue;
-            candidate = Change{{t, n}, {}, 23, -2.0};
+            candidate.old.assign({t, n});
+            candidate.made.clear();
+            candidate.kind = 23;
+            candidate.worst = -2.0;
             for (int j = 0; j < 4; ++j)
                 if (j != k) {
                     Tet made = v;
@@ -106,7 +128,8 @@ public:
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
-            std::vector<int> ring, around;
+            std::vector<int>& ring = m_Ring;
+            std::vector<int>& around = m_EdgeTets;
             if (Ring(d, e, ring, around, kMaxRing)) RemoveEdge(d, e, ring, around, best);
         }
         if (best.kind == 0) return 0;
@@ -118,10 +141,16 @@ public:
     // (ring), turned so that d, e, ring[i], ring[i + 1] is the right way out. False for an edge on
     // the surface (an open ring) or a ring of fewer than 3 or more than maxRing corners.
     bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around, std::size_t maxRing) const {
+        around.clear();
+        ring.clear();
         for (int r : m_Around[static_cast<std::size_t>(d)])
-            if (Has(r, e)) around.push_back(r);
-        if (around.size() < 3 || around.size() > maxRing) return false;
-        std::vector<std::pair<int, int>> pairs;
+            if (Has(r, e)) {
+                around.push_back(r);
+                if (around.size() > maxRing) return false;
+            }
+        if (around.size() < 3) return false;
+        std::vector<std::pair<int, int>>& pairs = m_Pairs;
+        pairs.clear();
         for (int r : around) {
             std::pair<int, int> p{-1, -1};
             for (int c : Corners(r))
@@ -129,8 +158,10 @@ public:
             pairs.push_back(p);
         }
         // Walk from the first pair's second corner round to its first.
-        std::vector<char> used(pairs.size(), 0);
-        ring = {pairs[0].first, pairs[0].second};
+        std::vector<char>& used = m_Used;
+        used.assign(pairs.size(), 0);
+        ring.push_back(pairs[0].first);
+        ring.push_back(pairs[0].second);
         used[0] = 1;
         while (ring.size() < pairs.size()) {
             bool found = false;
@@ -151,7 +182,8 @@ public:
         for (std::size_t i = 0; i < pairs.size(); ++i)
             if (!used[i]) closes = (pairs[i].first == ring.back() && pairs[i].second == ring.front()) ||
                                    (pairs[i].second == ring.back() && pairs[i].first == ring.front());
-        std::vector<int> sorted = ring;
+        std::vector<int>& sorted = m_Sorted;
+        sorted.assign(ring.begin(), ring.end());
         std::sort(sorted.begin(), sorted.end());
         if (!closes || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
         const int first[4] = {d, e, ring[0], ring[1]};
@@ -203,7 +235,8 @@ public:
                         newVolume += s.v[side];
                     }
                 }
-                if (inverted) break;
+                // A triangulation whose worst so far is beaten is not taken, whatever follows.
+                if (inverted || Beaten(cavity, after, best)) break;
             }
             if (inverted || !Improves(cavity, after, newVolume, best)) continue;
             best = Change{around, {}, kind, after};
@@ -226,7 +259,8 @@ public:
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
-            std::vector<int> ring, around;
+            std::vector<int>& ring = m_Ring;
+            std::vector<int>& around = m_EdgeTets;
             if (!Ring(d, e, ring, around, kMaxSplitRing)) continue;
             Change c{around, {}, 1, -2.0};
             for (int r : around)
@@ -264,14 +298,28 @@ public:
     }
 
     // Drops the slots of removed tetrahedra.
+    // Drops the slots of removed tetrahedra, and gives the memory back its qualities and tries
+    // in the same order.
     void Compact() {
         std::size_t out = 0;
         for (std::size_t i = 0; i < m_Tets.size(); i += 4)
             if (m_Tets[i] >= 0) {
                 for (int k = 0; k < 4; ++k) m_Tets[out + k] = m_Tets[i + k];
+                if (m_Memory) {
+                    const std::size_t from = i / 4, to = out / 4;
+                    m_Q[to] = m_Q[from];
+                    m_Memory->flipTriedAt[to] = m_Memory->flipTriedAt[from];
+                    m_Memory->splitTriedAt[to] = m_Memory->splitTriedAt[from];
+                }
                 out += 4;
             }
         m_Tets.resize(out);
+        if (m_Memory) {
+            m_Q.resize(out / 4);
+            m_Memory->flipTriedAt.resize(out / 4);
+            m_Memory->splitTriedAt.resize(out / 4);
+            m_Memory->quality = std::move(m_Q);
+        }
     }
 
 private:
@@ -330,7 +378,12 @@ private:
     // (the same outer faces in the same sense then mean they tile it) and raise its worst.
     static bool Improves(const Cavity& cavity, double after, double newVolume, const Change& best) {
         if (std::fabs(newVolume - cavity.volume) > 1e-9 * cavity.scale) return false;
-        return !(after <= cavity.before + 1e-6 || after <= best.worst);
+        return !Beaten(cavity, after, best);
+    }
+    // New tetrahedra whose worst is after (or any of them) raise the cavity's worst too little,
+    // or less than best.
+    static bool Beaten(const Cavity& cavity, double after, const Change& best) {
+        return after <= cavity.before + 1e-6 || after <= best.worst;
     }
 
     // Scores c and keeps it as best when it is an improving change better than best.
@@ -341,6 +394,7 @@ private:
             const double q = Quality(m.data());
             if (!(q > 0.0)) return;
             after = std::min(after, q);
+            if (Beaten(cavity, after, best)) return;
             newVolume += Volume(m.data());
         }
         if (!Improves(cavity, after, newVolume, best)) return;
@@ -349,6 +403,14 @@ private:
     }
 
     void Apply(const Change& c) {
+        if (m_Memory) {
+            ++m_Memory->clock;
+            m_Memory->changedAt.resize(m_Xyz.size() / 3, 0);
+            for (int t : c.old)
+                for (int node : Corners(t)) m_Memory->changedAt[static_cast<std::size_t>(node)] = m_Memory->clock;
+            for (const Tet& m : c.made)
+                for (int node : m) m_Memory->changedAt[static_cast<std::size_t>(node)] = m_Memory->clock;
+        }
         for (int t : c.old) {
             for (int node : Corners(t)) {
                 auto& list = m_Around[static_cast<std::size_t>(node)];
@@ -366,6 +428,14 @@ private:
                 t = Count();
                 m_Tets.resize(m_Tets.size() + 4);
                 m_Q.push_back(0.0);
+                if (m_Memory) {
+                    m_Memory->flipTriedAt.push_back(-1);
+                    m_Memory->splitTriedAt.push_back(-1);
+                }
+            }
+            if (m_Memory) {
+                m_Memory->flipTriedAt[static_cast<std::size_t>(t)] = -1;
+                m_Memory->splitTriedAt[static_cast<std::size_t>(t)] = -1;
             }
             std::copy(m.begin(), m.end(), m_Tets.begin() + 4 * static_cast<std::ptrdiff_t>(t));
             m_Q[static_cast<std::size_t>(t)] = Quality(m.data());
@@ -379,6 +449,13 @@ private:
     std::vector<std::vector<int>> m_Around;
     std::vector<double> m_Q;
     std::vector<int> m_Free;
+    tet_MeshFlipper::Memory* m_Memory;
+    // Scratch of the tries, kept so that each try does not allocate its own.
+    Change m_Candidate;
+    std::vector<int> m_Ring, m_EdgeTets;
+    mutable std::vector<int> m_Sorted;
+    mutable std::vector<std::pair<int, int>> m_Pairs;
+    mutable std::vector<char> m_Used;
 };
 
 // The tetrahedra below target (with every corner below held, when held >= 0), worst first.
@@ -399,42 +476,80 @@ std::vector<std::pair<double, int>> Poor(const std::vector<float>& xyz, const st
 }
 
 // The same from the tetrahedra's qualities as they stand.
-std::vector<std::pair<double, int>> Poor(const std::vector<double>& quality, double target) {
+std::vector<std::pair<double, int>> Poor(const std::vector<double>& quality, const std::vector<int>& tets, double target,
+                                         int held = -1) {
     std::vector<std::pair<double, int>> poor;
-    for (std::size_t t = 0; t < quality.size(); ++t)
+    for (std::size_t t = 0; t < quality.size(); ++t) {
+        const int* v = &tets[4 * t];
+        if (held >= 0 && (v[0] >= held || v[1] >= held || v[2] >= held || v[3] >= held)) continue;
         if (quality[t] < target) poor.emplace_back(quality[t], static_cast<int>(t));
+    }
     std::sort(poor.begin(), poor.end());
     return poor;
 }
 
+// One sweep of flips over the poor tetrahedra, worst first; the changes made.
+int FlipSweep(Flipper& flipper, const std::vector<std::pair<double, int>>& poor, tet_MeshFlipper::Report& report) {
+    int made = 0;
+    for (const auto& [q, t] : poor) {
+        // An earlier change may have removed it, or put a new one in its slot.
+        if (!flipper.Alive(t) || flipper.Q(t) != q || flipper.TriedAlready(t, false)) continue;
+        switch (flipper.MendOne(t)) {
+            case 23: ++report.flips23, ++made; break;
+            case 32: ++report.flips32, ++made; break;
+            case 44: ++report.flips44, ++made; break;
+            case 0: flipper.FoundNothing(t, false); break;
+            default: ++report.edgeRemovals, ++made; break;
+        }
+    }
+    flipper.Compact();
+    return made;
+}
+
+void SplitSweep(Flipper& flipper, const std::vector<std::pair<double, int>>& poor, tet_MeshFlipper::Report& report) {
+    for (const auto& [q, t] : poor) {
+        if (!flipper.Alive(t) || flipper.Q(t) != q || flipper.TriedAlready(t, true)) continue;
+        if (flipper.SplitOne(t)) ++report.splits;
+        else flipper.FoundNothing(t, true);
+    }
+    flipper.Compact();
+}
+
+bool InRange(const std::vector<float>& xyz, const std::vector<int>& tets) {
+    const int nodes = static_cast<int>(xyz.size() / 3);
+    if (tets.size() % 4 != 0) return false;
+    for (int v : tets)
+        if (v < 0 || v >= nodes) return false;
+    return true;
+}
+
 }  // namespace
+
+void tet_MeshFlipper::Memory::Start(const std::vector<float>& xyz, const std::vector<int>& tets) {
+    clock = 0;
+    changedAt.assign(xyz.size() / 3, 0);
+    const std::size_t count = tets.size() / 4;
+    quality.resize(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        double c[4][3];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
+        quality[t] = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
+    }
+    flipTriedAt.assign(count, -1);
+    splitTriedAt.assign(count, -1);
+}
 
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
                                               int passes, const std::vector<double>* quality) {
     Report report;
-    const int nodes = static_cast<int>(xyz.size() / 3);
-    if (tets.size() % 4 != 0) return report;
-    for (int v : tets)
-        if (v < 0 || v >= nodes) return report;
+    if (!InRange(xyz, tets)) return report;
     for (int pass = 0; pass < passes; ++pass) {
         const std::vector<std::pair<double, int>> poor =
-            pass == 0 && quality && quality->size() == tets.size() / 4 ? Poor(*quality, target) : Poor(xyz, tets, target);
+            pass == 0 && quality && quality->size() == tets.size() / 4 ? Poor(*quality, tets, target) : Poor(xyz, tets, target);
         if (poor.empty()) break;
         Flipper flipper(xyz, tets, poor);
-        int made = 0;
-        for (const auto& [q, t] : poor) {
-            // An earlier change may have removed it, or put a new one in its slot.
-            if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
-            switch (flipper.MendOne(t)) {
-                case 23: ++report.flips23, ++made; break;
-                case 32: ++report.flips32, ++made; break;
-                case 44: ++report.flips44, ++made; break;
-                case 0: break;
-                default: ++report.edgeRemovals, ++made; break;
-            }
-        }
-        flipper.Compact();
-        if (made == 0) break;
+        if (FlipSweep(flipper, poor, report) == 0) break;
     }
     return report;
 }
@@ -442,17 +557,32 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
 tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vector<int>& tets, double target,
                                                int heldNodes) {
     Report report;
-    const int nodes = static_cast<int>(xyz.size() / 3);
-    if (tets.size() % 4 != 0) return report;
-    for (int v : tets)
-        if (v < 0 || v >= nodes) return report;
+    if (!InRange(xyz, tets)) return report;
     const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target, heldNodes);
     if (poor.empty()) return report;
     Flipper flipper(xyz, tets, poor, &xyz);
-    for (const auto& [q, t] : poor) {
-        if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
-        if (flipper.SplitOne(t)) ++report.splits;
-    }
-    flipper.Compact();
+    SplitSweep(flipper, poor, report);
+    return report;
+}
+
+tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
+                                              Memory& memory) {
+    Report report;
+    if (!InRange(xyz, tets) || memory.quality.size() != tets.size() / 4) return report;
+    const std::vector<std::pair<double, int>> poor = Poor(memory.quality, tets, target);
+    if (poor.empty()) return report;
+    Flipper flipper(xyz, tets, poor, nullptr, &memory);
+    FlipSweep(flipper, poor, report);
+    return report;
+}
+
+tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vector<int>& tets, double target,
+                                               int heldNodes, Memory& memory) {
+    Report report;
+    if (!InRange(xyz, tets) || memory.quality.size() != tets.size() / 4) return report;
+    const std::vector<std::pair<double, int>> poor = Poor(memory.quality, tets, target, heldNodes);
+    if (poor.empty()) return report;
+    Flipper flipper(xyz, tets, poor, &xyz, &memory);
+    SplitSweep(flipper, poor, report);
     return report;
 }

@@ -38,4 +38,26 @@ public:
     // node the improver may then move), each tetrahedron round the edge cut in two there: the
     // split that raises the worst of them most, if any does.
     static Report Split(std::vector<float>& xyz, std::vector<int>& tets, double target, int heldNodes);
+
+    // What a caller that flips and splits the same mesh over many sweeps (moving nodes between
+    // them) keeps from one sweep to the next. A flip or split tried on a tetrahedron depends only
+    // on the tetrahedra round its corners and where their nodes stand; once it found nothing, it
+    // finds nothing again until one of those changes, so it is not tried again before then. The
+    // caller stamps every node whose surroundings it changes (a moved node: every corner of the
+    // tetrahedra round it) with ++clock in changedAt; the sweeps stamp the corners of every
+    // tetrahedron they remove or make.
+    struct Memory {
+        long clock = 0;
+        std::vector<long> changedAt;  // by node (grown with the nodes splits add)
+        std::vector<double> quality;  // by tetrahedron: its scaled Jacobian, exact, kept so
+        std::vector<long> flipTriedAt, splitTriedAt;  // by tetrahedron: when its last try found nothing, or -1
+        // Sized for xyz and tets as they stand, the qualities measured, nothing tried.
+        void Start(const std::vector<float>& xyz, const std::vector<int>& tets);
+    };
+
+    // One sweep of Flip and one of Split keeping memory: its qualities stand for measuring the
+    // tetrahedra and come back exact for the changed mesh, its tries are kept with them. The
+    // mesh changes exactly as without it.
+    static Report Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target, Memory& memory);
+    static Report Split(std::vector<float>& xyz, std::vector<int>& tets, double target, int heldNodes, Memory& memory);
 };

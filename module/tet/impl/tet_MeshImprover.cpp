@@ -25,15 +25,20 @@ double EdgeLength(const double* a, const double* b) {
 // The smallest of sqrt(2) det over the corners' products is one division: a correctly rounded
 // quotient of a fixed numerator falls as its divisor grows, so for det >= 0 the largest product
 // gives the smallest, and for det < 0 the smallest one does, to the last bit.
-double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
+// Six times the signed volume of the tetrahedron p: the determinant of its edges from p[0].
+double Determinant(const double* const p[4]) {
     double e1[3], e2[3], e3[3];
     for (int c = 0; c < 3; ++c) {
         e1[c] = p[1][c] - p[0][c];
         e2[c] = p[2][c] - p[0][c];
         e3[c] = p[3][c] - p[0][c];
     }
-    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
-                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+    return e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
+           e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+}
+
+double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
+    const double det = Determinant(p);
     const double numerator = std::sqrt(2.0) * det;
     double largest = 0.0, smallest = 0.0;
     bool any = false;
@@ -71,8 +76,10 @@ void Round(double* p) {
 // edges away from the node kept, so that a trial position costs only the node's own edges.
 class NodeSearch {
 public:
-    NodeSearch(const std::vector<float>& xyz, const std::vector<int>& tets, const NodeTets& around, int node)
-        : m_Xyz(xyz), m_Tets(tets), m_Node(node),
+    // shortcuts: KeepNear keeps only the tetrahedra that may hold the smallest value.
+    NodeSearch(const std::vector<float>& xyz, const std::vector<int>& tets, const NodeTets& around, int node,
+               bool shortcuts)
+        : m_Xyz(xyz), m_Tets(tets), m_Node(node), m_Shortcuts(shortcuts),
           m_Begin(around.list.data() + around.start[static_cast<std::size_t>(node)]),
           m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]) {
         m_Around.resize(static_cast<std::size_t>(m_End - m_Begin));
@@ -86,7 +93,52 @@ public:
             for (int x = 0; x < 4; ++x)
                 for (int y = x + 1; y < 4; ++y)
                     if (x != a.slot && y != a.slot) a.length[x][y] = a.length[y][x] = EdgeLength(a.corner[x], a.corner[y]);
+            // The determinant is linear in the node's place, its gradient the normal of the
+            // face across from the node, as long as twice that face's area.
+            int o[3], n = 0;
+            for (int k = 0; k < 4; ++k)
+                if (k != a.slot) o[n++] = k;
+            double u[3], w[3];
+            for (int c = 0; c < 3; ++c) {
+                u[c] = a.corner[o[1]][c] - a.corner[o[0]][c];
+                w[c] = a.corner[o[2]][c] - a.corner[o[0]][c];
+            }
+            const double x = u[1] * w[2] - u[2] * w[1], y = u[2] * w[0] - u[0] * w[2], z = u[0] * w[1] - u[1] * w[0];
+            a.detSlope = std::sqrt(x * x + y * y + z * z);
         }
+    }
+
+    // The smallest scaled Jacobian round the node with it anywhere within delta of p, among the
+    // tetrahedra that may hold it: every other one stays above what one of these reaches there.
+    // Bounds from p: the determinant moves by at most detSlope x delta, and each product of edge
+    // lengths by a factor within (1 -+ delta / shortest edge at the node)^3; with a margin far
+    // above the rounding, so that the smallest found among them is the smallest of all, to the
+    // bit. A tetrahedron with an edge shorter than twice delta, or a degenerate one, is always kept.
+    void KeepNear(const double* p, double delta) const {
+        m_Near.clear();
+        if (!m_Shortcuts) {
+            for (std::size_t i = 0; i < m_Around.size(); ++i) m_Near.push_back(static_cast<int>(i));
+            return;
+        }
+        m_Low.resize(m_Around.size());
+        constexpr double kMargin = 1e-9;
+        double least = 2.0;  // the least upper bound
+        for (std::size_t i = 0; i < m_Around.size(); ++i) {
+            const Around& a = m_Around[i];
+            double low = -2.0, high = 2.0;
+            Bounds(a, p, delta, low, high);
+            m_Low[i] = low;
+            least = std::min(least, high);
+        }
+        for (std::size_t i = 0; i < m_Around.size(); ++i)
+            if (!(m_Low[i] > least + kMargin)) m_Near.push_back(static_cast<int>(i));
+    }
+
+    // Worst(p) over the tetrahedra KeepNear kept, p within its delta of where it was asked.
+    double WorstNear(const double* p) const {
+        double worst = 1.0;
+        for (int i : m_Near) worst = std::min(worst, Value(m_Around[static_cast<std::size_t>(i)], p));
+        return worst;
     }
 
     // The smallest scaled Jacobian around the node with the node at p.
@@ -222,11 +274,13 @@ public:
             double directions[7][3] = {};
             const double h = 1e-4 * scale;
             double g[3], norm = 0.0;
+            // The gradient's points lie h from p along an axis (to the rounding of p[i] +- h).
+            KeepNear(p, h * (1.0 + 1e-6) + 1e-15 * std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}));
             for (int i = 0; i < 3; ++i) {
                 double a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
                 a[i] += h;
                 b[i] -= h;
-                g[i] = (Worst(a) - Worst(b)) / (2.0 * h);
+                g[i] = (WorstNear(a) - WorstNear(b)) / (2.0 * h);
                 norm += g[i] * g[i];
             }
             norm = std::sqrt(norm);
@@ -267,7 +321,47 @@ private:
         double corner[4][3];
         double length[4][4];
         int slot = 0;  // the node's corner
+        double detSlope = 0.0;  // the length of the determinant's gradient in the node's place
     };
+
+    // Bounds on the scaled Jacobian of a's tetrahedron with the node anywhere within delta of p
+    // (left at -2 and 2 where they cannot be given).
+    static void Bounds(const Around& a, const double* p, double delta, double& low, double& high) {
+        const double* c[4];
+        for (int k = 0; k < 4; ++k) c[k] = k == a.slot ? p : a.corner[k];
+        double length[4][4];
+        double shortest = 0.0;
+        bool first = true;
+        for (int x = 0; x < 4; ++x)
+            for (int y = x + 1; y < 4; ++y) {
+                const bool atNode = x == a.slot || y == a.slot;
+                length[x][y] = length[y][x] = atNode ? EdgeLength(c[x], c[y]) : a.length[x][y];
+                if (atNode) shortest = first ? length[x][y] : std::min(shortest, length[x][y]);
+                if (atNode) first = false;
+            }
+        if (!(shortest > 2.0 * delta)) return;
+        double largest = 0.0, smallest = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            double product = 1.0;
+            for (int j = 0; j < 4; ++j)
+                if (j != k) product *= length[k][j];
+            if (!(product > 0.0)) return;
+            largest = k == 0 ? product : std::max(largest, product);
+            smallest = k == 0 ? product : std::min(smallest, product);
+        }
+        const double det = Determinant(c);
+        if (!std::isfinite(det) || !std::isfinite(a.detSlope)) return;
+        const double r = delta / shortest, grow = (1.0 + r) * (1.0 + r) * (1.0 + r),
+                     shrink = (1.0 - r) * (1.0 - r) * (1.0 - r);
+        // The rounding of det: a few units of the last place of its terms' size.
+        const double slack = 1e-12 * (EdgeLength(c[1], c[0]) * EdgeLength(c[2], c[0]) * EdgeLength(c[3], c[0]));
+        const double lowDet = det - a.detSlope * delta - slack, highDet = det + a.detSlope * delta + slack;
+        const double root2 = std::sqrt(2.0);
+        low = lowDet >= 0.0 ? root2 * lowDet / (largest * grow) : root2 * lowDet / (smallest * shrink);
+        high = highDet >= 0.0 ? root2 * highDet / (largest * shrink) : root2 * highDet / (smallest * grow);
+        low = std::max(low, -1.0);
+        high = std::min(high, 1.0);
+    }
 
     // The scaled Jacobian of the tetrahedron with the node at p.
     static double Value(const Around& a, const double* p) {
@@ -283,10 +377,13 @@ private:
     const std::vector<float>& m_Xyz;
     const std::vector<int>& m_Tets;
     int m_Node;
+    bool m_Shortcuts;
     const int* m_Begin;
     const int* m_End;
     std::vector<Around> m_Around;
     mutable std::size_t m_Last = 0;
+    mutable std::vector<int> m_Near;  // KeepNear's tetrahedra (indices into m_Around)
+    mutable std::vector<double> m_Low;
 };
 
 }  // namespace
@@ -334,7 +431,18 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
         return ScaledJacobian(c[0], c[1], c[2], c[3]);
     };
-    std::vector<double> q;
+    // The flips' memory holds the tetrahedra's qualities (q) and what was tried where; a node
+    // whose search found nothing is not searched again until something round it changes (a
+    // search reads only the tetrahedra round the node and their corners).
+    tet_MeshFlipper::Memory memory;
+    std::vector<double>& q = memory.quality;
+    auto stampAround = [&](const NodeTets& around, int v) {
+        ++memory.clock;
+        for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j)
+            for (int k = 0; k < 4; ++k)
+                memory.changedAt[static_cast<std::size_t>(tets[4 * static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]) + k])] =
+                    memory.clock;
+    };
     auto measure = [&](double& worst, int& poor) {
         q.resize(tets.size() / 4);
         worst = 1.0;
@@ -350,7 +458,9 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
     report.poorAfter = report.poorBefore;
     if (report.poorBefore == 0) return report;
 
+    memory.Start(xyz, tets);
     std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
+    std::vector<long> searchedAt;  // by node: when its search (of this phase) last found nothing, or -1
     std::vector<int> free;
     // First the worst is raised (node moves up its slope, flips, splits); then, with relief, the
     // other poor tetrahedra are lifted by moves and flips that keep the worst round each change,
@@ -358,6 +468,7 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
     for (int phase = 0; phase < (settings.relieve ? 2 : 1); ++phase)
     for (int pass = 0; pass < settings.passes; ++pass) {
         const bool relieving = phase == 1;
+        if (pass == 0) searchedAt.assign(static_cast<std::size_t>(nodes), -1);
         bool any = false;
         const NodeTets around(nodes, tets);
         const std::size_t count = q.size();
@@ -385,13 +496,18 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return worstOf[a] < worstOf[b]; });
         for (std::size_t i : order) {
             const int v = free[i];
-            const NodeSearch search(xyz, tets, around, v);
+            long& searched = searchedAt[static_cast<std::size_t>(v)];
+            if (settings.shortcuts && searched >= 0 && memory.changedAt[static_cast<std::size_t>(v)] <= searched) continue;
+            const NodeSearch search(xyz, tets, around, v, settings.shortcuts);
             double p[3] = {xyz[3 * static_cast<std::size_t>(v)], xyz[3 * static_cast<std::size_t>(v) + 1],
                            xyz[3 * static_cast<std::size_t>(v) + 2]};
             double worst = search.Worst(p);
             if (relieving ? !search.Relieve(p, settings.target, kReliefGain, settings.steps)
-                          : !search.Search(p, worst, settings.steps))
+                          : !search.Search(p, worst, settings.steps)) {
+                searched = memory.clock;
                 continue;
+            }
+            if (settings.shortcuts) stampAround(around, v);
             for (int c = 0; c < 3; ++c) xyz[3 * static_cast<std::size_t>(v) + c] = static_cast<float>(p[c]);
             for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j) {
                 const std::size_t t = static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]);
@@ -404,8 +520,10 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         // nodes among the new neighbours. (Flipping first can lock in a topology that only
         // suits a node in its poor place.)
         if (settings.flips) {
-            // q is exact here: a move measures again every tetrahedron round the node it moved.
-            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, settings.target, 1, &q);
+            // q is exact here: a move measures again every tetrahedron round the node it moved;
+            // the flips and splits keep it so.
+            const tet_MeshFlipper::Report f = settings.shortcuts ? tet_MeshFlipper::Flip(xyz, tets, settings.target, memory)
+                                                                : tet_MeshFlipper::Flip(xyz, tets, settings.target, 1, &q);
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
@@ -413,19 +531,25 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             // Slivers with every corner held that no flip mends: an inner edge split at a new
             // free node, which the next pass moves.
             const tet_MeshFlipper::Report s = settings.splits && !relieving
-                                                  ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
+                                                  ? settings.shortcuts
+                                                        ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes, memory)
+                                                        : tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
                                                   : tet_MeshFlipper::Report();
             report.splits += s.splits;
             if (s.splits > 0) {
                 nodes = static_cast<int>(xyz.size() / 3);
                 moved.resize(static_cast<std::size_t>(nodes), 0);
                 listed.resize(static_cast<std::size_t>(nodes), 0);
+                searchedAt.resize(static_cast<std::size_t>(nodes), -1);
+                memory.changedAt.resize(static_cast<std::size_t>(nodes), 0);
             }
             if (f.Total() + s.splits > 0) {
                 any = true;
-                double worst;
-                int poor;
-                measure(worst, poor);
+                if (!settings.shortcuts) {
+                    double worst;
+                    int poor;
+                    measure(worst, poor);
+                }
             }
         }
         if (!any) break;

@@ -29,6 +29,12 @@ public:
         // Where the worst round a node cannot rise, its move still lifts the other poor
         // tetrahedra round it (their summed shortfall below target), the worst kept.
         bool relieve = true;
+        // Shortcuts that leave the mesh the same to the bit, in a fraction of the time on meshes
+        // whose poor tetrahedra stay poor for many passes: a node search, flip or split that
+        // found nothing is not tried again until something round it changes, and a search's
+        // slope is measured only on the tetrahedra round the node that may be its worst there.
+        // False takes none of them (for checking that they change nothing).
+        bool shortcuts = true;
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;

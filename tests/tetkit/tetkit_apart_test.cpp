@@ -1,0 +1,104 @@
+// The quick proof that no two triangles of a surface meet, on pairs that show each way it must
+// answer, and on whole surfaces beside TetGen's own check.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixtures/tet_surfaces.h"
+#include "tetkit/tetkit_Apart.h"
+#include "tetkit/tetkit_Engine.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+bool Apart(const std::vector<double>& xyz, const std::vector<int>& tris) {
+    tetkit::Surface s;
+    s.nodeCount = static_cast<int>(xyz.size() / 3);
+    s.xyz = xyz.data();
+    s.triangleCount = static_cast<int>(tris.size() / 3);
+    s.triangles = tris.data();
+    std::vector<double> boxes(6 * tris.size() / 3);
+    std::vector<int> order(tris.size() / 3);
+    return tetkit::ShownApart(s, boxes.data(), order.data());
+}
+
+// TetGen's check alone on the surface: kOk or kSurfaceFault.
+tetkit::Status CheckOnly(const tet_fixtures::Surface& f) {
+    const tetkit::Surface s = tet_fixtures::KitSurface(f);
+    tetkit::Options o;
+    o.checkOnly = true;
+    tet_fixtures::KitHooks hooks;
+    tetkit::Result r;
+    tetkit::Run(s, o, hooks, r);
+    hooks.arrays.ReleaseAll();
+    return r.status;
+}
+
+}  // namespace
+
+// Two triangles, each case one way the pair may lie: apart only where they meet in nothing but
+// the nodes and sides they share, and never where they touch or cross.
+TEST(TetkitApart, PairsOfTriangles) {
+    struct Case {
+        const char* name;
+        std::vector<double> xyz;
+        std::vector<int> tris;
+        bool apart;
+    } cases[] = {
+        {"a flat pair on a shared side", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 1, 3, 2}, true},
+        {"a flat pair folded onto each other", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.5, 0.2, 0}, {0, 1, 2, 1, 0, 3}, false},
+        {"a bent pair on a shared side", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2, 1, 0, 3}, true},
+        {"parallel, a hair apart", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1e-6, 1, 0, 1e-6, 0, 1, 1e-6}, {0, 1, 2, 3, 4, 5}, true},
+        {"one through the other",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, -1, 0.2, 0.2, 1, 0.3, -1, 0},
+         {0, 1, 2, 3, 4, 5},
+         false},
+        {"a corner on the other's inside", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 0, 0.2, 0.2, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5}, false},
+        {"side by side on a flat face, boxes overlapping",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.6, 0.6, 0, 1.5, 0.2, 0, 1.2, 1.2, 0},
+         {0, 1, 2, 3, 4, 5},
+         true},
+        {"a flat bow tie at a shared corner",
+         {0, 0, 0, -1, 2, 0, 1, 2, 0, 1, -2, 0, -1, -2, 0},
+         {0, 1, 2, 0, 3, 4},
+         true},
+        {"flat, overlapping at a shared corner", {0, 0, 0, 2, 0, 0, 2, 1, 0, 2, 0.5, 0, 1, 2, 0}, {0, 1, 2, 0, 3, 4}, false},
+        {"bent at a shared corner, one through the other",
+         {0, 0, 0, 2, -1, 0, 2, 1, 0, 2, 0, -1, 2, 0, 1},
+         {0, 1, 2, 0, 3, 4},
+         false},
+        {"bent at a shared corner, clear", {0, 0, 0, 2, -1, 0, 2, 1, 0, -2, 0, -1, -2, 0, 1}, {0, 1, 2, 0, 3, 4}, true},
+        {"the same triangle twice", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 1}, false},
+        {"a side too short beside the part", {0, 0, 0, 1e-9, 0, 0, 0, 1, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5}, {0, 1, 2, 3, 4, 5}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.apart, Apart(c.xyz, c.tris)) << c.name;
+}
+
+// Closed surfaces: apart where no triangles meet (flat faces of coplanar fans, a thin slab, a
+// sphere, a cavity, two cubes along an edge), not where a node is pushed through the far side
+// or two cubes overlap; there the engine's check still runs (and names the pushed node's fault).
+TEST(TetkitApart, WholeSurfacesAgreeWithTheCheck) {
+    struct Case {
+        const char* name;
+        tet_fixtures::Surface surface;
+        bool apart;
+        bool fault;  // the engine's check names a crossing
+    } cases[] = {
+        {"cube", tet_fixtures::Cube(6), true, false},
+        {"thin slab", tet_fixtures::Slab(1e-3), true, false},
+        {"sphere", tet_fixtures::Sphere(6), true, false},
+        {"cube with a cavity", tet_fixtures::CubeWithCavity(4, 2), true, false},
+        {"cubes along an edge", tet_fixtures::CubesAlongEdge(3), true, false},
+        {"pushed cube", tet_fixtures::PushedCube(), false, true},
+        {"two cubes overlapping", tet_fixtures::Join(tet_fixtures::Cube(3), tet_fixtures::Cube(3, 1.0, 0.5)), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.apart, Apart(c.surface.xyz, c.surface.tris)) << c.name;
+        if (c.fault) {
+            EXPECT_EQ(tetkit::kSurfaceFault, CheckOnly(c.surface)) << c.name;
+        }
+    }
+}
+
+}  // namespace CAE_TEST_FILE
