@@ -4,11 +4,18 @@
 // (one projection made once, each ask a search over the whole surface), for the same asks and
 // for one ask per node (the floor a single search per node costs). Our time should grow
 // linearly with n and stay near the engine's one-ask floor, well under its three asks.
+// A node moved a little from a foot whose parameters are known, its new foot found from there
+// (the remesher's and the front's asks) by us and by the engine's own iteration from a start
+// point: both should grow linearly, far under a search per node, ours within a small factor of
+// the engine's.
 // On a torus, whose feet the engine finds in closed form, the same three asks of every node by
 // us and by the engine: ours should stay within a small factor of the engine's and grow as it.
 #include <benchmark/benchmark.h>
 
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
@@ -109,6 +116,65 @@ void EngineFeet(benchmark::State& state, int asks) {
 void BM_EngineFeetEveryAsk(benchmark::State& state) { EngineFeet(state, kAsksPerNode); }
 void BM_EngineFeetOncePerNode(benchmark::State& state) { EngineFeet(state, 1); }
 
+// Nodes on the patch with their parameters, each with a point moved from it by a tenth of the
+// spacing, along the surface and off it.
+struct Moved {
+    SPApar_pos near;
+    SPAposition p;
+};
+std::vector<Moved> MovedNodes(const spline& s, int n) {
+    std::vector<Moved> out;
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const double step = 5.0 / side;
+    for (int a = 0; a < side && static_cast<int>(out.size()) < n; ++a)
+        for (int b = 0; b < side && static_cast<int>(out.size()) < n; ++b) {
+            const SPApar_pos uv((a + 0.5) / side, (b + 0.5) / side);
+            const double w = double(a * side + b);
+            const SPAvector by(0.1 * step * std::cos(w), 0.1 * step * std::sin(w), 0.0);
+            out.push_back({uv, s.eval_position(uv) + by + 0.05 * step * s.eval_normal(uv)});
+        }
+    return out;
+}
+
+void BM_OurFeetNearKnownFoot(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const spline s = OurPatch();
+    const std::vector<Moved> nodes = MovedNodes(s, n);
+    int declined = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const Moved& m : nodes) {
+            SPAposition foot;
+            SPApar_pos uv;
+            if (s.point_perp_near(m.p, m.near, foot, uv)) sum += uv.u;
+            else ++declined;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["declined"] = declined;
+    state.SetComplexityN(n);
+}
+
+void BM_EngineFeetNearKnownFoot(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<Moved> nodes = MovedNodes(OurPatch(), n);
+    const GeomAdaptor_Surface adaptor(EnginePatch(), 0.0, 1.0, 0.0, 1.0);
+    for (auto _ : state) {
+        Extrema_GenLocateExtPS locate(adaptor);
+        double sum = 0.0;
+        for (const Moved& m : nodes) {
+            locate.Perform(gp_Pnt(m.p.x(), m.p.y(), m.p.z()), m.near.u, m.near.v);
+            if (locate.IsDone()) {
+                double U, V;
+                locate.Point().Parameter(U, V);
+                sum += U;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+
 constexpr double kMajor = 3.0, kMinor = 1.0;
 
 // Nodes a little off the torus, spread over it.
@@ -149,6 +215,8 @@ void BM_EngineTorusFeet(benchmark::State& state) {
 BENCHMARK(BM_OurFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineFeetEveryAsk)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineFeetOncePerNode)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OurFeetNearKnownFoot)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EngineFeetNearKnownFoot)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_OurTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_MAIN();

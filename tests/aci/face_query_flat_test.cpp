@@ -152,6 +152,54 @@ TEST_F(FaceQueryFlat, ConeApexIsAVertexLoopOnASingularLine) {
     api_del_entity(cone);
 }
 
+// The parameters reached from a known foot nearby are the general inversion's; where the
+// iteration cannot serve (at the apex, where the surface has no tangent plane; past the range it
+// is held to) the general inversion answers all the same, and the flag says which did.
+TEST_F(FaceQueryFlat, ParametersNearAKnownFootFallBackWhereTheyCannotServe) {
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(4, 2, 2, 0, cone).ok());
+    FACE* side = kernel_fixtures::first_face_of_type(cone, CONE_TYPE);
+    ASSERT_NE(side, nullptr);
+    cax_FACE h{side};
+    double nu = 0, nv = 0;
+    cax_Point start{1.5, 0.0, 0.0};
+    ASSERT_EQ(cax_Face_EvalParams(&h, &nu, &nv, &start), 0);
+    cax_Point on{0, 0, 0};
+    cax_Face_EvalPosition(&h, &on, nu, nv);
+    double lo = 0, hi = 0, vlo = 0, vhi = 0;
+    cax_Face_GetSurfaceRange(&h, &lo, &hi, &vlo, &vhi);
+    struct Case {
+        const char* what;
+        cax_Point near;  // a point on the surface whose parameters are known
+        cax_Point p;
+        bool narrow;  // held to the range's first tenth in u
+        int local;
+    };
+    const cax_Point apex{0, 0, 4};
+    double au = 0, av = 0;
+    cax_Point tip = apex;
+    cax_Face_EvalParams(&h, &au, &av, &tip);
+    for (const Case& c : {Case{"moved off the side", on, {on.x + 0.1, on.y + 0.05, on.z + 0.02}, false, 1},
+                          Case{"from the apex", apex, {0.05, 0.02, 3.9}, false, 0},
+                          Case{"past a narrow range", on, {on.x + 0.1, on.y, on.z}, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        const bool fromApex = c.near.z == apex.z;
+        const double fu = fromApex ? au : nu, fv = fromApex ? av : nv;
+        const double range[4] = {lo, lo + 0.1 * (hi - lo), vlo, vhi};
+        cax_Point p = c.p;
+        double u = 0, v = 0, gu = 0, gv = 0;
+        int local = -1;
+        ASSERT_EQ(cax_Face_EvalParamsNear(&h, &u, &v, &p, fu, fv, c.narrow ? range : nullptr, &local), 0);
+        EXPECT_EQ(local, c.local);
+        ASSERT_EQ(cax_Face_EvalParams(&h, &gu, &gv, &p), 0);
+        cax_Point a{0, 0, 0}, b{0, 0, 0};
+        cax_Face_EvalPosition(&h, &a, u, v);
+        cax_Face_EvalPosition(&h, &b, gu, gv);
+        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.0, 1e-7);
+    }
+    api_del_entity(cone);
+}
+
 TEST_F(FaceQueryFlat, IsolinesAppendToTheCallersCounts) {
     BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
     FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);

@@ -140,22 +140,24 @@ const Case kCases[] = {
     // the inner wall is meshed at the element size (14.8 against a wall of 2.2), its chords
     // cutting 0.7 into the hollow, while the handle seeds the outer wall fine, so cell 1 is 24 %
     // over its own and 16 times the estimate (at the size 5 it is within 0.2 %); quad-dominant
-    // 11 % over, and split along its seams both cells fall 5 % short. A run that long is not
-    // run here for a failure the output names only in its volume line.
+    // within 2 % now, and split along its seams both cells fall 5 % short. A run that long is
+    // not run here for a failure the output names only in its volume line.
     {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
-    {"pot", "--quad", "", "the cells' volumes are off and the run takes most of two minutes"},
+    {"pot", "--quad"},
     {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
-    // A loft through sections crowded at one end: the kernel's fine triangulation of its side
-    // folds over itself and every road fails on that face, in a minute on the default road,
-    // longer than a case may take on the others.
-    {"uneven_loft", "", "its fine triangulation folds over itself"},
-    {"uneven_loft", "--quad", "", "its side fails every road after most of two minutes"},
-    {"uneven_loft", "--delaunay", "", "its side fails every road after over two minutes"},
-    // The second set. A circle swept along a helix, its ends ground flat: the surface stage does
-    // not end within two minutes on any road, not yet traced.
-    {"coil_spring", "", "", "the surface stage takes over two minutes"},
-    {"coil_spring", "--quad", "", "the surface stage takes over two minutes"},
-    {"coil_spring", "--delaunay", "", "the surface stage takes over two minutes"},
+    // A loft through sections crowded at one end: its side's spline folds over itself (a point
+    // of it has two feet on it, far apart in its parameters) and every road fails on that face.
+    {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},
+    {"uneven_loft", "--quad", "error: surface mesh: face 1 (spline surface"},
+    {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
+    // The second set. A circle swept along a helix, its ends ground flat: on the default and
+    // quad-dominant roads the meshes of two of its faces do not meet side to side (the job
+    // names them), not yet traced.
+    // The Delaunay road meshes it (3.7 times the estimate), but its triangulation's every node
+    // is inverted on the tube by the search over the whole surface: over a minute.
+    {"coil_spring", "", "error: surface mesh: the surface mesh is not closed"},
+    {"coil_spring", "--quad", "error: surface mesh: the surface mesh is not closed"},
+    {"coil_spring", "--delaunay", "", "the surface stage takes over a minute"},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},
     {"spur_gear", "--delaunay"},
@@ -185,11 +187,10 @@ const Case kCases[] = {
     {"sphere_holes", ""},
     {"sphere_holes", "--quad"},
     {"sphere_holes", "--delaunay"},
-    // A rational patch of degree 9: its faces take the front road for over a minute on every
-    // road (the surface's normals found by inverting each point on the spline).
-    {"nurbs_patch", "", "", "the surface stage takes over a minute"},
-    {"nurbs_patch", "--quad", "", "the surface stage takes over a minute"},
-    {"nurbs_patch", "--delaunay", "", "the surface stage takes over a minute"},
+    // A rational patch of degree 9.
+    {"nurbs_patch", ""},
+    {"nurbs_patch", "--quad"},
+    {"nurbs_patch", "--delaunay"},
     {"sheet_bracket", ""},
     {"sheet_bracket", "--quad"},
     {"sheet_bracket", "--delaunay"},

@@ -155,6 +155,51 @@ TEST(TriSurfaceRemesher, RemeshesToTheSizeAskedAsAManifold) {
     }
 }
 
+// The plane as a surface whose search over the whole of it is dear: it counts the feet and
+// normals asked without a point nearby, and how far each point asked with one lies from it.
+class CountingPlane : public Plane {
+public:
+    mutable int searches = 0;
+    mutable double farthest = 0.0;
+    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
+        ++searches;
+        return Plane::Project(p, foot);
+    }
+    bool Normal(const tri_Vec3& p, tri_Vec3& normal) const override {
+        ++searches;
+        return Plane::Normal(p, normal);
+    }
+    bool ProjectNear(const tri_Vec3& p, const tri_Vec3& near, tri_Vec3& foot) const override {
+        Note(p, near);
+        return Plane::Project(p, foot);
+    }
+    bool NormalNear(const tri_Vec3& p, const tri_Vec3& near, tri_Vec3& normal) const override {
+        Note(p, near);
+        return Plane::Normal(p, normal);
+    }
+
+private:
+    void Note(const tri_Vec3& p, const tri_Vec3& near) const {
+        farthest = std::max(farthest, std::hypot(p[0] - near[0], p[1] - near[1], p[2] - near[2]));
+    }
+};
+
+// Splits, smoothing and the normals of the start come from a node nearby: one search over the
+// surface for each piece of the mesh (the grid is one), and none while it is remeshed.
+TEST(TriSurfaceRemesher, FindsItsFeetFromTheNodesNearby) {
+    const CountingPlane plane;
+    const Grid g = MakeGrid(8, 0.2, false);
+    tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+    EXPECT_EQ(plane.searches, 1);
+    for (int v : g.boundary) r.Fix(v);
+    plane.searches = 0;
+    const double size = 0.45;
+    r.Remesh([&](const tri_Vec3&) { return size; }, 10);
+    EXPECT_EQ(plane.searches, 0);
+    EXPECT_GT(plane.farthest, 0.0);
+    EXPECT_LE(plane.farthest, 2.0);  // a grid side's length and a half, at most
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

@@ -123,6 +123,11 @@ public:
     // (u, v, 0) of the position: the direct inversion, else the parameters of its foot point;
     // the kernel error of each failed attempt stored; out untouched when both fail.
     static void EvalParams(const FACE* face, cax_Point* out, const cax_Point& position);
+    // The same reached from the known parameters `near` of a foot nearby, clamped to `range`
+    // (u low, u high, v low, v high; the surface's own when null): the general inversion only
+    // where that iteration fails. True when the local foot served.
+    static bool EvalParamsNear(const FACE* face, cax_Point* out, const cax_Point& position, double nearU, double nearV,
+                               const double* range);
     static void EvalNormalAtPoint(const FACE* face, cax_Vector* out, const cax_Point& position);
     // Foot point on the surface; out untouched (kernel error stored) on failure.
     static void GetPointPerpendicular(const FACE* face, const cax_Point& position, cax_Point* out);

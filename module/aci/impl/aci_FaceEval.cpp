@@ -219,6 +219,24 @@ void aci_Face::EvalParams(const FACE* face, cax_Point* out, const cax_Point& pos
     *out = cax_Point{uv.u, uv.v, 0.0};
 }
 
+bool aci_Face::EvalParamsNear(const FACE* face, cax_Point* out, const cax_Point& position, double nearU, double nearV,
+                              const double* range) {
+    bool local = false;
+    SPApar_pos uv;
+    const outcome result = aci_InQueryBracket([&](outcome&) {
+        SPAposition foot;
+        const SPApar_box box = range ? SPApar_box(SPAinterval(range[0], range[1]), SPAinterval(range[2], range[3]))
+                                     : SPApar_box();
+        local = NeedSurf(face).point_perp_near(Pos(position), SPApar_pos(nearU, nearV), foot, uv, range ? &box : nullptr);
+    });
+    if (result.ok() && local) {
+        *out = cax_Point{uv.u, uv.v, 0.0};
+        return true;
+    }
+    EvalParams(face, out, position);
+    return false;
+}
+
 void aci_Face::EvalNormalAtPoint(const FACE* face, cax_Vector* out, const cax_Point& position) {
     cax_Point uv{0, 0, 0};
     EvalParams(face, &uv, position);

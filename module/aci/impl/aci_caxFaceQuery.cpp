@@ -66,6 +66,20 @@ int cax_Face_EvalParams(cax_FACE* face, double* u, double* v, cax_Point* point) 
     });
 }
 
+int cax_Face_EvalParamsNear(cax_FACE* face, double* u, double* v, cax_Point* point, double nearU, double nearV,
+                            const double* range, int* local) {
+    return aci_CaxF([&] {
+        FACE* f = AcisOrNull(face);
+        if (!f || !point) return 0;
+        cax_Point uv{u ? *u : 0.0, v ? *v : 0.0, 0.0};
+        const bool near = aci_Face::EvalParamsNear(f, &uv, *point, nearU, nearV, range);
+        if (u) *u = uv.x;
+        if (v) *v = uv.y;
+        if (local) *local = near ? 1 : 0;
+        return 0;
+    });
+}
+
 int cax_Face_EvalParamRange(cax_FACE* face, cax_BBox* box, double* uLow, double* uHigh, double* vLow,
                             double* vHigh) {
     return aci_CaxF([&] {

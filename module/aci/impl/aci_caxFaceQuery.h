@@ -18,6 +18,13 @@ int cax_Face_EvalPosition(cax_FACE* face, cax_Point* out, double u, double v);
 // surface has no normal (the apex of a cone, the pole of a sphere).
 int cax_Face_EvalNormalAtParam(cax_FACE* face, cax_Vector* out, double u, double v);
 int cax_Face_EvalParams(cax_FACE* face, double* u, double* v, cax_Point* point);
+// The parameters of the point's foot reached from (nearU, nearV), the known parameters of a foot
+// nearby, without a search over the whole surface; range (u low, u high, v low, v high, or null
+// for the surface's) bounds the iteration in the directions that do not run round. Where it does
+// not converge, or stops on the range's rim, the general inversion's (cax_Face_EvalParams).
+// local (may be null): 1 when the foot was the one reached from near, else 0.
+int cax_Face_EvalParamsNear(cax_FACE* face, double* u, double* v, cax_Point* point, double nearU, double nearV,
+                            const double* range, int* local);
 int cax_Face_EvalParamRange(cax_FACE* face, cax_BBox* box, double* uLow, double* uHigh, double* vLow,
                             double* vHigh);
 int cax_Face_GetSurfaceRange(cax_FACE* face, double* uLow, double* uHigh, double* vLow, double* vHigh);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <vector>
 
 #include "acm/impl/acm_Edge.h"
@@ -36,6 +37,70 @@ void StoreFailure(const char* text, const outcome& r) {
 
 EDGE* EdgeOf(COEDGE* coedge) { return coedge ? coedge->edge() : nullptr; }
 
+// Samples along the edge's curve between which one crossing is looked for.
+constexpr int kSphereSamples = 256;
+// Steps narrowing a crossing (bisection) or a touch (golden section).
+constexpr int kNarrowing = 60;
+
+// The points where the edge's bounded curve crosses or touches the sphere, as a section with a
+// sphere would give them: a crossing once, a touch once, a piece of the curve lying on the
+// sphere not at all (it is no isolated point). False (nothing found) when the edge has no curve
+// over a finite range.
+bool CrossSphere(const EDGE* edge, const SPAposition& centre, double radius, std::vector<SPAposition>& found) {
+    if (!edge || !edge->geometry()) return false;
+    const curve& c = edge->geometry()->equation();
+    const SPAinterval r = edge->param_range();
+    if (!r.finite()) return false;
+    // The curve's own parameters over the edge.
+    const double a = edge->sense() == REVERSED ? -r.end_pt() : r.start_pt();
+    const double b = edge->sense() == REVERSED ? -r.start_pt() : r.end_pt();
+    if (!(b >= a)) return false;
+    // The distance off the sphere, and its side within the resolution (0: on it).
+    auto off = [&](double t) { return (c.eval_position(t) - centre).len() - radius; };
+    auto side = [](double d) { return d > SPAresabs ? 1 : d < -SPAresabs ? -1 : 0; };
+    std::vector<double> t(kSphereSamples + 1), d(kSphereSamples + 1);
+    for (int i = 0; i <= kSphereSamples; ++i) {
+        t[i] = i == kSphereSamples ? b : a + (b - a) * i / kSphereSamples;
+        d[i] = off(t[i]);
+    }
+    for (int i = 0; i <= kSphereSamples; ++i) {
+        const int s = side(d[i]);
+        if (s == 0) {
+            // On the sphere: a point where the samples either side are off it; a run of samples
+            // on it is a piece lying on the sphere, passed over.
+            const bool before = i > 0 && side(d[i - 1]) == 0, after = i < kSphereSamples && side(d[i + 1]) == 0;
+            if (!before && !after) found.push_back(c.eval_position(t[i]));
+            continue;
+        }
+        if (i == kSphereSamples) break;
+        const int next = side(d[i + 1]);
+        if (next == -s) {
+            // A crossing between the samples.
+            double lo = t[i], hi = t[i + 1];
+            for (int k = 0; k < kNarrowing; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                ((off(mid) < 0.0) == (s < 0) ? lo : hi) = mid;
+            }
+            found.push_back(c.eval_position(0.5 * (lo + hi)));
+        } else if (next == s && i > 0 && side(d[i - 1]) == s && std::fabs(d[i]) < std::fabs(d[i - 1]) &&
+                   std::fabs(d[i]) <= std::fabs(d[i + 1])) {
+            // Nearest the sphere here: a touch between the neighbouring samples, if it reaches it.
+            double lo = t[i - 1], hi = t[i + 1];
+            constexpr double kGolden = 0.6180339887498949;
+            for (int k = 0; k < kNarrowing; ++k) {
+                const double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+                if (std::fabs(off(x1)) < std::fabs(off(x2)))
+                    hi = x2;
+                else
+                    lo = x1;
+            }
+            const double tm = 0.5 * (lo + hi);
+            if (side(off(tm)) == 0) found.push_back(c.eval_position(tm));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int acm_Edge::IntersectCircle(COEDGE* coedge, const cax_Vector& normal, const cax_Point& centre,
@@ -62,6 +127,14 @@ int acm_Edge::IntersectCircle(COEDGE* coedge, const cax_Vector& normal, const ca
 }
 
 int acm_Edge::IntersectSphere(COEDGE* coedge, const cax_Point& centre, double radius, cax_Point*** points) {
+    // The crossings of the edge's curve with the sphere, found on the curve itself: the distance
+    // from the centre less the radius, its changes of sign bracketed by samples and
+    // narrowed by bisection, its close approaches narrowed to see whether they touch. A section of the edge with a sphere body costs a Boolean for
+    // each call, and the Delaunay triangulation's recovery of its boundary asks one for every
+    // triangle round a point it splits at. A touch without a crossing is not reported.
+    std::vector<SPAposition> found;
+    if (CrossSphere(EdgeOf(coedge), SPAposition(centre.x, centre.y, centre.z), radius, found))
+        return HandOut(found, points);
     BODY* sphere = nullptr;
     outcome r = api_make_sphere(radius, sphere);
     if (!r.ok() || !sphere) {
@@ -82,7 +155,6 @@ int acm_Edge::IntersectSphere(COEDGE* coedge, const cax_Point& centre, double ra
     if (sphere->lump() && sphere->lump()->shell()) face = sphere->lump()->shell()->face();
     ENTITY_LIST* inters = nullptr;
     r = api_edfa_int(EdgeOf(coedge), face, inters);
-    std::vector<SPAposition> found;
     if (inters) {
         for (ENTITY* e : *inters)
             if (e && e->identity(1) == VERTEX_TYPE) found.push_back(static_cast<VERTEX*>(e)->position());

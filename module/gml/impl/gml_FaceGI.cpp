@@ -542,8 +542,12 @@ void gml_FaceGI::EvalPrincipalCurvature(const gsl_Point& point, double& k1, doub
 void gml_FaceGI::EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2) const {
     gsl_Point uv;
     EvaluateParameters(uv, point);
+    EvalPrincipalCurvatureAtUV(uv.X(), uv.Y(), k1, k2);
+}
+
+void gml_FaceGI::EvalPrincipalCurvatureAtUV(double u, double v, double& k1, double& k2) const {
     cax_FACE f = Face();
-    cax_Face_EvalPrincipalCurvature(&f, &k1, &k2, uv.X(), uv.Y());
+    cax_Face_EvalPrincipalCurvature(&f, &k1, &k2, u, v);
 }
 
 double gml_FaceGI::MeanPrincipalCurvatures(double& k1, double& k2) const {
@@ -610,6 +614,21 @@ void gml_FaceGI::EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const
     double u = uv.X(), v = uv.Y();
     cax_Face_EvalParams(&f, &u, &v, &p);
     uv = gsl_Point(u, v, 0.0);
+}
+
+bool gml_FaceGI::EvaluateParametersNear(gsl_Point& uv, const gsl_Point& point, const gsl_Point& near,
+                                        const double* range) const {
+    if (IsMultiFace()) {
+        EvaluateParameters(uv, point);
+        return false;
+    }
+    cax_FACE f = Face();
+    cax_Point p = GslToCax(point);
+    double u = uv.X(), v = uv.Y();
+    int local = 0;
+    cax_Face_EvalParamsNear(&f, &u, &v, &p, near.X(), near.Y(), range, &local);
+    uv = gsl_Point(u, v, 0.0);
+    return local != 0;
 }
 
 cax_BBox gml_FaceGI::RangeBox() const {

@@ -144,6 +144,8 @@ public:
     virtual void EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2, gsl_Vector& d1,
                                         gsl_Vector& d2) const;
     virtual void EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2) const;
+    // The same at known parameters.
+    virtual void EvalPrincipalCurvatureAtUV(double u, double v, double& k1, double& k2) const;
     // Means of the principal curvatures over the isoline points; returns their product.
     virtual double MeanPrincipalCurvatures(double& k1, double& k2) const;
     // first: a new array of two new vectors (by u, by v); with wantSecond second: a new array of
@@ -157,6 +159,12 @@ public:
     virtual int EvaluateNormal(gsl_Vector& normal, const gsl_Point& point) const;
     // (u, v, 0) of the point.
     virtual void EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const;
+    // The same for a point near a foot whose parameters (near) are known: the foot reached from
+    // there, kept within range (u low, u high, v low, v high; null: the surface's own), the
+    // general inversion only where that fails. True when the foot reached from near served. A
+    // face of several (no one parameter plane) gives EvaluateParameters' and false.
+    virtual bool EvaluateParametersNear(gsl_Point& uv, const gsl_Point& point, const gsl_Point& near,
+                                        const double* range = nullptr) const;
     // The surface's parameter ranges within the face's box.
     virtual void ParameterRangeUV(double& uLow, double& uHigh, double& vLow, double& vHigh) const;
     virtual void SurfParamRange(double& uLow, double& uHigh, double& vLow, double& vHigh) const;

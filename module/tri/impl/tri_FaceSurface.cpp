@@ -14,7 +14,6 @@ constexpr double kTurn = 0.5;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
 
-
 }  // namespace
 
 tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face)
@@ -27,6 +26,24 @@ tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face)
         m_Root = tri_Of(root);
         m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
     }
+    if (tri_FaceFeet::Serves(face)) m_Feet = std::make_unique<tri_FaceFeet>(face);
+}
+
+bool tri_FaceSurface::ProjectNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& foot) const {
+    if (!m_Feet) return Project(point, foot);
+    return m_Feet->Foot(point, &near, foot);
+}
+
+bool tri_FaceSurface::NormalNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& normal) const {
+    if (!m_Feet) return Normal(point, normal);
+    return m_Feet->NormalAt(m_Feet->Find(point, &near), normal);
+}
+
+bool tri_FaceSurface::Parameters(const tri_Vec3& point, double& u, double& v) const {
+    if (!m_Feet) return false;
+    const tri_FaceFeet::UV uv = m_Feet->Find(point);
+    u = uv[0], v = uv[1];
+    return true;
 }
 
 bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
@@ -36,6 +53,7 @@ bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
         foot = {point[0] - d * m_Normal[0], point[1] - d * m_Normal[1], point[2] - d * m_Normal[2]};
         return true;
     }
+    if (m_Feet) return m_Feet->Foot(point, nullptr, foot);
     gsl_Point uv, f;
     if (m_Virtual) {
         // A virtual face of several: the foot on the face that holds it. The nearest of their
@@ -58,6 +76,7 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
         normal = m_Normal;
         return true;
     }
+    if (m_Feet) return m_Feet->NormalAt(m_Feet->Find(point), normal);
     gsl_Vector n;
     if (m_Virtual) {
         // The normal of the face that holds the point's foot, for the same reason.
@@ -74,8 +93,9 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
 }
 
 tri_FaceSizeField::tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside,
-                                     const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& chains)
-    : m_Face(face), m_Size(size), m_Sag(sag), m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size) {
+                                     const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& chains,
+                                     const tri_FaceSurface* surface)
+    : m_Face(face), m_Surface(surface), m_Size(size), m_Sag(sag), m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size) {
     for (const auto& c : chains)
         for (std::size_t i = 0; i < c.size(); ++i)
             for (std::size_t j : {i - 1, i + 1})
@@ -88,8 +108,11 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
     double h = m_Inside;
     // On a radius far below the size the sag alone lets a side go round a third of the circle.
     if (!m_Planar && m_Sag > 0.0) {
-        double k1 = 0.0, k2 = 0.0;
-        m_Face.EvalPrincipalCurvature(tri_At(x), k1, k2);
+        double k1 = 0.0, k2 = 0.0, u = 0.0, v = 0.0;
+        if (m_Surface && m_Surface->Parameters(x, u, v))
+            m_Face.EvalPrincipalCurvatureAtUV(u, v, k1, k2);
+        else
+            m_Face.EvalPrincipalCurvature(tri_At(x), k1, k2);
         const double bend = std::max(std::fabs(k1), std::fabs(k2));
         if (std::isfinite(bend) && bend > 0.0)
             h = std::min(h, std::max(0.25 * m_Inside, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));

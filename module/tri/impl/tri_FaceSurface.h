@@ -3,10 +3,12 @@
 // its surface from the geometric model, through the surface's parameters (a plane's at once),
 // and the size a side wants at a point of it.
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
+#include "tri/impl/tri_FaceFeet.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
@@ -23,17 +25,26 @@ inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
 // classification costs as much as the rest of the meshing on a face of many edges. A virtual
 // face of several has no one parameter plane: its feet and normals come from the face among
 // them that holds the foot.
+//
+// On a spline face the feet come through tri_FaceFeet: a point near a node gets
+// its foot from the node's, and a node's normal and size are read at its foot's parameters.
 class tri_FaceSurface : public tri_RemeshSurface {
 public:
     explicit tri_FaceSurface(const gml_FaceGI& face);
     bool Project(const tri_Vec3& point, tri_Vec3& foot) const override;
     bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override;
+    bool ProjectNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& foot) const override;
+    bool NormalNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& normal) const override;
+    // The parameters of the point's foot on a spline face: false on any other, whose feet cost
+    // little to find again.
+    bool Parameters(const tri_Vec3& point, double& u, double& v) const;
 
 private:
     const gml_FaceGI& m_Face;
     const vtp_Face* m_Virtual;  // the face when it is a virtual face of several, else null
     bool m_Plane = false;
     tri_Vec3 m_Root{}, m_Normal{};
+    std::unique_ptr<tri_FaceFeet> m_Feet;  // on the faces it serves
 };
 
 // The size a side wants at a point of a face: `inside` (the element size, held on a curved face to
@@ -44,8 +55,9 @@ private:
 class tri_FaceSizeField {
 public:
     // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
+    // `surface`, the face's (may be null), gives the parameters of the points it has feet for.
     tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
-                      const std::vector<std::vector<int>>& chains);
+                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr);
     double operator()(const tri_Vec3& x) const;
     // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
     // most the size.
@@ -53,6 +65,7 @@ public:
 
 private:
     const gml_FaceGI& m_Face;
+    const tri_FaceSurface* m_Surface;
     double m_Size, m_Sag, m_Inside;
     bool m_Planar;
     std::vector<double> m_Spacing;

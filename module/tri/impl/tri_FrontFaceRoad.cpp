@@ -231,7 +231,7 @@ private:
         const double L = tri_Distance(xa, xb);
         if (!(L > 0.0)) return false;
         V mid = Times(Plus(xa, xb), 0.5), foot;
-        if (!m_Surface.Project(mid, foot)) foot = mid;
+        if (!m_Surface.ProjectNear(mid, xa, foot)) foot = mid;
         V n;
         if (!m_Surface.Normal(foot, n)) n = Unit(Plus(m_HasN[a] ? m_N[a] : V{0, 0, 0}, m_HasN[b] ? m_N[b] : V{0, 0, 0}));
         if (!(Length(n) > 0.0)) return false;
@@ -242,7 +242,7 @@ private:
         const double rho = std::clamp(h, 0.7 * L, 1.6 * L);
         const double height = std::sqrt(rho * rho - 0.25 * L * L);
         V p;
-        if (!m_Surface.Project(Plus(mid, Times(e2, height)), p)) return false;
+        if (!m_Surface.ProjectNear(Plus(mid, Times(e2, height)), foot, p)) return false;
         // The last try looks at the whole front: a side between a long side of the boundary and
         // the inside may close only on that long side's far end.
         const double reach = tries + 1 >= kTries ? std::numeric_limits<double>::infinity() : 2.0 * rho + L;
@@ -339,7 +339,7 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
         const V left = Unit(Cross(n, Sub(b, a)));
         for (double s : {0.2, -0.2}) {
             V q;
-            if (!surface.Project(Plus(at, Times(left, s * L)), q)) continue;
+            if (!surface.ProjectNear(Plus(at, Times(left, s * L)), at, q)) continue;
             const gsl_Point g(q[0], q[1], q[2]);
             const int in = face.PointContainment(&g);
             // Inside on the left, or outside on the right, says left.
@@ -364,7 +364,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     }
     const tri_FaceSurface surface(*m_Face);
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
     Front front(surface, want, points);
     // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
     // several has no one surface to have one (and refuses the question).

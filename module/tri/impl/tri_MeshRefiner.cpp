@@ -50,6 +50,7 @@ bool tri_MeshRefiner::Initialize(btr_Mesh* mesh, bool planar, const gml_FaceGI* 
     }
     m_Planar = planar;
     m_Face = face;
+    m_Feet.reset();
     return true;
 }
 
@@ -285,6 +286,9 @@ gsl_Vector tri_MeshRefiner::SurfaceNormalAtNode(int node) {
         if (std::fabs(v - vHigh) < tol) v = vHigh;
         if (!surface->IsSingularInU(u) && !surface->IsSingularInV(v) && surface->EvaluateNormalChkAtUV(normal, u, v) == 0)
             normal = gsl_Vector();
+    } else if (surface == m_Face && Feet()) {
+        const tri_FaceFeet::UV uv = Feet()->Find({at.X(), at.Y(), at.Z()});
+        if (surface->EvaluateNormalChkAtUV(normal, uv[0], uv[1]) == 0) normal = gsl_Vector();
     } else {
         if (surface->EvaluateNormal(normal, at) == 0) normal = gsl_Vector();
     }
@@ -293,7 +297,14 @@ gsl_Vector tri_MeshRefiner::SurfaceNormalAtNode(int node) {
     return *native->SurfaceNormal();
 }
 
-void tri_MeshRefiner::ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double size, bool flag) const {
+const tri_FaceFeet* tri_MeshRefiner::Feet() const {
+    if (!m_Face || m_Planar || !tri_FaceFeet::Serves(*m_Face)) return nullptr;
+    if (!m_Feet) m_Feet = std::make_unique<tri_FaceFeet>(*m_Face);
+    return m_Feet.get();
+}
+
+void tri_MeshRefiner::ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double size, bool flag,
+                                      const gsl_Point* near) const {
     if (!m_Face || m_Planar) {
         *out = *p;
         return;
@@ -309,7 +320,14 @@ void tri_MeshRefiner::ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double
         *out = child ? foot : *p;
         return;
     }
-    m_Face->ProjectOntoSurf(*p, *out);
+    const tri_FaceFeet* feet = Feet();
+    const tri_FaceFeet::Point at{p->X(), p->Y(), p->Z()};
+    tri_FaceFeet::Point from{}, foot{};
+    if (near) from = {near->X(), near->Y(), near->Z()};
+    if (feet && feet->Foot(at, near ? &from : nullptr, foot))
+        *out = gsl_Point(foot[0], foot[1], foot[2]);
+    else
+        m_Face->ProjectOntoSurf(*p, *out);
 }
 
 bool tri_MeshRefiner::CheckMesh() const {

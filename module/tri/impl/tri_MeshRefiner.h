@@ -21,11 +21,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
 #include "bgm/impl/bgm_TriMesh.h"
+#include "tri/impl/tri_FaceFeet.h"
 
 class gml_FaceGI;
 class omi_BlkBitVect;
@@ -98,7 +100,9 @@ public:
     bool AdjacentElems(int a, int b) const;
     double InteriorAngle(int node) const;
     gsl_Vector SurfaceNormalAtNode(int node);
-    void ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double size, bool flag) const;
+    // The foot on the face; near, a point on the surface close to p (the node p moves from),
+    // lets it be found from there.
+    void ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double size, bool flag, const gsl_Point* near = nullptr) const;
     bool CheckMesh() const;
 
     // --- swaps and optimal nodes
@@ -250,6 +254,9 @@ protected:
     bool m_Planar = false;
     const gml_FaceGI* m_Face = nullptr;
     int m_Debug = 0;
+    // The feet on a face of one curved surface (made on the first foot asked).
+    mutable std::unique_ptr<tri_FaceFeet> m_Feet;
+    const tri_FaceFeet* Feet() const;
 
 private:
     // RefineMesh in the plane z = 0 over flat arrays (tri_MeshRefinerPlane.cpp); false (nothing

@@ -154,7 +154,7 @@ void tri_MeshRefiner::SmoothAllInteriorNodes() {
             }
             if (g.GetDistance(p) < 0.05 * l) continue;
             gsl_Point projected;
-            ProjectOntoFace(&g, &projected, size, false);
+            ProjectOntoFace(&g, &projected, size, false, &p);
             if (projected.GetDistance(p) > 0.1 * l) {
                 converged = false;
                 if (g.GetDistance(projected) > 0.3 * l) {

@@ -84,7 +84,7 @@ double tri_QMorphSmoother::MoveNode(int node, const gsl_Point& target) {
     bool projected = false;
     if (d > 0.05 * size) {
         gsl_Point onFace;
-        m_Mesher->ProjectOntoFace(&to, &onFace, size, false);
+        m_Mesher->ProjectOntoFace(&to, &onFace, size, false, &here);
         if (Dist(onFace, here) < 0.001 * size) return 0.0;
         to = onFace;
         d = Dist(here, to);
@@ -111,7 +111,7 @@ void tri_QMorphSmoother::ProjectNodes() {
         if (!Present(n) || Fixed(n)) continue;
         const gsl_Point here = m_Mesher->NodeCoord(n);
         gsl_Point onFace;
-        m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false);
+        m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false, &here);
         if (!m_Mesher->MoveInteriorNode(n, &onFace)) {
             if (Debug() > 1) pnt_debugPrint << "Failed to project node " << n << "\n";
             if (m_ProjectionMarks) (*m_ProjectionMarks)[n] = 1;

@@ -40,9 +40,28 @@ tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::
                                          std::vector<std::array<int, 3>> triangles)
     : m_Surface(surface), m_X(std::move(nodes)), m_Fixed(m_X.size(), 0), m_Around(m_X.size()),
       m_Normal(m_X.size()), m_HasNormal(m_X.size(), 0), m_Touched(m_X.size(), 0), m_Refused(m_X.size(), 0) {
-    for (int n = 0; n < NodeCount(); ++n) Resample(n);
     for (const auto& t : triangles)
         if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) AddTriangle(t);
+    // The normals node by node across the triangles, each found from a neighbour's foot: one
+    // search over the whole surface per piece of the mesh, not one per node.
+    std::vector<char> seen(m_X.size(), 0);
+    std::vector<int> queue;
+    for (int start = 0; start < NodeCount(); ++start) {
+        if (seen[static_cast<std::size_t>(start)]) continue;
+        seen[static_cast<std::size_t>(start)] = 1;
+        Resample(start);
+        queue.assign(1, start);
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const int from = queue[head];
+            for (int t : m_Around[static_cast<std::size_t>(from)])
+                for (int c : m_T[t])
+                    if (!seen[static_cast<std::size_t>(c)]) {
+                        seen[static_cast<std::size_t>(c)] = 1;
+                        Resample(c, from);
+                        queue.push_back(c);
+                    }
+        }
+    }
     // The turn most triangles take against the surface's normal is the mesh's. A triangle is
     // judged by its corners' normals, known already: the normal at its middle would cost a
     // search over the surface for every triangle (a millisecond each on a spline of many poles),
@@ -62,14 +81,19 @@ tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::
     m_Sign = along >= 0 ? 1 : -1;
 }
 
-void tri_SurfaceRemesher::Resample(int n) {
+void tri_SurfaceRemesher::Resample(int n, int near) {
     const auto i = static_cast<std::size_t>(n);
-    m_HasNormal[i] = m_Surface.Normal(m_X[i], m_Normal[i]) ? 1 : 0;
+    m_HasNormal[i] = (near >= 0 ? m_Surface.NormalNear(m_X[i], m_X[static_cast<std::size_t>(near)], m_Normal[i])
+                                : m_Surface.Normal(m_X[i], m_Normal[i]))
+                         ? 1
+                         : 0;
 }
 
 void tri_SurfaceRemesher::MoveTo(int n, const tri_Vec3& p) {
-    m_X[static_cast<std::size_t>(n)] = p;
-    Resample(n);
+    const auto i = static_cast<std::size_t>(n);
+    const tri_Vec3 was = m_X[i];
+    m_X[i] = p;
+    m_HasNormal[i] = m_Surface.NormalNear(p, was, m_Normal[i]) ? 1 : 0;
     Touch(n);
 }
 
@@ -91,7 +115,7 @@ bool tri_SurfaceRemesher::UnchangedSince(int n, std::uint64_t when) const {
     return true;
 }
 
-void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
+void tri_SurfaceRemesher::NewNode(const tri_Vec3& p, int near) {
     m_X.push_back(p);
     m_Fixed.push_back(0);
     m_Around.emplace_back();
@@ -99,7 +123,7 @@ void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
     m_HasNormal.push_back(0);
     m_Touched.push_back(0);
     m_Refused.push_back(0);
-    Resample(NodeCount() - 1);
+    Resample(NodeCount() - 1, near);
     Touch(NodeCount() - 1);
 }
 
@@ -243,7 +267,7 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
     const std::vector<int> ts = SideTriangles(a, b);
     if (ts.empty() || ts.size() > 2) return -1;
     const int m = static_cast<int>(m_X.size());
-    NewNode(p);
+    NewNode(p, a);
     if (!m_Size.empty()) m_Size.push_back(0.5 * (m_Size[a] + m_Size[b]));
     // Each triangle (x, y, c) with the side x-y becomes (x, m, c) and (m, y, c).
     std::vector<std::array<int, 3>> made;
@@ -297,7 +321,7 @@ int tri_SurfaceRemesher::AttachAt(int a, int b, const tri_Vec3& p) {
     const double longest = std::max({Distance(m_X[a], m_X[b]), Distance(m_X[a], p), Distance(m_X[b], p)});
     if (!(Dot(now, before) > 1e-6 * longest * longest * Length(before))) return -1;
     const int m = NodeCount();
-    NewNode(p);
+    NewNode(p, a);
     if (!m_Size.empty()) m_Size.push_back(0.5 * (m_Size[a] + m_Size[b]));
     AddTriangle({b, a, m});
     return m;
@@ -462,9 +486,9 @@ bool tri_SurfaceRemesher::SmoothOnce(int n, bool anyAngle) {
     if (!(weight > 0.0)) return false;
     tri_Vec3 target = {sum[0] / weight, sum[1] / weight, sum[2] / weight};
     tri_Vec3 foot, normal;
-    if (!m_Surface.Project(target, foot)) return false;
+    if (!m_Surface.ProjectNear(target, m_X[static_cast<std::size_t>(n)], foot)) return false;
     if (!anyAngle && WorstAngleAround(n, foot) < WorstAngleAround(n, m_X[n]) - 1e-12) return false;
-    const bool hasNormal = m_Surface.Normal(foot, normal);
+    const bool hasNormal = m_Surface.NormalNear(foot, m_X[static_cast<std::size_t>(n)], normal);
     for (int t : m_Around[static_cast<std::size_t>(n)]) {
         const auto& c = m_T[t];
         if (!Acceptable(c, &foot, n, Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]), hasNormal ? &normal : nullptr)) return false;
@@ -505,7 +529,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
             // The middle of an inside side whose foot the containment test puts a tolerance
             // outside the face is split all the same: the side's ends are in it.
             tri_Vec3 foot = mid;
-            m_Surface.Project(mid, foot);
+            m_Surface.ProjectNear(mid, m_X[a], foot);
             const int m = SplitAt(a, b, foot);
             if (m >= 0) {
                 m_Size[static_cast<std::size_t>(m)] = size(foot);

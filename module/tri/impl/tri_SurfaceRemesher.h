@@ -24,6 +24,16 @@ public:
     virtual ~tri_RemeshSurface() = default;
     virtual bool Project(const tri_Vec3& point, tri_Vec3& foot) const = 0;
     virtual bool Normal(const tri_Vec3& point, tri_Vec3& normal) const = 0;
+    // The same for a point close to `near`, a point on the surface (a node): its foot may be
+    // found from near's rather than over the whole surface. By default as Project and Normal.
+    virtual bool ProjectNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& foot) const {
+        (void)near;
+        return Project(point, foot);
+    }
+    virtual bool NormalNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& normal) const {
+        (void)near;
+        return Normal(point, normal);
+    }
 };
 
 class tri_SurfaceRemesher {
@@ -121,8 +131,10 @@ private:
     // How well the triangle lies along the surface: the least cosine of its normal against the
     // surface's at its corners; -2 when it has no area.
     double Alignment(const std::array<int, 3>& t) const;
-    void NewNode(const tri_Vec3& p);
-    void Resample(int n);
+    // A node at p, next to node `near` (-1: none known).
+    void NewNode(const tri_Vec3& p, int near = -1);
+    // The surface's normal at the node; `near`, a node whose foot the surface knows, or -1.
+    void Resample(int n, int near = -1);
     int AddTriangle(const std::array<int, 3>& t);
     void KillTriangle(int t);
     void Replace(int t, const std::array<int, 3>& corners);

@@ -105,6 +105,14 @@ public:
                     const SPApar_pos* guess = nullptr, SPApar_pos* param_actual = nullptr) const;
     void point_perp(const SPAposition& p, SPAposition& foot, const SPApar_pos* guess = nullptr,
                     SPApar_pos* param_actual = nullptr) const;
+    // The foot of p reached from a nearby known foot `near` alone, without the search over the
+    // whole surface: a Newton iteration from near, its steps held to a trust region round p's
+    // distance from there and clamped to `box` (the surface's range when null) in the
+    // directions that do not run round. False (foot and uv untouched) when it does not converge,
+    // stops on the box's rim with p still beyond it, or ends no nearer p than near was: the
+    // caller then wants the general projection (point_perp).
+    bool point_perp_near(const SPAposition& p, const SPApar_pos& near, SPAposition& foot, SPApar_pos& uv,
+                         const SPApar_box* box = nullptr) const;
     bool test_point_tol(const SPAposition& p, double tol, const SPApar_pos* guess = nullptr,
                         SPApar_pos* param_actual = nullptr) const;
     bool test_point(const SPAposition& p, const SPApar_pos* guess = nullptr,

@@ -312,6 +312,60 @@ TEST(Spline, FootFromAGuessIsTheNearest) {
     expect_pos(arch.eval_position(arch.param(on, &left)), on, 1e-9);
 }
 
+// The foot reached from a known foot nearby is the general projection's, for points moved off
+// the arch every way a mesher moves them; where the foot lies past the rim of the box the
+// iteration is held to, or the start is no foot at all, it says so rather than answer.
+TEST(Spline, FootNearAKnownFootIsTheNearest) {
+    const spline arch = Arch();
+    struct Moved {
+        const char* what;
+        SPApar_pos near;
+        SPAvector by;
+    };
+    const SPApar_pos mid(0.4, 0.5);
+    const SPAunit_vector n = arch.eval_normal(mid);
+    for (const Moved& c : {Moved{"along the normal, outside", mid, 0.05 * n},
+                           Moved{"along the normal, inside", mid, -0.05 * n},
+                           Moved{"across the arch and off it", mid, SPAvector(0.1, 0.05, 0.0) + 0.02 * n},
+                           Moved{"over the apex from one side", SPApar_pos(0.45, 0.2), SPAvector(0.12, 0.0, 0.05)},
+                           Moved{"onto the side rim from inside", SPApar_pos(0.1, 0.1), SPAvector(0.0, -0.05, 0.01)}}) {
+        SCOPED_TRACE(c.what);
+        const SPAposition p = arch.eval_position(c.near) + c.by;
+        SPAposition foot;
+        SPApar_pos uv;
+        ASSERT_TRUE(arch.point_perp_near(p, c.near, foot, uv));
+        const SPApar_pos nearest = arch.param(p);
+        expect_pos(foot, arch.eval_position(nearest), 1e-7);
+        expect_pos(arch.eval_position(uv), foot, 1e-12);
+    }
+    // Past the arch's end at u = 0: the nearest point of the range is on its rim, not a foot.
+    SPAposition foot(7, 7, 7);
+    SPApar_pos uv(7, 7);
+    const SPAposition beyond = arch.eval_position(SPApar_pos(0.0, 0.5)) + SPAvector(-0.2, 0.0, -0.1);
+    EXPECT_FALSE(arch.point_perp_near(beyond, SPApar_pos(0.05, 0.5), foot, uv));
+    expect_pos(foot, SPAposition(7, 7, 7), 0.0);
+    // The same foot inside the range but outside a box held narrower.
+    const SPAposition left = arch.eval_position(SPApar_pos(0.1, 0.5)) + 0.01 * arch.eval_normal(SPApar_pos(0.1, 0.5));
+    const SPApar_box narrow(SPAinterval(0.2, 0.8), SPAinterval(0.0, 1.0));
+    EXPECT_FALSE(arch.point_perp_near(left, SPApar_pos(0.25, 0.5), foot, uv, &narrow));
+    ASSERT_TRUE(arch.point_perp_near(left, SPApar_pos(0.25, 0.5), foot, uv));
+    EXPECT_NEAR(uv.u, 0.1, 1e-7);
+}
+
+// Round a surface's turn the foot comes back into the range, as the general projection's.
+TEST(Cone, FootNearAKnownFootAcrossTheSeam) {
+    const cone cyl = cone::make_cylinder(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 2.0);
+    const double before = 2 * kPi - 0.01;
+    const SPAposition p = SPAposition(2.5 * std::cos(0.02), 2.5 * std::sin(0.02), 1.0);
+    SPAposition foot;
+    SPApar_pos uv;
+    ASSERT_TRUE(cyl.point_perp_near(p, SPApar_pos(1.0, before), foot, uv));
+    const SPApar_pos nearest = cyl.param(p);
+    EXPECT_NEAR(uv.u, nearest.u, 1e-9);
+    EXPECT_NEAR(uv.v, nearest.v, 1e-9);
+    expect_pos(foot, SPAposition(2.0 * std::cos(0.02), 2.0 * std::sin(0.02), 1.0), 1e-9);
+}
+
 // The projection onto a surface is kept between feet: a surface moved in place, a copy moved,
 // and more surfaces in turn than are kept at once must each still give their own foot.
 TEST(Spline, KeptProjectionFollowsTheSurface) {

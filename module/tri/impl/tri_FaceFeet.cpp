@@ -1,0 +1,81 @@
+#include "tri/impl/tri_FaceFeet.h"
+
+#include <cmath>
+#include <utility>
+
+#include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Vector.h"
+#include "gml/impl/gml_FaceGI.h"
+
+namespace {
+
+// Points whose parameters one generation keeps.
+constexpr std::size_t kKeptPoints = 1u << 17;
+// How far the iteration from a known foot may go past the face's parameter box, as a share of
+// its span: feet on the boundary's seeds lie on the box's rim.
+constexpr double kRangeMargin = 1e-3;
+
+}  // namespace
+
+bool tri_FaceFeet::Serves(const gml_FaceGI& face) {
+    const int type = face.Type();
+    return !face.IsMultiFace() && type != 1 && type != 2 && type != 3 && type != 4;
+}
+
+tri_FaceFeet::tri_FaceFeet(const gml_FaceGI& face) : m_Face(face) {
+    double r[4] = {0, 0, 0, 0};
+    face.ParameterRangeUV(r[0], r[1], r[2], r[3]);
+    const double du = r[1] - r[0], dv = r[3] - r[2];
+    if (std::isfinite(du) && std::isfinite(dv) && du >= 0.0 && dv >= 0.0) {
+        m_Range[0] = r[0] - kRangeMargin * du, m_Range[1] = r[1] + kRangeMargin * du;
+        m_Range[2] = r[2] - kRangeMargin * dv, m_Range[3] = r[3] + kRangeMargin * dv;
+        m_HasRange = true;
+    }
+}
+
+const tri_FaceFeet::UV* tri_FaceFeet::Kept(const Point& p) const {
+    if (auto it = m_Kept.find(p); it != m_Kept.end()) return &it->second;
+    if (auto it = m_Older.find(p); it != m_Older.end()) return &it->second;
+    return nullptr;
+}
+
+void tri_FaceFeet::Keep(const Point& p, const UV& uv) const {
+    if (m_Kept.size() >= kKeptPoints) {
+        m_Older = std::move(m_Kept);
+        m_Kept = Memory();
+    }
+    m_Kept[p] = uv;
+}
+
+tri_FaceFeet::UV tri_FaceFeet::Find(const Point& point, const Point* near) const {
+    if (const UV* k = Kept(point)) return *k;
+    const gsl_Point at(point[0], point[1], point[2]);
+    gsl_Point uv;
+    if (near) {
+        const UV from = Find(*near);
+        m_Face.EvaluateParametersNear(uv, at, gsl_Point(from[0], from[1], 0.0), m_HasRange ? m_Range : nullptr);
+    } else {
+        m_Face.EvaluateParameters(uv, at);
+    }
+    const UV found{uv.X(), uv.Y()};
+    Keep(point, found);
+    return found;
+}
+
+bool tri_FaceFeet::FootAt(const UV& uv, Point& foot) const {
+    gsl_Point f;
+    m_Face.EvaluatePositionAtUV(f, uv[0], uv[1]);
+    foot = {f.X(), f.Y(), f.Z()};
+    if (!(std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]))) return false;
+    Keep(foot, uv);
+    return true;
+}
+
+bool tri_FaceFeet::NormalAt(const UV& uv, Point& normal) const {
+    gsl_Vector n;
+    if (m_Face.EvaluateNormalChkAtUV(n, uv[0], uv[1]) == 0) return false;
+    const double l = n.Length();
+    if (!(l > 0.0)) return false;
+    normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};
+    return true;
+}

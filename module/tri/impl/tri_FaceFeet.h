@@ -1,0 +1,59 @@
+#pragma once
+// The feet of points on a face's one surface, for meshers that move nodes a little at a time:
+// the parameters of every point a foot was found for, and of every foot handed out, are kept by
+// the point's exact coordinates, so that a node's normal or size is read at its foot's
+// parameters without a search, and a point moved from a node gets its foot by an iteration from
+// the node's (the search over the whole surface only where that fails). A plane, cone, sphere or
+// torus has its foot in closed form, for less than an iteration: it is not served (Serves).
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+class gml_FaceGI;
+
+class tri_FaceFeet {
+public:
+    using Point = std::array<double, 3>;
+    using UV = std::array<double, 2>;
+
+    // Whether the face is one the feet serve: a face of one surface, neither a plane, cone,
+    // sphere nor torus.
+    static bool Serves(const gml_FaceGI& face);
+    // A face it serves.
+    explicit tri_FaceFeet(const gml_FaceGI& face);
+
+    // The parameters of the point's foot: kept, else found from near's (a point on the surface
+    // close to it) when given, else by the search.
+    UV Find(const Point& point, const Point* near = nullptr) const;
+    // The point at uv, kept with it; false where the surface gives none.
+    bool FootAt(const UV& uv, Point& foot) const;
+    // The unit normal at uv; false where the surface has none.
+    bool NormalAt(const UV& uv, Point& normal) const;
+    bool Foot(const Point& point, const Point* near, Point& foot) const { return FootAt(Find(point, near), foot); }
+
+private:
+    struct Bits {
+        std::size_t operator()(const Point& p) const {
+            std::uint64_t h = 0xcbf29ce484222325ull;
+            for (double d : p) {
+                std::uint64_t b;
+                std::memcpy(&b, &d, sizeof b);
+                h = (h ^ b) * 0x100000001b3ull;
+                h ^= h >> 29;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
+    using Memory = std::unordered_map<Point, UV, Bits>;
+
+    const gml_FaceGI& m_Face;
+    // The face's parameter box, a little grown: the iteration from a known foot stays in it.
+    double m_Range[4] = {0, 0, 0, 0};
+    bool m_HasRange = false;
+    // Two generations of the kept parameters: the older goes when the newer fills.
+    mutable Memory m_Kept, m_Older;
+
+    const UV* Kept(const Point& p) const;
+    void Keep(const Point& p, const UV& uv) const;
+};
