@@ -138,16 +138,13 @@ const Case kCases[] = {
     {"split_strip", ""},
     {"split_strip", "--quad"},
     {"split_strip", "--delaunay"},
-    // Known faults. The revolved spline meshes on every road within the time now, but its
-    // tetrahedra miss the cells' volumes: they fill its surface exactly, but on the default road
-    // the inner wall is meshed at the element size (14.8 against a wall of 2.2), its chords
-    // cutting 0.7 into the hollow, while the handle seeds the outer wall fine, so cell 1 is 24 %
-    // over its own and 16 times the estimate (at the size 5 it is within 0.2 %); quad-dominant
-    // 11 % over, and split along its seams both cells fall 5 % short. A run that long is not
-    // run here for a failure the output names only in its volume line.
-    {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
-    {"pot", "--quad", "", "the cells' volumes are off and the run takes most of two minutes"},
-    {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
+    // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
+    // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
+    // the hollow and cell 1 came 17 to 24 % over its volume); both cells now within 4 % on every
+    // road. Quad-dominant the surface stage takes about three minutes.
+    {"pot", ""},
+    {"pot", "--quad", "", "the surface stage takes about three minutes"},
+    {"pot", "--delaunay"},
     // A loft through sections crowded at one end: the kernel's fine triangulation of its side
     // folds over itself and every road fails on that face, in a minute on the default road,
     // longer than a case may take on the others.
