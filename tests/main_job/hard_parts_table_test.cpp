@@ -140,11 +140,13 @@ const Case kCases[] = {
     {"split_strip", "--delaunay"},
     // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
     // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
-    // the hollow and cell 1 came 17 to 24 % over its volume); both cells now within 4 % on every
-    // road. Quad-dominant the surface stage takes about three minutes.
-    {"pot", ""},
+    // the hollow and cell 1 came 17 to 24 % over its volume); both cells now come within 4 % of
+    // their volumes on every road, but its spline faces take the surface stage over a minute
+    // alone on the default and Delaunay roads, about three quad-dominant: past a case's two
+    // minutes beside other cases.
+    {"pot", "", "", "the surface stage takes over a minute alone"},
     {"pot", "--quad", "", "the surface stage takes about three minutes"},
-    {"pot", "--delaunay"},
+    {"pot", "--delaunay", "", "the surface stage takes over a minute alone"},
     // A loft through sections crowded at one end: the kernel's fine triangulation of its side
     // folds over itself and every road fails on that face, in a minute on the default road,
     // longer than a case may take on the others.

@@ -25,7 +25,7 @@ TEST(ThinWalls, SagHeldToAShareOfTheGap) {
         // Round a radius of 10 a quarter of the size sags less than the share; a smallest size
         // of 4 sags more, and bounds it instead.
         {"the smallest size bounds it", 2.0, 1.0 / 10.0, 4.0, 4.0 * 4.0 / (8.0 * 10.0) / size},
-        {"a gap of half the size or more is no thin wall", 5.5, 1.0 / 40.0, 1.0, part},
+        {"a gap over a quarter of the size is no thin wall", 2.6, 1.0 / 40.0, 1.0, part},
         {"no gap met", 0.0, 1.0 / 40.0, 1.0, part},
         {"a face that does not bend", 2.0, 0.0, 1.0, part},
         {"a bend of no figure", 2.0, std::nan(""), 1.0, part},

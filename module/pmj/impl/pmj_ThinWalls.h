@@ -23,8 +23,9 @@ struct ThinWall {
 // twentieth of a wall's thickness keeps the volume the elements enclose within a few per cent.
 constexpr double kGapSagShare = 0.05;
 // A gap thinner than this, in sizes, is a thin wall's (or a slot's); wider ones keep the part's
-// limit.
-constexpr double kThinGap = 0.5;
+// limit. A wall a third of the size thick (a hole's wall beside a block's side) gains little
+// from finer chords, and its faces' own roads turn small angles at the finer sizes.
+constexpr double kThinGap = 0.25;
 // The shortest side a gap asks, in sizes (nor below the smallest size): a face of a narrow slot
 // does not take sixteen times its triangles.
 constexpr double kGapShortestSide = 0.25;
