@@ -59,6 +59,32 @@ TEST(MeshEstimate, ShortElementsAddBandsBoundedByTheSmallestSize) {
     EXPECT_LT(extra({{1.0, 1000}}, 0.1), 0.02 * extra({{1.0, 1000}}, 0.0));
 }
 
+// A thin wall's face meshed at a side below the size throughout counts its area at that side: a
+// face of area 100 at half the size takes three times its size's triangles more, each with the
+// band's tetrahedra under it; its side is bounded by the smallest size and by the size.
+TEST(MeshEstimate, FinerFacesCountAtTheirSide) {
+    const double area = 600.0, volume = 1000.0, h = 1.0;
+    const double atSize = 100.0 / (std::sqrt(3.0) / 4.0);   // the face's triangles at the size
+    const dns_MeshEstimate none = dns_EstimateMesh(area, volume, {}, h, 0.1);
+    struct Case {
+        const char* what;
+        std::vector<dns_FaceSide> faces;
+        double extra;   // triangles over none's
+    } cases[] = {
+        {"half the size", {{100.0, 0.5}}, 3.0 * atSize},
+        {"two such faces", {{100.0, 0.5}, {100.0, 0.5}}, 6.0 * atSize},
+        {"below the smallest size: at it", {{100.0, 0.01}}, 99.0 * atSize},
+        {"at the size or over: nothing", {{100.0, 1.0}, {100.0, 4.0}}, 0.0},
+        {"no area or no side: nothing", {{0.0, 0.5}, {100.0, 0.0}, {-5.0, 0.5}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        const dns_MeshEstimate e = dns_EstimateMesh(area, volume, {}, h, 0.1, c.faces);
+        EXPECT_NEAR(e.triangles - none.triangles, c.extra, 1e-6 * atSize) << c.what;
+        EXPECT_NEAR(e.tetrahedra - none.tetrahedra, kTetrahedraPerTriangle * c.extra, 1e-6 * atSize) << c.what;
+        EXPECT_DOUBLE_EQ(e.uniformTriangles, none.uniformTriangles) << c.what;
+    }
+}
+
 TEST(MeshEstimate, NoSizeNoCountsAndBadEdgesAreLeftOut) {
     for (const double h : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
         const dns_MeshEstimate e = dns_EstimateMesh(600.0, 1000.0, {{1.0, 100}}, h, 0.0);

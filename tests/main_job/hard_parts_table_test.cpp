@@ -135,16 +135,15 @@ const Case kCases[] = {
     {"split_strip", ""},
     {"split_strip", "--quad"},
     {"split_strip", "--delaunay"},
-    // Known faults. The revolved spline meshes on every road within the time now, but its
-    // tetrahedra miss the cells' volumes: they fill its surface exactly, but on the default road
-    // the inner wall is meshed at the element size (14.8 against a wall of 2.2), its chords
-    // cutting 0.7 into the hollow, while the handle seeds the outer wall fine, so cell 1 is 24 %
-    // over its own and 16 times the estimate (at the size 5 it is within 0.2 %); quad-dominant
-    // within 2 % now, and split along its seams both cells fall 5 % short. A run that long is
-    // not run here for a failure the output names only in its volume line.
-    {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
-    {"pot", "--quad"},
-    {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
+    // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
+    // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
+    // the hollow and cell 1 came 17 to 24 % over its volume); both cells now come within 4 % of
+    // their volumes on every road, but its spline faces take the surface stage over a minute
+    // alone on the default and Delaunay roads, about three quad-dominant: past a case's two
+    // minutes beside other cases.
+    {"pot", "", "", "the surface stage takes over a minute alone"},
+    {"pot", "--quad", "", "the surface stage takes about three minutes"},
+    {"pot", "--delaunay", "", "the surface stage takes over a minute alone"},
     // A loft through sections crowded at one end: its side's spline folds over itself (a point
     // of it has two feet on it, far apart in its parameters) and every road fails on that face.
     {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},

@@ -1188,8 +1188,12 @@ TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
         ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) )"))) << r.out;
         EXPECT_LE(100.0 * std::stod(m[1]) / static_cast<double>(q.tets), c.poorShare) << r.out;
         EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+        // Every face on its own road but the four cylinder faces (radius 25) of a wall 3.6 thick, held to
+        // a twentieth of it: their own road turns angles of 12 to 14 degrees from the seams at
+        // the element size, and the fit of their facets gives them 23.6.
         if (std::string(c.part) == "i01o_m1.step" && std::string(c.refine) == "0") {
-            EXPECT_NE(r.out.find("Delaunay road: 42 faces from the triangulation, 0 fitted from facets"), std::string::npos)
+            EXPECT_NE(r.out.find("Delaunay road: 38 faces from the triangulation, 4 fitted from facets (failed: face 6:"),
+                      std::string::npos)
                 << r.out;
         }
         ++tried;

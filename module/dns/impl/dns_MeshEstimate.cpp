@@ -9,7 +9,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 
 dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<dns_EdgeElements>& edges, double size,
-                                  double smallest) {
+                                  double smallest, const std::vector<dns_FaceSide>& finer) {
     dns_MeshEstimate e;
     if (!(size > 0.0) || !std::isfinite(size)) return e;
     const double triangle = std::sqrt(3.0) / 4.0 * size * size;
@@ -28,12 +28,18 @@ dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<
                                             : static_cast<double>(edge.elements);
         band += elements * kBandTriangles * (1.0 - s / size);
     }
+    for (const dns_FaceSide& face : finer) {
+        if (!(face.area > 0.0) || !(face.side > 0.0)) continue;
+        const double side = std::min(std::max(face.side, floor), size);
+        band += face.area / (std::sqrt(3.0) / 4.0 * side * side) - face.area / triangle;
+    }
     e.triangles = e.uniformTriangles + band;
     e.tetrahedra = e.uniformTetrahedra + kTetrahedraPerTriangle * band;
     return e;
 }
 
-dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest) {
+dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,
+                                  const std::vector<dns_FaceSide>& finer) {
     double area = 0.0;
     for (int f = 1; f <= model.NumberOfFaces(); ++f) area += model.GetFace(f)->GetArea(1e-4 * size);
     gml_GeometricModel::CompList coedges;
@@ -46,5 +52,5 @@ dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume
         const int n = d ? (d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem()) : 1;
         edges.push_back({coedge->EdgeLength(), n});
     }
-    return dns_EstimateMesh(area, volume, edges, size, smallest);
+    return dns_EstimateMesh(area, volume, edges, size, smallest, finer);
 }

@@ -27,6 +27,14 @@ struct dns_EdgeElements {
     int elements = 0;
 };
 
+// A face meshed finer than the size all over (a thin wall's curved side, whose chords are held
+// to a share of the wall): its area and the side its elements take. Its triangles count at that
+// side, each one over the size's count with as many tetrahedra under it as a band's.
+struct dns_FaceSide {
+    double area = 0.0;
+    double side = 0.0;
+};
+
 // Measured on the 24 shared parts that mesh with the free triangles and the GHS3D bridge at a
 // smallest size of a tenth of the element size: the band along a short element, both faces
 // together, and the tetrahedra per extra triangle (fewer on thin parts, more on thick ones),
@@ -37,10 +45,11 @@ constexpr double kBandTriangles = 10.0;
 constexpr double kTetrahedraPerTriangle = 3.0;
 
 // From plain figures. Zero counts when the size is not positive; a smallest size of 0 or less
-// bounds nothing.
+// bounds nothing; the finer faces' sides are bounded by it and by the size.
 dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<dns_EdgeElements>& edges, double size,
-                                  double smallest);
+                                  double smallest, const std::vector<dns_FaceSide>& finer = {});
 
 // From the model's face areas and its edges' seeds (the matched counts where interval
 // matching gave an edge some), with the given volume.
-dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest);
+dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,
+                                  const std::vector<dns_FaceSide>& finer = {});

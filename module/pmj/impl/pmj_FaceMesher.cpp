@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "pmj/impl/pmj_PartJobImpl.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 int StrayElements(tri_MeshRefiner& r) {
@@ -470,6 +471,19 @@ private:
                     if (r.Node(n) && r.ElemSize(n) > cap) r.SetElemSize(n, cap);
             } else {
                 r.AdjustSizesByCurvature();
+                // The refiner's own limit ties the side to the radius alone; a thin wall's sag
+                // limit (tighter than the part's) holds too, by the face's largest principal
+                // curvature at each node (a revolved spline bends most round its axis, which the
+                // start facets may span in a few sides).
+                for (int n = 0; m_Sag < kPartSeedSag && n <= r.LastNode(); ++n) {
+                    if (!r.Node(n) || r.ElemSize(n) <= 0.0) continue;
+                    double k1 = 0.0, k2 = 0.0;
+                    m_Face.EvalPrincipalCurvature(r.NodeCoord(n), k1, k2);
+                    const double bend = std::max(std::fabs(k1), std::fabs(k2));
+                    if (!std::isfinite(bend) || !(bend > 0.0)) continue;
+                    const double cap = std::sqrt(8.0 * m_Sag * m_Size / bend);
+                    if (r.ElemSize(n) > cap) r.SetElemSize(n, cap);
+                }
             }
         }
     }

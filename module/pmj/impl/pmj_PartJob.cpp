@@ -296,7 +296,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
         if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();
     }
-    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize);
+    // Curved sides of walls thin against the size take chords finer than the size (their sag a
+    // share of the wall): measured now, so that the counts expected include them.
+    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag);
+    const dns_MeshEstimate expected =
+        dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, FinerFaces(facts.thinWalls));
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;

@@ -6,6 +6,8 @@
 // a text for the user when it cannot do its work; a user interrupt polled by the library comes
 // out of a stage as uti_InterruptedException.
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include "pmj/impl/pmj_GeometryPicture.h"
 #include "pmj/impl/pmj_DelaunayPrep.h"
 #include "pmj/impl/pmj_MeshRegions.h"
+#include "pmj/impl/pmj_ThinWalls.h"
 #include "app/cow/cow_IntrusiveCountedBase.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_VirtualTopology.h"
@@ -60,6 +63,7 @@ struct SeedFacts {
     std::vector<int> conflictFaces;  // faces whose sides could not be matched
     std::string matchMessage;        // the solver's text when it found no solution
     double smallestSize = 0.0;       // the bound of the curvature seeds and of the sizes inside faces
+    std::map<int, ThinWall> thinWalls;  // by face: curved sides of walls thin against the size
     double triangles = 0.0;          // the counts expected from the area, volume and seeds
     double tetrahedra = 0.0;
 };
@@ -234,6 +238,13 @@ public:
     // the sizes grown from them start no smaller.
     void SetSmallestSize(double size) { m_Smallest = size; }
     double SmallestSize() const { return m_Smallest; }
+    // The thin walls' faces, each held to its own sag limit (SeedFacts::thinWalls).
+    void SetThinWalls(const std::map<int, ThinWall>& walls) { m_ThinWalls = walls; }
+    // Face f's sag limit relative to the size: its wall's, or partSag.
+    double WallSag(int f, double partSag) const {
+        const auto it = m_ThinWalls.find(f);
+        return it == m_ThinWalls.end() ? partSag : std::min(partSag, it->second.sag);
+    }
     // The faces to mesh another way on the next Mesh (where the surface crosses itself); false
     // when the mesher has no other way left for any of them.
     virtual bool MeshAgain(const std::vector<int>& faces) { return false; }
@@ -252,6 +263,7 @@ public:
 
 private:
     double m_Smallest = 0.0;
+    std::map<int, ThinWall> m_ThinWalls;
     std::vector<int> m_Shapes;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the

@@ -246,17 +246,28 @@ public:
             std::string why;
             const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
             const bool quads = FaceQuads(f, m_Kind == kQuadDominant);
-            bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
-            if (!done && quads) {
-                // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a
-                // quad) is meshed as triangles rather than failing the part; it is listed as the
-                // triangles' roads meshed it.
+            // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a quad)
+            // is meshed as triangles rather than failing the part; it is listed as the
+            // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
+            // limit (the finer sizes leave a road no room: a torus's triangles cut across its
+            // face) goes again at the part's own limit, as before, rather than not at all.
+            auto retry = [&](bool asQuads, const char* how) {
                 partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
                 delaunayFailures.resize(sizes[3]);
-                std::string asTriangles;
-                done = MeshFace(f, face, size, fitFirst, false, join, lists, asTriangles);
-                if (done) lists.triangles.push_back({f, why});
-                else why += "; as triangles: " + asTriangles;
+                std::string reason;
+                const bool meshed = MeshFace(f, face, size, fitFirst, asQuads, join, lists, reason);
+                if (meshed && quads && !asQuads) lists.triangles.push_back({f, why});
+                if (!meshed) why += std::string("; ") + how + reason;
+                return meshed;
+            };
+            bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
+            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag;
+            if (!done && quads) done = retry(false, "as triangles: ");
+            if (!done && thin) {
+                m_LooseSag = true;
+                if (quads) done = retry(true, "at the part's sag limit: ");
+                if (!done) done = retry(false, quads ? "as triangles at the part's sag limit: " : "at the part's sag limit: ");
+                m_LooseSag = false;
             }
             if (!done) failed.push_back({f, why});
             // A model that fails face after face (a broken import) is not tried to its end: each
@@ -317,6 +328,8 @@ public:
 
 private:
     Kind m_Kind;
+    double m_Sag = kPartSeedSag;  // the face on its roads: its sag limit (a thin wall's or the part's)
+    bool m_LooseSag = false;      // the face again at the part's sag limit, its wall's refused
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
     bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
     std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
@@ -385,6 +398,7 @@ private:
         // The face's coarse facets, made once for both roads: the face's own road turns its
         // triangles by them, and the fit starts from them.
         CoarseFacets coarse(face, size);
+        m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
             const State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
@@ -508,7 +522,7 @@ private:
             }
         }
         FreeFaceMesh free;
-        if (!MeshFreeFace(*face, size, kPartSeedSag, free, why, SmallestSize())) return kFailed;
+        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize())) return kFailed;
         const bool remeshed = free.remeshed;
         NewRefiner(out);
         out.start = std::move(free.mesh);
@@ -655,7 +669,7 @@ private:
             return kFailed;
         }
         try {
-            if (!FitFaceToSeeds(*out.refiner, *face, size, kPartSeedSag, fillFirst, why)) {
+            if (!FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why)) {
                 out = FaceResult();
                 return kFailed;
             }

@@ -1,0 +1,119 @@
+#include "pmj/impl/pmj_ThinWalls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "cax/impl/cax_DisplayMesh.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "pmj/impl/pmj_DisplayFacets.h"
+#include "pmj/impl/pmj_FacetGaps.h"
+
+namespace {
+
+// The points of a face's facets whose gaps are measured, at most (a ray test each against all
+// the body's facets).
+constexpr int kGapRays = 24;
+
+}  // namespace
+
+double ThinWallSag(double gap, double bend, double size, double smallest, double partSag) {
+    if (!(gap > 0.0) || !(bend > 0.0) || !std::isfinite(bend) || !(size > 0.0) || gap > kThinGap * size)
+        return partSag;
+    // A chord l of a circle of radius r sags l^2 / (8 r): the sag of a chord of the shortest
+    // side on the face's bend is the least asked.
+    const double shortest = std::max(smallest, kGapShortestSide * size);
+    const double least = shortest * shortest * bend / 8.0;
+    return std::min(partSag, std::max(kGapSagShare * gap, least) / size);
+}
+
+std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag) {
+    std::map<int, ThinWall> walls;
+    std::vector<std::vector<std::pair<int, int>>> ranges;
+    const std::unique_ptr<cax_DisplayMesh, void (*)(cax_DisplayMesh*)> facets(FacetsOfModel(model, size, ranges),
+                                                                             [](cax_DisplayMesh* m) {
+                                                                                 if (m) cax_DisplayMesh_Delete(m);
+                                                                             });
+    if (!facets || !facets->normals) return walls;
+    const cax_DisplayMesh& mesh = *facets;
+    auto at = [&](int n) { return &mesh.positions[3 * n]; };
+    auto normal = [&](int n) { return &mesh.normals[3 * n]; };
+    // Gaps wider than a thin wall's are not measured.
+    const FacetGaps gaps(facets.get(), &ranges, kThinGap * size);
+    // All from the facets, whose nodes lie on the face with its normals there: a part of many
+    // faces asks no search of each surface.
+    for (int f = 1; f <= model.NumberOfFaces() && static_cast<std::size_t>(f) <= ranges.size(); ++f) {
+        const gml_FaceGI& face = *model.GetFace(f);
+        if (face.Type() == 1 || face.IsMultiFace()) continue;
+        std::vector<int> own;
+        for (const auto& [first, end] : ranges[static_cast<std::size_t>(f - 1)])
+            for (int t = std::max(0, first); t < std::min(end, mesh.elementCount); ++t) own.push_back(t);
+        if (own.empty()) continue;
+        // The nodes inside the face's facets: a ray from a boundary node would meet the
+        // neighbouring face at the node itself.
+        std::map<std::pair<int, int>, int> sides;
+        for (int t : own)
+            for (int k = 0; k < 3; ++k) {
+                const int a = mesh.elements[3 * t + k], b = mesh.elements[3 * t + (k + 1) % 3];
+                ++sides[{std::min(a, b), std::max(a, b)}];
+            }
+        std::set<int> rim, inside;
+        for (const auto& [side, uses] : sides)
+            if (uses == 1) rim.insert(side.first), rim.insert(side.second);
+        double area = 0.0;
+        std::vector<double> bends;
+        for (int t : own) {
+            const int* e = &mesh.elements[3 * t];
+            double u[3], w[3];
+            for (int c = 0; c < 3; ++c) u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
+            area += 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                                    std::pow(u[0] * w[1] - u[1] * w[0], 2));
+            // The bend across the triangle: the largest turn of the normals per length along a
+            // side.
+            double bend = -1.0;
+            for (int k = 0; k < 3; ++k) {
+                const int a = e[k], b = e[(k + 1) % 3];
+                double dot = 0.0, na = 0.0, nb = 0.0, length = 0.0;
+                for (int c = 0; c < 3; ++c) {
+                    dot += normal(a)[c] * normal(b)[c];
+                    na += normal(a)[c] * normal(a)[c], nb += normal(b)[c] * normal(b)[c];
+                    length += (at(a)[c] - at(b)[c]) * (at(a)[c] - at(b)[c]);
+                }
+                if (!(na > 0.0) || !(nb > 0.0) || !(length > 0.0)) continue;
+                const double turn = std::acos(std::clamp(dot / std::sqrt(na * nb), -1.0, 1.0));
+                bend = std::max(bend, turn / std::sqrt(length));
+            }
+            if (bend >= 0.0) bends.push_back(bend);
+            for (int k = 0; k < 3; ++k)
+                if (!rim.count(e[k])) inside.insert(e[k]);
+        }
+        if (bends.empty() || inside.empty()) continue;
+        const std::size_t step = std::max<std::size_t>(1, inside.size() / kGapRays);
+        std::vector<double> points, normals;
+        std::size_t k = 0;
+        for (int n : inside)
+            if (k++ % step == 0)
+                for (int c = 0; c < 3; ++c) points.push_back(at(n)[c]), normals.push_back(normal(n)[c]);
+        // The face's bend as most of it bends: a pole or a tight corner of a spline bends far
+        // more than the rest, and sides held to it would stop the wall's limit everywhere.
+        std::nth_element(bends.begin(), bends.begin() + static_cast<std::ptrdiff_t>(bends.size() / 2), bends.end());
+        const double bend = bends[bends.size() / 2];
+        const double sag = ThinWallSag(gaps.Gap(f, points, normals), bend, size, smallest, partSag);
+        if (!(sag < partSag)) continue;
+        ThinWall wall;
+        wall.sag = sag;
+        wall.side = std::min(size, std::sqrt(8.0 * sag * size / bend));
+        wall.area = area;
+        walls[f] = wall;
+    }
+    return walls;
+}
+
+std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls) {
+    std::vector<dns_FaceSide> faces;
+    for (const auto& [f, wall] : walls) faces.push_back({wall.area, wall.side});
+    return faces;
+}

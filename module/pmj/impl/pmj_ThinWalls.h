@@ -1,0 +1,45 @@
+#pragma once
+// The curved faces of walls much thinner than the element size, and the sag their chords may
+// take. A chord of a wall's curved side sags into the wall or out of it: at the part's sag limit
+// (a tenth of the size) it may cut a third of the way through a wall a seventh of the size
+// thick, and the elements enclose a volume far off the wall's. Such a face's chords are held to
+// a share of the gap across the wall instead, measured before meshing so that the counts
+// expected from the seeds include the finer faces.
+
+#include <map>
+#include <vector>
+
+#include "dns/impl/dns_MeshEstimate.h"
+
+class gml_GeometricModel;
+
+struct ThinWall {
+    double sag = 0.0;   // the face's sag limit, relative to the size (below the part's)
+    double side = 0.0;  // the side that limit asks where the face bends as it mostly does
+    double area = 0.0;  // the face's area
+};
+
+// A chord of a curved face sags no more than this share of the gap behind or before it: a
+// twentieth of a wall's thickness keeps the volume the elements enclose within a few per cent.
+constexpr double kGapSagShare = 0.05;
+// A gap thinner than this, in sizes, is a thin wall's (or a slot's); wider ones keep the part's
+// limit. A wall a third of the size thick (a hole's wall beside a block's side) gains little
+// from finer chords, and its faces' own roads turn small angles at the finer sizes.
+constexpr double kThinGap = 0.25;
+// The shortest side a gap asks, in sizes (nor below the smallest size): a face of a narrow slot
+// does not take sixteen times its triangles.
+constexpr double kGapShortestSide = 0.25;
+
+// The limit that holds a face of the given bend (1 / radius) at the gap: relative to
+// the size, no more than partSag, and no tighter than the side max(smallest, kGapShortestSide *
+// size) asks. partSag when the gap is none (0) or not thin.
+double ThinWallSag(double gap, double bend, double size, double smallest, double partSag);
+
+// By model face (1-based): the curved faces whose limit is below partSag, the gaps measured
+// along their normals at points of the body's display facets to the other faces' facets, the
+// bend the median of the principal curvatures' largest there.
+// Empty when the body could not be faceted.
+std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag);
+
+// The faces as the estimate counts them.
+std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls);

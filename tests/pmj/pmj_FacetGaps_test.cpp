@@ -1,0 +1,66 @@
+// A face's gap to the other faces' facets, along its normals both ways.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cax/impl/cax_DisplayMesh.h"
+#include "pmj/impl/pmj_FacetGaps.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+struct GapCase {
+    const char* what;
+    int face;
+    std::vector<double> points, normals;
+    double gap;
+};
+
+TEST(FacetGaps, NearestOtherFaceAlongTheNormal) {
+    // Face 1: the unit square at z = 0; face 2: the same at z = 2; face 3: the square x = -0.5,
+    // y, z in [0, 1] x [-3, 0] (behind face 1, 3 below); two triangles each.
+    std::vector<float> positions;
+    std::vector<int> elements;
+    auto square = [&](const float (&c)[4][3]) {
+        const int base = static_cast<int>(positions.size() / 3);
+        for (const auto& p : c) positions.insert(positions.end(), {p[0], p[1], p[2]});
+        elements.insert(elements.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    square({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}});
+    square({{-0.5f, 0, -3}, {-0.5f, 1, -3}, {-0.5f, 1, 0}, {-0.5f, 0, 0}});
+    cax_DisplayMesh facets{};
+    facets.positions = positions.data();
+    facets.elements = elements.data();
+    facets.elementCount = static_cast<int>(elements.size() / 3);
+    const std::vector<std::vector<std::pair<int, int>>> ranges = {{{0, 2}}, {{2, 4}}, {{4, 6}}};
+    const FacetGaps gaps(&facets, &ranges);
+    const GapCase cases[] = {
+        // The face's own triangles are not its gap, though its point stands off them.
+        {"across to the face above", 1, {0.3, 0.6, 0.1}, {0, 0, 1}, 1.9},
+        {"either way of the normal, of any length", 1, {0.3, 0.6, 0}, {0, 0, -5}, 2.0},
+        {"from above", 2, {0.5, 0.5, 2}, {0, 0, 1}, 2.0},
+        {"sideways to the third face", 1, {0.3, 0.6, -1}, {1, 0, 0}, 0.8},
+        {"the nearest over the points", 1, {0.5, 0.5, 0, 0.3, 0.6, -1}, {0, 0, 1, 1, 0, 0}, 0.8},
+        {"past every other face", 1, {5, 5, 0}, {0, 0, 1}, 0.0},
+        {"no normal", 1, {0.5, 0.5, 0}, {0, 0, 0}, 0.0},
+        {"no such face", 4, {0.5, 0.5, 0}, {0, 0, 1}, 0.0},
+    };
+    for (const GapCase& c : cases) EXPECT_NEAR(gaps.Gap(c.face, c.points, c.normals), c.gap, 1e-6) << c.what;
+    // Through the grid: the same within the reach (cells of the reach's side or a coarser grid
+    // where the reach is small against the facets), nothing beyond it.
+    for (const double reach : {3.0, 1.0, 0.05, 1e-7}) {
+        const FacetGaps near(&facets, &ranges, reach);
+        for (const GapCase& c : cases)
+            EXPECT_NEAR(near.Gap(c.face, c.points, c.normals), c.gap <= reach ? c.gap : 0.0, 1e-6) << c.what << " within " << reach;
+    }
+    // A reach that meets the sideways face from far along the line, its point outside its cell.
+    EXPECT_NEAR(FacetGaps(&facets, &ranges, 0.9).Gap(1, {-0.4, 0.5, -2.5}, {-1, 0, 0}), 0.1, 1e-6);
+    EXPECT_EQ(FacetGaps(nullptr, &ranges).Gap(1, cases[0].points, cases[0].normals), 0.0);
+}
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
