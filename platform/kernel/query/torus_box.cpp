@@ -63,19 +63,18 @@ bool ParameterBox(const TopoDS_Face& face, double tolUV, double& u0, double& u1,
     }
     if (box.IsVoid()) return false;
     box.Get(u0, v0, u1, v1);
-    for (double* range : {&u0, &v0}) {
-        double& a = range[0];
-        double& b = range == &u0 ? u1 : v1;
-        if (b - a > kTurn) {
-            const double over = 0.5 * (b - a - kTurn);
-            a += over;
-            b -= over;
-        }
-    }
+    auto noWiderThanATurn = [](double& a, double& b) {
+        if (b - a <= kTurn) return;
+        const double over = 0.5 * (b - a - kTurn);
+        a += over;
+        b -= over;
+    };
+    noWiderThanATurn(u0, u1);
+    noWiderThanATurn(v0, v1);
     return true;
 }
 
-struct Range {
+struct CoordRange {
     double lo = 1e300, hi = -1e300;
     void add(double f) {
         lo = std::min(lo, f);
@@ -131,7 +130,7 @@ bool add_torus_face_box(const TopoDS_Face& face, bool useShapeTolerance, Bnd_Box
         auto value = [&](double u, double v) { return ElSLib::TorusValue(u, v, ax, R, r).Coord(k + 1); };
         // The surface over the parameter box: where the coordinate turns along u (everywhere
         // along the axis), and along v for each of those u, the box's sides and corners.
-        Range surf;
+        CoordRange surf;
         std::vector<double> us = alongAxis ? std::vector<double>{u0} : HalfTurnsIn(phi, u0, u1);
         us.push_back(u0);
         us.push_back(u1);
@@ -142,7 +141,7 @@ bool add_torus_face_box(const TopoDS_Face& face, bool useShapeTolerance, Bnd_Box
             for (double v : vs) surf.add(value(u, v));
         }
         // The face: its edges, and the points inside it where the coordinate turns.
-        Range side;
+        CoordRange side;
         if (!edges.IsVoid()) {
             side.add(elo[k]);
             side.add(ehi[k]);

@@ -14,7 +14,8 @@
 namespace query_occ {
 
 // Adds the box of a face on a torus to b and answers true; false, b untouched, for a face on
-// another surface or on a torus whose tube reaches its axis (those go to the engine).
+// another surface, on a torus whose tube passes its axis, a face flagged as the whole surface or
+// one without pcurves (those go to the engine).
 // useShapeTolerance: enlarged by the face's and the edges' tolerances, as the engine's
 // optimal box with the same flag.
 bool add_torus_face_box(const TopoDS_Face& face, bool useShapeTolerance, Bnd_Box& b);
