@@ -380,6 +380,32 @@ TEST_F(GmlModelStore, FacetLevelAfterReadingFollowsTheFaceCount) {
     }
 }
 
+// A read that only compares the stored part gets the same components and ids without the
+// faces' display facets; the scope ends with its block, and GenerateFacets facets the part.
+TEST_F(GmlModelStore, ReadWithoutFacetsKeepsComponentsAndIdsAndLeavesOnlyTheFacets) {
+    Model m(DistinctBlock());
+    ASSERT_TRUE(m);
+    Records records([&](const cls_WriteVisitor& v) { m->DBWrite(v); });
+    Model bare;
+    {
+        gml_GeometricModel::ReadWithoutFacets scope;
+        bare.reset(records.ReadModel());
+    }
+    Model full(records.ReadModel());
+    ASSERT_TRUE(bare && full);
+    for (gml_CompType kind : kKinds) {
+        ASSERT_EQ(Count(*bare, kind), Count(*m, kind));
+        for (int i = 1; i <= Count(*m, kind); ++i)
+            EXPECT_NE(bare->ComponentByPersId(m->GetComponent(kind, i)->GetPersId(), kind, false), nullptr);
+    }
+    for (int i = 1; i <= Count(*m, FACE_TYPE); ++i) {
+        EXPECT_EQ(bare->GetFace(i)->GetDisplayMesh(), nullptr) << i;
+        EXPECT_NE(full->GetFace(i)->GetDisplayMesh(), nullptr) << i;
+    }
+    bare->GenerateFacets(bare->GetFacetLevel(), false, false);
+    EXPECT_NE(bare->GetFace(1)->GetDisplayMesh(), nullptr);
+}
+
 TEST_F(GmlModelStore, OlderStoredVersionsReadIntoTheSameValues) {
     Model m(DistinctBlock());
     ASSERT_TRUE(m);

@@ -96,6 +96,16 @@ public:
     // kernel cannot read leaves the model without one (not OK); its stored bytes are kept and
     // written back unchanged by DBWrite, so the stored geometry is never replaced by nothing.
     explicit gml_GeometricModel(const cls_ReadVisitor& visitor);
+    // While one stands (on this thread), stored models are read without display facets: for a
+    // read that only compares the stored part with the one it was written from. Facets come
+    // with GenerateFacets.
+    class ReadWithoutFacets {
+    public:
+        ReadWithoutFacets();
+        ~ReadWithoutFacets();
+        ReadWithoutFacets(const ReadWithoutFacets&) = delete;
+        ReadWithoutFacets& operator=(const ReadWithoutFacets&) = delete;
+    };
     // Writes the model record and the body blob.
     void DBWrite(const cls_WriteVisitor& visitor) const;
     // True when the model holds the unread bytes of a stored body the kernel could not read.

@@ -34,6 +34,9 @@ const cls_FieldHandle kRigidTransform(4, "_rigid_transform");
 const cls_FieldHandle kTheory(5, "_theory");
 const cls_FieldHandle kGoodBody(6, "_good_body");
 
+// The ReadWithoutFacets scopes standing on this thread.
+thread_local int t_ReadsWithoutFacets = 0;
+
 constexpr int kBool = 13;
 constexpr int kText = 14;
 constexpr int kObject = 15;
@@ -110,6 +113,9 @@ void gml_GeometricModel::DBWrite(const cls_WriteVisitor& visitor) const {
 
 // --- reading -------------------------------------------------------------------------------------
 
+gml_GeometricModel::ReadWithoutFacets::ReadWithoutFacets() { ++t_ReadsWithoutFacets; }
+gml_GeometricModel::ReadWithoutFacets::~ReadWithoutFacets() { --t_ReadsWithoutFacets; }
+
 gml_GeometricModel::gml_GeometricModel(const cls_ReadVisitor& visitor)
     : m_CaxGoodBody(visitor.Read(kCaxGoodBody, true)),
       m_CaxOriginallyGoodBody(visitor.Read(kCaxOriginallyGood, true)),
@@ -147,7 +153,7 @@ gml_GeometricModel::gml_GeometricModel(const cls_ReadVisitor& visitor)
         m_FacetLevel = faces <= kFineFacetFaceLimit ? 2 : 1;
         CleanTransientAttribs();
 
-        GenerateComponents(false, true, true);
+        GenerateComponents(false, true, t_ReadsWithoutFacets == 0);
         AddAndSynchPersIds(nullptr);
         BuildEdgeTables();
         DeleteInterestingPoints();

@@ -8,6 +8,7 @@
 #include "pmj/impl/pmj_PartJobImpl.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/bas/bas_Mdb.h"
@@ -146,13 +147,22 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         facts.bytes = static_cast<long long>(std::filesystem::file_size(path, ec));
         if (!readBack) return facts;
         std::shared_ptr<bas_Mdb> mdb = bas_Mdb::Open(path);
-        std::unique_ptr<gml_GeometricModel> part(mdb->LoadRoot<gml_GeometricModel>("part"));
+        const bool virtualComps =
+            model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps();
+        std::unique_ptr<gml_GeometricModel> part;
+        {
+            // The check compares topology and ids: the read part's display facets would only
+            // be made to be thrown away (virtual faces are built on them, so those keep them).
+            std::optional<gml_GeometricModel::ReadWithoutFacets> bare;
+            if (!virtualComps) bare.emplace();
+            part.reset(mdb->LoadRoot<gml_GeometricModel>("part"));
+        }
         if (!part || !part->OK()) {
             facts.difference = "the part did not come back";
             return facts;
         }
         // Virtual faces and edges come back from the marks the stored body keeps on its entities.
-        if (model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps()) {
+        if (virtualComps) {
             vtp_ComponentBuilder().BuildVirtualComps(part.get());
         }
         if (part->NumberOfFaces() != model.NumberOfFaces() || part->NumberOfEdges() != model.NumberOfEdges() ||

@@ -1,8 +1,10 @@
 // Helpers shared by the query files (see query_occ.h).
 #include "kernel/query/query_occ.h"
+#include "kernel/query/torus_box.h"
 
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -11,6 +13,8 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -57,9 +61,27 @@ TopoDS_Shape transformed(const TopoDS_Shape& s, const SPAtransf* t) {
     return xf.Shape();
 }
 
+// The engine's optimal box, but faces on tori boxed in closed form (torus_box.h): the same box
+// to well within the tolerances, at a small part of the cost.
 SPAbox box_of(const TopoDS_Shape& s, bool tight) {
     Bnd_Box b;
-    BRepBndLib::AddOptimal(s, b, Standard_False, tight ? Standard_False : Standard_True);
+    const Standard_Boolean useTol = tight ? Standard_False : Standard_True;
+    bool torus = false;
+    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More() && !torus; ex.Next())
+        torus = BRepAdaptor_Surface(TopoDS::Face(ex.Current()), Standard_False).GetType() == GeomAbs_Torus;
+    if (!torus) {
+        BRepBndLib::AddOptimal(s, b, Standard_False, useTol);
+    } else {
+        // As the engine goes: the faces, the edges outside faces, the vertices outside edges.
+        for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+            const TopoDS_Face& f = TopoDS::Face(ex.Current());
+            if (!add_torus_face_box(f, useTol, b)) BRepBndLib::AddOptimal(f, b, Standard_False, useTol);
+        }
+        for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next())
+            BRepBndLib::AddOptimal(ex.Current(), b, Standard_False, useTol);
+        for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next())
+            BRepBndLib::AddOptimal(ex.Current(), b, Standard_False, useTol);
+    }
     if (b.IsVoid()) return SPAbox();
     double x0, y0, z0, x1, y1, z1;
     b.Get(x0, y0, z0, x1, y1, z1);
