@@ -176,11 +176,10 @@ const Case kCases[] = {
     {"revolved_poles", "", "", "", 0.08},
     {"revolved_poles", "--quad", "", "", 0.08},
     {"revolved_poles", "--delaunay", "", "", 0.08},
-    // One closed face whose ends are cusps (the profile leaves the axis along it): the roads
-    // after the closed face's own turn triangles over or cut across the face, not yet traced;
-    // the Delaunay road meshes it.
-    {"revolved_cusps", "", "error: surface mesh: face 1"},
-    {"revolved_cusps", "--quad", "", "the surface stage fails after most of a minute"},
+    // One closed face whose ends are cusps (the profile leaves the axis along it): a needle at
+    // each end, its triangles as thin as it is.
+    {"revolved_cusps", ""},
+    {"revolved_cusps", "--quad"},
     {"revolved_cusps", "--delaunay"},
     {"tangent_slot", ""},
     {"tangent_slot", "--quad"},
