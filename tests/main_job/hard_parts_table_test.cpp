@@ -148,12 +148,14 @@ const Case kCases[] = {
     {"pot", "", "", "the cells' volumes are off (a quarter over on one cell)"},
     {"pot", "--quad", "", "the cells' volumes are off and the run takes most of two minutes"},
     {"pot", "--delaunay", "", "the tetrahedra fall 5 % short of both cells' volumes"},
-    // A loft through sections crowded at one end: the kernel's fine triangulation of its side
-    // folds over itself and every road fails on that face, in a minute on the default road,
-    // longer than a case may take on the others.
-    {"uneven_loft", "", "its fine triangulation folds over itself"},
-    {"uneven_loft", "--quad", "", "its side fails every road after most of two minutes"},
-    {"uneven_loft", "--delaunay", "", "its side fails every road after over two minutes"},
+    // A loft through sections crowded at one end: the one span of its side across the sections
+    // overshoots them so far that its section loops pass through themselves and come out wound
+    // the other way, four times up the side. The part's surface turns inside out, which no mesh
+    // can follow: every road fails on that face, in a minute on the default road, longer than a
+    // case may take on the others.
+    {"uneven_loft", "", "its surface turns inside out"},
+    {"uneven_loft", "--quad", "", "its side turns inside out; every road fails after most of two minutes"},
+    {"uneven_loft", "--delaunay", "", "its side turns inside out; every road fails after over two minutes"},
     // The second set. A circle swept along a helix, its ends ground flat: the surface stage does
     // not end within two minutes on any road, not yet traced.
     {"coil_spring", "", "", "the surface stage takes over two minutes"},
