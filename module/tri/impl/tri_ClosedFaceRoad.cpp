@@ -28,6 +28,8 @@ constexpr double kNeedle = 0.25;
 // The fewest nodes round a row in a needle: with three the triangles between two rows stand 60
 // degrees off the surface at their corners.
 constexpr int kNeedleRound = 6;
+// Chords across a cap, for whether a circle of it is in the needle.
+constexpr int kNeedleChords = 32;
 
 // ys at x in the table (xs increasing), held to its ends.
 double Lerp(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
@@ -77,13 +79,12 @@ bool tri_ClosedFaceRoad::Applies(const gml_FaceGI* face, double size) {
 
 gsl_Point tri_ClosedFaceRoad::At(double a, double b) const { return Turn().At(a, b); }
 
-// The distance across the turn at the angle's origin between two radial parameters.
-double tri_ClosedFaceRoad::AcrossFrom(double from, double to) const {
-    constexpr int kSteps = 32;
+// The distance across the turn at an angle between two radial parameters, over as many chords.
+double tri_ClosedFaceRoad::Across(double a, double from, double to, int chords) const {
     double length = 0.0;
-    gsl_Point last = At(m_ARef, from);
-    for (int k = 1; k <= kSteps; ++k) {
-        const gsl_Point q = At(m_ARef, from + (to - from) * k / kSteps);
+    gsl_Point last = At(a, from);
+    for (int k = 1; k <= chords; ++k) {
+        const gsl_Point q = At(a, from + (to - from) * k / chords);
         length += q.GetDistance(last);
         last = q;
     }
@@ -122,14 +123,7 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
             choose(p);
             double shortest = 1e300, longest = 0.0;
             for (int j = 0; j < 4; ++j) {
-                const double a = m_ARef + m_Period * j / 4;
-                double across = 0.0;
-                gsl_Point last = At(a, m_BLow);
-                for (int k = 1; k <= kChords; ++k) {
-                    const gsl_Point q = At(a, m_BLow + (m_BHigh - m_BLow) * k / kChords);
-                    across += q.GetDistance(last);
-                    last = q;
-                }
+                const double across = Across(m_ARef + m_Period * j / 4, m_BLow, m_BHigh, kChords);
                 shortest = std::min(shortest, across), longest = std::max(longest, across);
             }
             const double spread = longest > 0.0 ? (longest - shortest) / longest : 1.0;
@@ -185,7 +179,8 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
         const double across = m_BPeriod > 0.0 ? k / 16.0 : std::clamp(k / 16.0, 0.5 / 16, 15.5 / 16);
         if (m_BPeriod == 0.0) {
             const double at = m_BLow + (m_BHigh - m_BLow) * across;
-            if (CircleRadius(at) < kNeedle * std::min(AcrossFrom(m_BLow, at), AcrossFrom(m_BHigh, at))) continue;
+            const double nearer = std::min(Across(m_ARef, m_BLow, at, kNeedleChords), Across(m_ARef, m_BHigh, at, kNeedleChords));
+            if (CircleRadius(at) < kNeedle * nearer) continue;
         }
         for (int j = 0; j < 8; ++j) {
             double k1 = 0.0, k2 = 0.0;

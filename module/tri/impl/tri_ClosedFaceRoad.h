@@ -50,7 +50,7 @@ private:
     tri_FaceTurn Turn() const { return {m_Face, m_Periodic, m_Period, m_ARef, m_BLow, m_BHigh}; }
     gsl_Point At(double a, double b) const;
     double CircleRadius(double b) const;
-    double AcrossFrom(double from, double to) const;
+    double Across(double a, double from, double to, int chords) const;
 
     const gml_FaceGI* m_Face;
     double m_Size;
