@@ -144,8 +144,10 @@ const Case kCases[] = {
     {"pot", "", "", "the surface stage takes over a minute alone"},
     {"pot", "--quad", "", "the surface stage takes about three minutes"},
     {"pot", "--delaunay", "", "the surface stage takes over a minute alone"},
-    // A loft through sections crowded at one end: its side's spline folds over itself (a point
-    // of it has two feet on it, far apart in its parameters) and every road fails on that face.
+    // A loft through sections crowded at one end: the one span of its side across the sections
+    // overshoots them so far that its section loops pass through themselves and come out wound
+    // the other way, four times up the side. The part's surface turns inside out, which no mesh
+    // can follow: every road fails on that face.
     {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},
     {"uneven_loft", "--quad", "error: surface mesh: face 1 (spline surface"},
     {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
@@ -174,11 +176,10 @@ const Case kCases[] = {
     {"revolved_poles", "", "", "", 0.08},
     {"revolved_poles", "--quad", "", "", 0.08},
     {"revolved_poles", "--delaunay", "", "", 0.08},
-    // One closed face whose ends are cusps (the profile leaves the axis along it): the roads
-    // after the closed face's own turn triangles over or cut across the face, not yet traced;
-    // the Delaunay road meshes it.
-    {"revolved_cusps", "", "error: surface mesh: face 1"},
-    {"revolved_cusps", "--quad", "", "the surface stage fails after most of a minute"},
+    // One closed face whose ends are cusps (the profile leaves the axis along it): a needle at
+    // each end, its triangles as thin as it is.
+    {"revolved_cusps", ""},
+    {"revolved_cusps", "--quad"},
     {"revolved_cusps", "--delaunay"},
     {"tangent_slot", ""},
     {"tangent_slot", "--quad"},

@@ -22,6 +22,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
 
@@ -192,6 +193,23 @@ TEST(TriFrontFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
     // inside the disc on both sides, and tell nothing of the loop's side. The three chords cut
     // off three fifths of the disc.
     Check<tri_FrontFaceRoad>({"disc of three seeds round", [] { return mut_test::Frustum(1.0); }, 1, 2.1, 20.0, 0.62});
+}
+
+// A loft's side whose one span across its sections overshoots them until its section loops turn
+// inside out (its fine triangulation folds with it, and the road then names the surface as the
+// cause): its normals reverse between neighbouring parameters. Sound faces, among them a spline
+// turned about its axis with a cusp at each end and a sphere through its pole, have none.
+TEST(TriFaceSurface, FindsWhereASurfaceTurnsInsideOut) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::InsideOutLoftSide()});
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(tri_TurnsInsideOut(*gml_fixtures::FacesOf(*model).front(), 64));
+    for (const std::function<BODY*()>& sound : std::vector<std::function<BODY*()>>{
+             mut_test::SplineCusps, mut_test::SplineSpindle, [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); },
+             [] { return mut_test::SurfaceFace(9); }}) {
+        auto other = gml_fixtures::PlainModelOf(cax_BODY{sound()});
+        ASSERT_NE(other, nullptr);
+        for (gml_FaceGI* f : gml_fixtures::FacesOf(*other)) EXPECT_FALSE(tri_TurnsInsideOut(*f, 64));
+    }
 }
 
 // A size of nothing is refused with the reason.

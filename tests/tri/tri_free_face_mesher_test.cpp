@@ -774,6 +774,59 @@ TEST(TriFreeFaceMesher, AClosedFaceIsNotSizedByItsPoles) {
     EXPECT_LT(mean, 1.05 * size);
 }
 
+// A whole face turned from a spline that leaves the axis along it: a needle at each end, its
+// circles shrinking as the square of the distance to the point. At a size whose rows stay off
+// the needles and at one whose rows run into them, the mesh is one closed surface turned one way,
+// every triangle on the surface (its normal within 60 degrees of the surface's at its corners but
+// the points, where the surface has none), the area the surface's less its chords, and the sides
+// the size the face's own bends ask for, not the needles' circles.
+TEST(TriFreeFaceMesher, ClosedFacesWithCuspsAreMeshedAlongTheirNeedles) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SplineCusps()});
+    ASSERT_NE(model, nullptr);
+    const auto faces = gml_fixtures::FacesOf(*model);
+    ASSERT_EQ(faces.size(), 1u);
+    const gml_FaceGI& face = *faces[0];
+    // The area of the turned x = 9 sin^2 (pi z / 30), which the spline follows closely.
+    double area = 0.0;
+    for (int k = 0; k < 3000; ++k) {
+        const double z = 30.0 * (k + 0.5) / 3000, w = M_PI * z / 30.0, x = 9.0 * std::sin(w) * std::sin(w);
+        const double slope = 9.0 * (M_PI / 30.0) * std::sin(2.0 * w);
+        area += 2.0 * M_PI * x * std::sqrt(1.0 + slope * slope) * 0.01;
+    }
+    for (const double size : {4.0, 1.0}) {
+        SCOPED_TRACE(size);
+        tri_FreeFaceMesher mesher(&face, 0.1);
+        mesher.SetSmallestSize(0.1 * size);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        EXPECT_TRUE(f.boundary.empty()) << f.boundary.size() << " sides in one triangle";
+        EXPECT_NE(Turn(mesher, face), 0);
+        EXPECT_LE(f.area, area * 1.001);
+        EXPECT_GT(f.area, area * 0.95) << f.area << " against " << area;
+        int across = 0;
+        double total = 0.0;
+        for (const auto& t : mesher.Triangles()) {
+            const gsl_Point &a = mesher.Nodes()[t[0]], &b = mesher.Nodes()[t[1]], &c = mesher.Nodes()[t[2]];
+            const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                     .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
+            bool off = false;
+            for (const gsl_Point* p : {&a, &b, &c}) {
+                total += p->GetDistance(p == &a ? b : p == &b ? c : a);
+                if (std::hypot(p->X(), p->Y()) < 1e-9) continue;
+                gsl_Vector s;
+                face.EvaluateNormal(s, *p);
+                off = off || std::fabs(n.Dot(s)) < 0.5 * std::sqrt(n.SquaredLength() * s.SquaredLength());
+            }
+            across += off ? 1 : 0;
+        }
+        EXPECT_EQ(across, 0) << "triangles across the face";
+        const double mean = total / (3.0 * static_cast<double>(mesher.Triangles().size()));
+        EXPECT_GT(mean, 0.4 * size);
+        EXPECT_LT(mean, 1.05 * size);
+    }
+}
+
 // The sag limit inside a face off its parameter plane, held to the smallest size: at most the
 // size, at least the smallest size (itself at most the size), the sag's own figure between.
 TEST(TriFreeFaceMesher, TheSagLimitInsideStopsAtTheSmallestSize) {

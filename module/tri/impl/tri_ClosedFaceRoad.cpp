@@ -21,6 +21,15 @@ constexpr int kChords = 128;
 constexpr double kTwoPi = 2.0 * M_PI;
 // The rows of the start mesh are this share of the size apart across: equilateral rows.
 constexpr double kRowHeight = 0.8660254037844386;
+// A cap round a point is a needle where its circle is less than this share of the distance
+// across to the point (the surface leaves the point along its axis, a cusp): narrower than a cone
+// of 14.5 degrees. A sphere's caps never are (their least share is 2 / pi, at the middle circle).
+constexpr double kNeedle = 0.25;
+// The fewest nodes round a row in a needle: with three the triangles between two rows stand 60
+// degrees off the surface at their corners.
+constexpr int kNeedleRound = 6;
+// Chords across a cap, for whether a circle of it is in the needle.
+constexpr int kNeedleChords = 32;
 
 // ys at x in the table (xs increasing), held to its ends.
 double Lerp(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
@@ -70,6 +79,18 @@ bool tri_ClosedFaceRoad::Applies(const gml_FaceGI* face, double size) {
 
 gsl_Point tri_ClosedFaceRoad::At(double a, double b) const { return Turn().At(a, b); }
 
+// The distance across the turn at an angle between two radial parameters, over as many chords.
+double tri_ClosedFaceRoad::Across(double a, double from, double to, int chords) const {
+    double length = 0.0;
+    gsl_Point last = At(a, from);
+    for (int k = 1; k <= chords; ++k) {
+        const gsl_Point q = At(a, from + (to - from) * k / chords);
+        length += q.GetDistance(last);
+        last = q;
+    }
+    return length;
+}
+
 // The circle's radius (its length over the turn) at a radial parameter.
 double tri_ClosedFaceRoad::CircleRadius(double b) const { return Turn().CircleRadius(b, kChords); }
 
@@ -102,14 +123,7 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
             choose(p);
             double shortest = 1e300, longest = 0.0;
             for (int j = 0; j < 4; ++j) {
-                const double a = m_ARef + m_Period * j / 4;
-                double across = 0.0;
-                gsl_Point last = At(a, m_BLow);
-                for (int k = 1; k <= kChords; ++k) {
-                    const gsl_Point q = At(a, m_BLow + (m_BHigh - m_BLow) * k / kChords);
-                    across += q.GetDistance(last);
-                    last = q;
-                }
+                const double across = Across(m_ARef + m_Period * j / 4, m_BLow, m_BHigh, kChords);
                 shortest = std::min(shortest, across), longest = std::max(longest, across);
             }
             const double spread = longest > 0.0 ? (longest - shortest) / longest : 1.0;
@@ -158,14 +172,22 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
     // terms: a spline turned about an axis gives any value there, down to sizing the whole face
     // at its smallest size. The surface is smooth through them, so the rows just off them stand
     // for them.
+    // A needle's circles bend round the turn as one over their radius, which no size inside can
+    // follow (its rows keep a few nodes round, whatever the sag): the bends are taken off it.
     double bend = 0.0;
-    for (int j = 0; j < 8; ++j)
-        for (int k = 0; k <= 16; ++k) {
-            const double across = m_BPeriod > 0.0 ? k / 16.0 : std::clamp(k / 16.0, 0.5 / 16, 15.5 / 16);
+    for (int k = 0; k <= 16; ++k) {
+        const double across = m_BPeriod > 0.0 ? k / 16.0 : std::clamp(k / 16.0, 0.5 / 16, 15.5 / 16);
+        if (m_BPeriod == 0.0) {
+            const double at = m_BLow + (m_BHigh - m_BLow) * across;
+            const double nearer = std::min(Across(m_ARef, m_BLow, at, kNeedleChords), Across(m_ARef, m_BHigh, at, kNeedleChords));
+            if (CircleRadius(at) < kNeedle * nearer) continue;
+        }
+        for (int j = 0; j < 8; ++j) {
             double k1 = 0.0, k2 = 0.0;
             m_Face->EvalPrincipalCurvature(At(m_ARef + m_Period * j / 8, m_BLow + (m_BHigh - m_BLow) * across), k1, k2);
             if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
         }
+    }
     m_Inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest);
     return true;
 }
@@ -185,6 +207,11 @@ bool tri_ClosedFaceRoad::MeshPiece(double bStart, double bEnd, bool fromPoint, P
             return false;
         }
     }
+    // How far across from the point its needle reaches (0: none).
+    double needle = 0.0;
+    if (fromPoint)
+        for (std::size_t k = 1; k < c.size(); ++k)
+            if (c[k] < kNeedle * s[k]) needle = s[k];
     // The integral of ds / r over a step where r goes linearly from c0 to c1.
     auto step = [&](std::size_t k) {
         const double ds = s[k + 1] - s[k], c0 = c[k], c1 = c[k + 1];
@@ -228,7 +255,8 @@ bool tri_ClosedFaceRoad::MeshPiece(double bStart, double bEnd, bool fromPoint, P
         const auto r = static_cast<std::size_t>(j);
         rowS[r] = length * j / rows;
         rowB[r] = Lerp(s, b, rowS[r]), rowRho[r] = Lerp(s, rho, rowS[r]);
-        count[r] = std::max(3, static_cast<int>(std::lround(kTwoPi * CircleRadius(rowB[r]) / h)));
+        count[r] = std::max(rowS[r] <= needle ? kNeedleRound : 3,
+                            static_cast<int>(std::lround(kTwoPi * CircleRadius(rowB[r]) / h)));
         offset[r] = 0.5 * ((rows - j) % 2);
     }
     // The two copies of a torus's cut alike. A row beside a fixed circle has its count: rows
@@ -307,13 +335,16 @@ bool tri_ClosedFaceRoad::MeshPiece(double bStart, double bEnd, bool fromPoint, P
     std::vector<int> elemMap(static_cast<std::size_t>(refiner.LastElement() + 1));
     refiner.ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
     piece.nodes.assign(static_cast<std::size_t>(refiner.NumNodes()), gsl_Point(0, 0, 0));
+    piece.needle.assign(piece.nodes.size(), 0);
+    const double needleRho = needle > 0.0 ? Lerp(s, rho, needle) : -1.0;
     for (int n = 0; n <= refiner.LastNode(); ++n) {
         if (!refiner.Node(n) || nodeMap[static_cast<std::size_t>(n)] < 0) continue;
         gsl_Point& p = piece.nodes[static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)])];
+        const gsl_Point& x = refiner.NodeCoord(n);
+        piece.needle[static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)])] = std::hypot(x.X(), x.Y()) <= needleRho;
         if (n < nodes && fixedNode(n)) {
             p = exact[static_cast<std::size_t>(n)];
         } else {
-            const gsl_Point& x = refiner.NodeCoord(n);
             double t = std::atan2(x.Y(), x.X()) / kTwoPi;
             if (t < 0.0) t += 1.0;
             p = At(m_ARef + t * m_Period, Lerp(rho, b, std::hypot(x.X(), x.Y())));
@@ -352,9 +383,11 @@ bool tri_ClosedFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arr
     }
     // The pieces, one after the other, and which node each node is joined to (itself if none).
     std::vector<int> joined;
+    std::vector<char> needle;
     auto append = [&](const Piece& p) {
         const int offset = static_cast<int>(nodes.size());
         nodes.insert(nodes.end(), p.nodes.begin(), p.nodes.end());
+        needle.insert(needle.end(), p.needle.begin(), p.needle.end());
         for (std::size_t n = 0; n < p.nodes.size(); ++n) joined.push_back(offset + static_cast<int>(n));
         for (auto t : p.triangles) {
             for (int& n : t) n += offset;
@@ -389,16 +422,20 @@ bool tri_ClosedFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arr
     // Packed with the joined copies gone.
     std::vector<int> packed(nodes.size(), -1);
     std::vector<gsl_Point> kept;
+    std::vector<char> keptNeedle;
     for (std::size_t n = 0; n < nodes.size(); ++n)
-        if (joined[n] == static_cast<int>(n)) packed[n] = static_cast<int>(kept.size()), kept.push_back(nodes[n]);
+        if (joined[n] == static_cast<int>(n))
+            packed[n] = static_cast<int>(kept.size()), kept.push_back(nodes[n]), keptNeedle.push_back(needle[n]);
     for (std::size_t n = 0; n < nodes.size(); ++n) packed[n] = packed[static_cast<std::size_t>(joined[n])];
     nodes.swap(kept);
+    // A needle's triangles are as thin as it is: only those off it are held to the angle.
     int thin = 0;
     for (auto& t : triangles) {
         for (int& n : t) n = packed[static_cast<std::size_t>(n)];
         const gsl_Point &a = nodes[static_cast<std::size_t>(t[0])], &b = nodes[static_cast<std::size_t>(t[1])],
                         &c = nodes[static_cast<std::size_t>(t[2])];
-        if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0] || tri_SmallestAngle(a, b, c) < kSmallestAngle) ++thin;
+        const bool inNeedle = std::any_of(t.begin(), t.end(), [&](int n) { return keptNeedle[static_cast<std::size_t>(n)] != 0; });
+        if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0] || (!inNeedle && tri_SmallestAngle(a, b, c) < kSmallestAngle)) ++thin;
     }
     // The face's vertices are its boundary nodes.
     boundary.assign(nodes.size(), 0);

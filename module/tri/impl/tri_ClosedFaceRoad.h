@@ -43,12 +43,14 @@ private:
         std::vector<gsl_Point> nodes;
         std::vector<std::array<int, 3>> triangles;
         std::vector<int> first, last;  // packed nodes of the start circle (none round a point) and the end one
+        std::vector<char> needle;      // by packed node: in the needle round a cusp
     };
     bool FindShape(std::string& why);
     bool MeshPiece(double bStart, double bEnd, bool fromPoint, Piece& piece, std::string& why) const;
     tri_FaceTurn Turn() const { return {m_Face, m_Periodic, m_Period, m_ARef, m_BLow, m_BHigh}; }
     gsl_Point At(double a, double b) const;
     double CircleRadius(double b) const;
+    double Across(double a, double from, double to, int chords) const;
 
     const gml_FaceGI* m_Face;
     double m_Size;

@@ -120,3 +120,38 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
     for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * tri_Distance(x, p));
     return h;
 }
+
+bool tri_TurnsInsideOut(const gml_FaceGI& face, int steps) {
+    if (face.IsMultiFace() || steps < 1) return false;
+    double lo[2], hi[2];
+    face.ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
+    const int n = steps + 1;
+    // The grid's normals, and whether each has one (none at a singular point).
+    std::vector<gsl_Vector> normal(static_cast<std::size_t>(n * n));
+    std::vector<char> has(normal.size(), 0);
+    auto uv = [&](int i, int j) {
+        return std::pair<double, double>{lo[0] + (hi[0] - lo[0]) * i / steps, lo[1] + (hi[1] - lo[1]) * j / steps};
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto [u, v] = uv(i, j);
+            const auto k = static_cast<std::size_t>(j * n + i);
+            has[k] = face.EvaluateNormalChkAtUV(normal[k], u, v) != 0 && normal[k].SquaredLength() > 0.0;
+        }
+    // Within the face: its surface point's foot on the face (a trimmed face's surface may fold
+    // where the face does not reach). Asked only of the points of reversed pairs.
+    auto inside = [&](int i, int j) {
+        const auto [u, v] = uv(i, j);
+        gsl_Point at, foot;
+        face.EvaluatePositionAtUV(at, u, v);
+        return face.ProjectOntoFace(at, foot);
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (const auto& [di, dj] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}}) {
+                if (i + di >= n || j + dj >= n) continue;
+                const auto a = static_cast<std::size_t>(j * n + i), b = static_cast<std::size_t>((j + dj) * n + i + di);
+                if (has[a] && has[b] && normal[a].Dot(normal[b]) < 0.0 && inside(i, j) && inside(i + di, j + dj)) return true;
+            }
+    return false;
+}

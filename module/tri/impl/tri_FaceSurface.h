@@ -47,6 +47,13 @@ private:
     std::unique_ptr<tri_FaceFeet> m_Feet;  // on the faces it serves
 };
 
+// Whether two neighbours of a steps-by-steps grid over the face's parameter box, both within the
+// face, have surface normals pointing apart: the surface turns inside out there (a loft whose
+// section loops pass through themselves and come out wound the other way), which no
+// triangulation lying on it can follow. False on a sound surface, and on a virtual face of
+// several (no one parameter box).
+bool tri_TurnsInsideOut(const gml_FaceGI& face, int steps);
+
 // The size a side wants at a point of a face: `inside` (the element size, held on a curved face to
 // the sag limit), held where the surface bends more than at its boundary to the sag limit too and
 // to a turn of the normal of at most half a radian per side (down to a quarter of `inside`:

@@ -25,6 +25,8 @@ namespace {
 constexpr int kRemeshRounds = 10;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
+// The parameter steps each way of the search for a surface turned inside out.
+constexpr int kFoldSteps = 64;
 
 
 double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
@@ -156,10 +158,15 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     if (m_Face->IsMultiFace()) r.SetLeastHeight(tri_kFlatHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
+    // Where the surface itself turns inside out, that is the cause.
     const int strayAtStart = r.StrayTriangles();
     if (strayAtStart > std::max(20, static_cast<int>(triangleCount / 20))) {
-        why = "its fine triangulation folds over itself (" + std::to_string(strayAtStart) + " of its " +
-              std::to_string(triangleCount) + " triangles stray from the surface)";
+        const std::string stray = "(" + std::to_string(strayAtStart) + " of its " + std::to_string(triangleCount) +
+                                  " triangles stray from the surface)";
+        why = tri_TurnsInsideOut(*m_Face, kFoldSteps)
+                  ? "its surface turns inside out (its normal reverses between neighbouring parameters) and its fine "
+                    "triangulation folds with it " + stray
+                  : "its fine triangulation folds over itself " + stray;
         return false;
     }
     // A pole stays where it is: the surface has no normal there to smooth it by.
