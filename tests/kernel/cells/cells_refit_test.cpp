@@ -88,6 +88,15 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
         {"void inside the middle cube", SUBTRACTION, [] { return box_at(1.3, 1.7, 1.3, 1.7, 0.4, 0.8); },
          {},
          {{{1, 1}, 1 - 0.4 * 0.4 * 0.4}}},
+        // A ball's void: one face without edges.
+        {"ball void inside the middle cube", SUBTRACTION, [] {
+             BODY* ball = nullptr;
+             EXPECT_TRUE(api_make_sphere(0.25, ball).ok());
+             EXPECT_TRUE(api_apply_transf(ball, translate_transf(SPAvector(1.5, 1.5, 0.5))).ok());
+             return ball;
+         },
+         {},
+         {{{1, 1}, 1 - 4.0 / 3.0 * 3.14159265358979323846 * 0.25 * 0.25 * 0.25}}},
         // The void crosses the partition between two cubes: a shell of its own all the same.
         {"void across two cubes", SUBTRACTION, [] { return box_at(0.7, 1.3, 1.3, 1.7, 0.4, 0.8); },
          {},
