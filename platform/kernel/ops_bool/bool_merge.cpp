@@ -50,6 +50,7 @@
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
+#include "kernel/query/query_api.h"
 
 namespace bool_detail {
 
@@ -70,6 +71,98 @@ void append_faces_to_shell(const std::vector<FACE*>& faces, SHELL* target, FACE*
         last = f;
     }
 }
+
+namespace {
+
+// The faces of a group of lumps joined across internal faces, as the shells of the first lump:
+// faces that meet along an edge are one shell, internal faces aside (material on both sides,
+// they bound nothing and tie no faces together), as the engine's check counts a shell's faces
+// connected. The shell that bounds the rest (the largest box) takes the internal faces and comes
+// first; every other one bounds a void. The other lumps are left without faces.
+void regroup_shells(const std::vector<LUMP*>& group) {
+    auto internal = [](FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; };
+    std::vector<SHELL*> shells;
+    std::vector<FACE*> faces;
+    for (LUMP* l : group)
+        for (SHELL* s = l->shell(); s; s = s->next()) {
+            shells.push_back(s);
+            for (FACE* f = s->first_face(); f; f = f->next_face()) faces.push_back(f);
+        }
+    std::vector<std::size_t> up(faces.size());
+    for (std::size_t i = 0; i < up.size(); ++i) up[i] = i;
+    std::function<std::size_t(std::size_t)> top = [&](std::size_t i) {
+        return up[i] == i ? i : (up[i] = top(up[i]));
+    };
+    std::unordered_map<EDGE*, std::size_t> edge_face;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (internal(faces[i])) continue;
+        for (EDGE* e : topo_edit::face_edges(faces[i])) {
+            auto [it, fresh] = edge_face.emplace(e, i);
+            if (!fresh) up[top(i)] = top(it->second);
+        }
+    }
+    // The sets in the order of their first face.
+    std::unordered_map<std::size_t, std::size_t> set_of;
+    std::vector<std::vector<FACE*>> sets;
+    std::vector<FACE*> inner;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (internal(faces[i])) {
+            inner.push_back(faces[i]);
+            continue;
+        }
+        auto [it, fresh] = set_of.emplace(top(i), sets.size());
+        if (fresh) sets.emplace_back();
+        sets[it->second].push_back(faces[i]);
+    }
+    if (sets.empty()) {   // only internal faces: nothing to tell apart
+        sets.push_back(inner);
+        inner.clear();
+    }
+    std::size_t outer = 0;
+    if (sets.size() > 1) {
+        std::vector<double> size(sets.size());
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            SPAbox b;
+            for (FACE* f : sets[k]) b |= get_face_box(f);
+            size[k] = b.diagonal();
+        }
+        outer = static_cast<std::size_t>(std::max_element(size.begin(), size.end()) - size.begin());
+    }
+    sets[outer].insert(sets[outer].end(), inner.begin(), inner.end());
+    std::rotate(sets.begin(), sets.begin() + static_cast<std::ptrdiff_t>(outer),
+                sets.begin() + static_cast<std::ptrdiff_t>(outer) + 1);
+    // The shells are reused in order and go to the first lump; the ones left over are emptied
+    // and stay with the lump they came from, for the caller to drop.
+    std::unordered_map<LUMP*, std::vector<SHELL*>> chain;
+    LUMP* root = group.front();
+    for (std::size_t k = 0; k < std::max(sets.size(), shells.size()); ++k) {
+        SHELL* s = k < shells.size() ? shells[k] : new SHELL();
+        if (k >= sets.size()) {
+            s->set_face(nullptr);
+            chain[s->lump()].push_back(s);
+            continue;
+        }
+        for (std::size_t i = 0; i < sets[k].size(); ++i) {
+            FACE* f = sets[k][i];
+            f->set_next(i + 1 < sets[k].size() ? sets[k][i + 1] : nullptr);
+            f->set_shell(s);
+            f->set_subshell(nullptr);
+        }
+        s->set_face(sets[k].front());
+        s->set_subshell(nullptr);
+        chain[root].push_back(s);
+    }
+    for (LUMP* l : group) {
+        const std::vector<SHELL*>& list = chain[l];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i]->set_lump(l);
+            list[i]->set_next(i + 1 < list.size() ? list[i + 1] : nullptr);
+        }
+        l->set_shell(list.empty() ? nullptr : list.front());
+    }
+}
+
+}  // namespace
 
 // After a cell decomposition the faces shared by two cells come as twin faces (one per side,
 // same edges). Each twin pair becomes one internal face (double-sided, both sides inside) and the
@@ -124,27 +217,19 @@ void merge_cells_across_twins(BODY* body) {
             closed[i] = nullptr;
         }
     if (!any) return;
-    // Every lump's faces move into the first shell of its group's root lump.
-    std::vector<LUMP*> lumps;
-    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
-    for (LUMP* l : lumps) {
+    std::vector<LUMP*> roots;
+    std::unordered_map<LUMP*, std::vector<LUMP*>> members;
+    for (LUMP* l = body->lump(); l; l = l->next()) {
         LUMP* root = find(l);
-        SHELL* target = root->shell();
-        FACE* last = target->face();
-        while (last && last->next()) last = last->next();
-        for (SHELL* s = l->shell(); s; s = s->next()) {
-            std::vector<FACE*> fs;
-            bool only_internal = true;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) {
-                fs.push_back(f);
-                if (f->sides() != DOUBLE_SIDED || f->cont() != BOTH_INSIDE) only_internal = false;
-            }
-            // The root's own shells stay, but for a shell that only held what is now an
-            // internal face (the cavity of a ball that fills it).
-            if (s == target || (root == l && !only_internal)) continue;
-            append_faces_to_shell(fs, target, last);
-        }
-        if (root != l) ct_move_cells(l, root);
+        if (members.find(root) == members.end()) roots.push_back(root);
+        members[root].push_back(l);
+    }
+    for (LUMP* root : roots) {
+        std::vector<LUMP*>& group = members[root];
+        std::stable_partition(group.begin(), group.end(), [root](LUMP* l) { return l == root; });
+        regroup_shells(group);
+        for (LUMP* l : group)
+            if (l != root) ct_move_cells(l, root);
     }
     topo_edit::drop_empty_containers(body);
 }

@@ -64,7 +64,8 @@ protected:
 }  // namespace
 
 // On a 3 x 3 grid of unit cubes, each a cell: the cubes the tool does not reach keep their cell
-// and its cell faces; the cells after are those of a fresh attachment, with the cubes' volumes.
+// and its cell faces; the cells after are those of a fresh attachment, with the cubes' volumes;
+// the body checks clean before and after.
 TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
     struct row {
         const char* name;
@@ -87,6 +88,19 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
         {"void inside the middle cube", SUBTRACTION, [] { return box_at(1.3, 1.7, 1.3, 1.7, 0.4, 0.8); },
          {},
          {{{1, 1}, 1 - 0.4 * 0.4 * 0.4}}},
+        // A ball's void: one face without edges.
+        {"ball void inside the middle cube", SUBTRACTION, [] {
+             BODY* ball = nullptr;
+             EXPECT_TRUE(api_make_sphere(0.25, ball).ok());
+             EXPECT_TRUE(api_apply_transf(ball, translate_transf(SPAvector(1.5, 1.5, 0.5))).ok());
+             return ball;
+         },
+         {},
+         {{{1, 1}, 1 - 4.0 / 3.0 * 3.14159265358979323846 * 0.25 * 0.25 * 0.25}}},
+        // The void crosses the partition between two cubes: a shell of its own all the same.
+        {"void across two cubes", SUBTRACTION, [] { return box_at(0.7, 1.3, 1.3, 1.7, 0.4, 0.8); },
+         {},
+         {{{0, 1}, 1 - 0.3 * 0.4 * 0.4}, {{1, 1}, 1 - 0.3 * 0.4 * 0.4}}},
         // The tool's walls lie on the partitions between columns: the middle column goes down by
         // half, and the new faces run along edges of the cubes beside it.
         {"slot flush with the middle column", SUBTRACTION, [] { return box_at(1, 2, -1, 4, 0.5, 2); },
@@ -110,7 +124,11 @@ TEST_F(CellsRefitTest, CellsTheBooleanLeavesAloneStayAsTheyWere) {
                 before[{i, j}] = c;
                 faces_before[{i, j}] = cell_faces_of(c);
             }
+        ASSERT_TRUE(kernel_fixtures::checks_clean(grid));
         ASSERT_TRUE(api_boolean(r.tool(), grid, r.type).ok());
+        // The body is sound as well as its cells (a void left in the shell of the cubes' faces
+        // passed the cells' check).
+        EXPECT_TRUE(kernel_fixtures::checks_clean(grid));
         ENTITY_LIST bad;
         ASSERT_TRUE(api_check_ct(grid, &bad).ok());
         EXPECT_EQ(bad.iteration_count(), 0);

@@ -268,6 +268,50 @@ TEST_F(BooleanTopologyTest, NonRegularisedUnionKeepsABallInsideABlockAsInternalF
     EXPECT_TRUE(checks_clean(block));
 }
 
+// A void subtracted from inside a body is a shell of its own in the one lump, and the body checks
+// clean with the void's volume gone: also where the body has an internal face, on either side of
+// it or across it (the internal face, with a hole now, ties the void's faces to nothing).
+TEST_F(BooleanTopologyTest, AVoidInsideABodyIsAShellOfItsOwn) {
+    struct row {
+        const char* name;
+        bool partitioned;   // the block is two cells' regions joined by the internal face x = 4
+        bool ball;          // the void is a ball of radius 1.5 at the centre, else a box
+        double x0, x1;      // the void's x span (the ball: its centre's x, twice)
+    };
+    const row rows[] = {
+        {"box void in a plain block", false, false, 1, 3},
+        {"box void beside the internal face", true, false, 1, 3},
+        {"box void on the other side", true, false, 6, 8},
+        {"ball void beside the internal face", true, true, 7, 7},
+        {"box void across the internal face", true, false, 3, 5},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BODY* block = r.partitioned ? kernel_fixtures::make_partitioned_block() : kernel_fixtures::make_block(0, 10);
+        ASSERT_NE(block, nullptr);
+        if (r.partitioned) {
+            ASSERT_TRUE(api_ct_lose_cells(block).ok());
+        }
+        BODY* tool = nullptr;
+        double gone = 0;
+        if (r.ball) {
+            ASSERT_TRUE(api_make_sphere(1.5, tool).ok());
+            ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(r.x0, 5, 5))).ok());
+            gone = 4.0 / 3.0 * kPi * 1.5 * 1.5 * 1.5;
+        } else {
+            tool = kernel_fixtures::make_cuboid(r.x1 - r.x0, 2, 2);
+            ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector((r.x0 + r.x1) / 2, 5, 5))).ok());
+            gone = (r.x1 - r.x0) * 4;
+        }
+        ASSERT_TRUE(api_boolean(tool, block, SUBTRACTION).ok());
+        EXPECT_EQ(count(block, topo_filter::LUMP), 1);
+        EXPECT_EQ(count(block, topo_filter::SHELL), 2);
+        EXPECT_NEAR(volume_of(block), 1000 - gone, 1e-6);
+        EXPECT_TRUE(checks_clean(block));
+        api_del_entity(block);
+    }
+}
+
 }  // namespace
 
 namespace {
