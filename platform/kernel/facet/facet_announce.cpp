@@ -53,27 +53,27 @@ void facet_run::finish_face(int fi) {
         for (const edge_use& u : e.uses) {
             if (u.face != fi) continue;
             const int n = u.poly->NbNodes();
-            const Handle(Geom2d_Curve) c2d = pcurve_of_use(r, u);
+            const use_curve c2d = pcurve_of_use(r, u);
             if (e.degenerated && !c2d.IsNull()) {
                 // The parameter that runs along a degenerate edge is free at its point.
                 double f2 = 0.0, l2 = 0.0;
                 BRep_Tool::Range(u.E, r.F, f2, l2);
                 gp_Pnt2d p0;
                 gp_Vec2d d;
-                c2d->D1(0.5 * (f2 + l2), p0, d);
+                c2d.c->D1(0.5 * (f2 + l2), p0, d);
                 const int free_par = std::fabs(d.X()) >= std::fabs(d.Y()) ? 1 : 2;
                 for (int j = 1; j <= n; ++j) r.tm.nodes[u.poly->Node(j) - 1].free_par = free_par;
             }
             int prev_local = -1, prev_r = -1;
             for (int j = 1; j <= n; ++j) {
                 const int local = u.poly->Node(j) - 1;
-                const int rj = e.degenerated ? 0 : nearest(e.refined, u.poly->Parameter(j));
+                const int rj = e.degenerated ? 0 : nearest(e.refined, c2d.at.inverse(u.poly->Parameter(j)));
                 r.run_of_local[local] = e.run_ids[rj];
                 if (prev_local >= 0 && !e.degenerated && std::abs(rj - prev_r) > 1 && !c2d.IsNull()) {
                     std::vector<int> ins;
                     const int step = rj > prev_r ? 1 : -1;
                     for (int k = prev_r + step; k != rj; k += step) {
-                        const gp_Pnt2d uv = c2d->Value(e.refined[k]);
+                        const gp_Pnt2d uv = c2d.value(e.refined[k]);
                         const int ln = r.tm.add_node(uv.X(), uv.Y(), nodes_[e.run_ids[k]].X);
                         r.run_of_local.push_back(e.run_ids[k]);
                         ins.push_back(ln);

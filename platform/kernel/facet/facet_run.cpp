@@ -330,7 +330,9 @@ void facet_run::build_edge(edge_rec& e) {
     const int n = poly->NbNodes();
     std::vector<double> base(n);
     if (!poly->HasParameters()) facet_fail("edge facets without parameters", e.ent);
-    for (int j = 1; j <= n; ++j) base[j - 1] = poly->Parameter(j);
+    // The polygon's parameters are its face curve's: the edge is refined on its 3-D curve's.
+    const occ_pcurve_map at = occ_pcurve_map_of(first.E, faces_[first.face].F);
+    for (int j = 1; j <= n; ++j) base[j - 1] = at.inverse(poly->Parameter(j));
     if (base.front() > base.back()) std::reverse(base.begin(), base.end());
     TopoDS_Vertex V1, V2;
     TopExp::Vertices(e.E, V1, V2);
@@ -376,13 +378,13 @@ int facet_run::nearest(const std::vector<double>& v, double s) {
     return (s - *(it - 1) <= *it - s) ? static_cast<int>(it - v.begin()) - 1 : static_cast<int>(it - v.begin());
 }
 
-Handle(Geom2d_Curve) facet_run::pcurve_of_use(const face_rec& r, const edge_use& u) {
+use_curve facet_run::pcurve_of_use(const face_rec& r, const edge_use& u) {
     double f2 = 0.0, l2 = 0.0;
-    Handle(Geom2d_Curve) c2d = BRep_Tool::CurveOnSurface(u.E, r.F, f2, l2);
-    if (c2d.IsNull() || !BRep_Tool::IsClosed(u.E, r.F) || !u.poly->HasParameters()) return c2d;
+    use_curve out{BRep_Tool::CurveOnSurface(u.E, r.F, f2, l2), occ_pcurve_map_of(u.E, r.F)};
+    if (out.c.IsNull() || !BRep_Tool::IsClosed(u.E, r.F) || !u.poly->HasParameters()) return out;
     const Handle(Geom2d_Curve) other =
         BRep_Tool::CurveOnSurface(TopoDS::Edge(u.E.Reversed()), r.F, f2, l2);
-    if (other.IsNull() || other == c2d) return c2d;
+    if (other.IsNull() || other == out.c) return out;
     auto miss = [&](const Handle(Geom2d_Curve)& c) {
         double d = 0.0;
         for (int j : {1, u.poly->NbNodes()}) {
@@ -391,7 +393,8 @@ Handle(Geom2d_Curve) facet_run::pcurve_of_use(const face_rec& r, const edge_use&
         }
         return d;
     };
-    return miss(other) < miss(c2d) ? other : c2d;
+    if (miss(other) < miss(out.c)) out.c = other;
+    return out;
 }
 
 }  // namespace facet_detail

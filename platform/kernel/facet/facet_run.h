@@ -20,6 +20,7 @@
 #include "kernel/facet/mesh_manager.h"
 #include "kernel/geom/spa_values.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_pcurve_range.h"
 #include "kernel/topology.h"
 
 namespace facet_detail {
@@ -60,6 +61,15 @@ struct edge_use {
     int face;
     TopoDS_Edge E;   // oriented as in the face
     Handle(Poly_PolygonOnTriangulation) poly;
+};
+
+// An edge use's curve on its face and the map onto its parameters from the edge's 3-D ones (the
+// refined parameters are 3-D ones, a polygon's on the triangulation its face curve's).
+struct use_curve {
+    Handle(Geom2d_Curve) c;
+    occ_pcurve_map at;
+    bool IsNull() const { return c.IsNull(); }
+    gp_Pnt2d value(double t) const { return c->Value(at(t)); }
 };
 
 struct edge_rec {
@@ -141,7 +151,7 @@ private:
     // orientation selects need not be on the same side: the one that passes through the
     // polygon's own nodes is taken. (Boundary nodes put on the wrong side make triangles that
     // span the whole period, which no refinement can mend.)
-    static Handle(Geom2d_Curve) pcurve_of_use(const face_rec& r, const edge_use& u);
+    static use_curve pcurve_of_use(const face_rec& r, const edge_use& u);
     // A face's mesh refined to its settings, its boundary on its edges' nodes.
     void finish_face(int fi);
     // Our surface parameters of a node.

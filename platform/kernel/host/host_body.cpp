@@ -27,6 +27,7 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_pcurve_range.h"
 #include "kernel/occ/occ_volumes.h"
 #include "kernel/ops_bool/bool_api.h"
 
@@ -52,6 +53,7 @@ BODY* cells_body(const occ_volumes& v) {
 TopoDS_Shape own_copy(const TopoDS_Shape& shape) {
     BRepBuilderAPI_Copy dup(shape, Standard_True, Standard_False);
     if (!dup.IsDone()) sys_error(kernel_err::API_FAILED);
+    occ_keep_pcurve_ranges(shape, dup);
     return dup.Shape();
 }
 

@@ -1,6 +1,7 @@
 // Entity model <-> Open CASCADE shapes (see occ_convert.h).
 #include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_convert_detail.h"
+#include "kernel/occ/occ_pcurve_range.h"
 #include "kernel/occ/occ_periodic_face.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t, const TopLoc_Locat
     if (rigid(t)) return s.Moved(loc ? *loc : TopLoc_Location(tr));
     BRepBuilderAPI_Transform xf(s, tr, Standard_True);
     if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
+    occ_keep_pcurve_ranges(s, xf);
     return xf.Shape();
 }
 

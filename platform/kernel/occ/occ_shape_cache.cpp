@@ -1,5 +1,6 @@
 // The cache of shapes already built for faces, edges and vertices (see occ_convert_detail.h).
 #include "kernel/occ/occ_convert_detail.h"
+#include "kernel/occ/occ_pcurve_range.h"
 #include "kernel/occ/occ_tshape_state.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ void share_with_copies(const std::vector<std::pair<ENTITY*, ENTITY*>>& pairs) {
     try {
         BRepBuilderAPI_Copy dup(all, Standard_False);
         if (!dup.IsDone()) return;
+        occ_keep_pcurve_ranges(all, dup);
         auto copied = [&](const TopoDS_Shape& s) { return dup.ModifiedShape(s).Oriented(s.Orientation()); };
         for (const auto& [src, cs] : sources) {
             cached_shape out;
@@ -166,6 +168,7 @@ void keep_through_transform(ENTITY* root, const SPAtransf& t, const std::functio
     try {
         BRepBuilderAPI_Transform xf(all, occ_trsf(t), Standard_True);
         if (!xf.IsDone()) return;
+        occ_keep_pcurve_ranges(all, xf);
         auto moved = [&](const TopoDS_Shape& s) { return xf.ModifiedShape(s).Oriented(s.Orientation()); };
         for (const auto& [e, cs] : before) {
             std::unordered_map<const ENTITY*, TopoDS_Shape> subs;

@@ -23,6 +23,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_pcurve_range.h"
 
 namespace query_occ {
 
@@ -58,6 +59,7 @@ TopoDS_Shape transformed(const TopoDS_Shape& s, const SPAtransf* t) {
     if (!t || t->identity()) return s;
     BRepBuilderAPI_Transform xf(s, occ_trsf(*t), Standard_True);
     if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
+    occ_keep_pcurve_ranges(s, xf);
     return xf.Shape();
 }
 
