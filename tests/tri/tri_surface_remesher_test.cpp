@@ -155,6 +155,41 @@ TEST(TriSurfaceRemesher, RemeshesToTheSizeAskedAsAManifold) {
     }
 }
 
+// The plane z = 0 with no normal anywhere, as a virtual face's round far tighter than the size.
+class NoNormalPlane : public tri_RemeshSurface {
+public:
+    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
+        foot = {p[0], p[1], 0.0};
+        return true;
+    }
+    bool Normal(const tri_Vec3&, tri_Vec3&) const override { return false; }
+};
+
+// A triangle folded back over its neighbours (an inside node dragged past the ring round it) is
+// counted stray whether the surface gives normals there or not: without them it turns against
+// the triangles across its sides.
+TEST(TriSurfaceRemesher, CountsFoldedTrianglesWithAndWithoutTheSurfacesNormals) {
+    const Plane plane;
+    const NoNormalPlane bare;
+    for (const tri_RemeshSurface* surface : {static_cast<const tri_RemeshSurface*>(&plane),
+                                             static_cast<const tri_RemeshSurface*>(&bare)}) {
+        for (const bool folded : {false, true}) {
+            SCOPED_TRACE(std::string(surface == &plane ? "with normals" : "without normals") +
+                         (folded ? ", folded" : ", flat"));
+            Grid g = MakeGrid(4, 0.0, false);
+            // The node (2, 2) past its ring's right side, to x = 3.6: the triangles on its left
+            // turn over, those on its right keep their turn.
+            if (folded) g.nodes[static_cast<std::size_t>(g.At(2, 2))] = {3.6, 2.0, 0.0};
+            const tri_SurfaceRemesher r(*surface, g.nodes, g.triangles);
+            if (folded) {
+                EXPECT_GT(r.StrayTriangles(), 0);
+            } else {
+                EXPECT_EQ(r.StrayTriangles(), 0);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

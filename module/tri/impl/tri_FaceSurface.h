@@ -25,13 +25,16 @@ inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
 // them that holds the foot.
 class tri_FaceSurface : public tri_RemeshSurface {
 public:
-    explicit tri_FaceSurface(const gml_FaceGI& face);
+    // `size`: the element size, by which a virtual face of several has no normal on a round of
+    // under half of it (see the .cpp); 0 keeps every normal.
+    explicit tri_FaceSurface(const gml_FaceGI& face, double size = 0.0);
     bool Project(const tri_Vec3& point, tri_Vec3& foot) const override;
     bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override;
 
 private:
     const gml_FaceGI& m_Face;
     const vtp_Face* m_Virtual;  // the face when it is a virtual face of several, else null
+    double m_Size;
     bool m_Plane = false;
     tri_Vec3 m_Root{}, m_Normal{};
 };

@@ -146,7 +146,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     Weld(nodes, triangles, 1e-6 * size);
     TurnAlike(triangles);
 
-    const tri_FaceSurface surface(*m_Face);
+    const tri_FaceSurface surface(*m_Face, size);
     const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // On a virtual face of several, a node put next to the face's straight edge, where a round

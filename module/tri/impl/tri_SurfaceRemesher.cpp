@@ -574,11 +574,21 @@ bool tri_SurfaceRemesher::Stray(int id, double least) const {
             limit[at] = std::min(limit[at], std::sqrt(std::max(0.0, 1.0 - tilt * tilt)) - 0.05);
         }
     }
+    bool judged = false;
     for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(t[k]);
-        if (m_HasNormal[i] && m_Sign * Dot(n, m_Normal[i]) < limit[k] * Length(n)) return true;
+        if (!m_HasNormal[i]) continue;
+        judged = true;
+        if (m_Sign * Dot(n, m_Normal[i]) < limit[k] * Length(n)) return true;
     }
-    return false;
+    if (judged) return false;
+    // No corner has a normal (a round far tighter than the mesh): turned over when it turns
+    // against more of the triangles across its sides than it turns with.
+    int against = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int o : SideTriangles(t[k], t[(k + 1) % 3]))
+            if (o != id) against += Dot(n, Normal(m_X[m_T[o][0]], m_X[m_T[o][1]], m_X[m_T[o][2]])) < 0.0 ? 1 : -1;
+    return against > 0;
 }
 
 int tri_SurfaceRemesher::StrayTriangles(double limit) const {

@@ -85,7 +85,8 @@ public:
     void Pack(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<int>& renumber) const;
     // The triangles that stray from the surface: more than 60 degrees off its normal at a corner
     // (more than the tilt of a boundary side's chord there, where that is steeper), or turned
-    // against it (corners where it has none left out).
+    // against it (corners where it has none left out); one with no corner that has a normal,
+    // turned against more of the triangles across its sides than with them.
     // `limit`: the least cosine a corner keeps (the remesher's own steps keep a half).
     int StrayTriangles(double limit = 0.5) const;
     // The smallest angle, degrees, of the living triangles.
