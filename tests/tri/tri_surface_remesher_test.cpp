@@ -190,6 +190,31 @@ TEST(TriSurfaceRemesher, CountsFoldedTrianglesWithAndWithoutTheSurfacesNormals) 
     }
 }
 
+// An inside node a hair off a boundary side (a split's middle put on a round beside it) makes a
+// triangle of no height on that side, which no flip mends: it goes onto a corner of its triangle,
+// the boundary as it was and every triangle left with a height; a sound grid loses nothing.
+TEST(TriSurfaceRemesher, TakesAwayTheFlatCornerOfATriangleOnTheBoundary) {
+    const Plane plane;
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "node beside the boundary" : "sound grid");
+        Grid g = MakeGrid(4, 0.0, false);
+        if (flat) g.nodes[static_cast<std::size_t>(g.At(1, 1))] = {1.5, 1e-5, 0.0};
+        tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+        for (int v : g.boundary) r.Fix(v);
+        const std::size_t sides = r.BoundarySides().size();
+        EXPECT_EQ(r.CollapseFlat(0.02), flat ? 1 : 0);
+        EXPECT_EQ(r.BoundarySides().size(), sides);
+        EXPECT_EQ(r.Alive(g.At(1, 1)), !flat);
+        std::vector<tri_Vec3> nodes;
+        std::vector<std::array<int, 3>> triangles;
+        std::vector<int> renumber;
+        r.Pack(nodes, triangles, renumber);
+        EXPECT_EQ(triangles.size(), g.triangles.size() - (flat ? 2 : 0));
+        EXPECT_GT(SmallestAngleOf(nodes, triangles), 10.0);
+        EXPECT_EQ(r.StrayTriangles(), 0);
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

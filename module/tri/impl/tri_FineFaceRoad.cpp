@@ -23,6 +23,9 @@ namespace {
 // Remeshing passes: each moves the sizes about one step towards the target; the fine start is
 // within a factor of a few of it.
 constexpr int kRemeshRounds = 10;
+// Triangles flatter than this after the remeshing (height over their longest side, about two
+// degrees at their sharpest corner) lose a free corner where they can.
+constexpr double kFlatAfter = 0.02;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
 
@@ -288,6 +291,11 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // The size wanted at a point: the element size inside (held on a curved face to the sag
     // limit), graded up from the seeds' spacing at the boundary.
     r.Remesh(want, kRemeshRounds);
+    // On a virtual face of several, a side split next to the boundary where a round the face
+    // holds meets it puts its middle on the round, a hair off the boundary side: a triangle
+    // with no height that no flip mends (its long side is the boundary's), and that leaves the
+    // tetrahedra slivers to work round.
+    if (m_Face->IsMultiFace() && r.CollapseFlat(kFlatAfter) > 0) r.Improve(1);
     // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
     // clean-up left past that and the repair could not bring back are kept up to 75 degrees
     // (still turned along the surface), past that the face is refused.

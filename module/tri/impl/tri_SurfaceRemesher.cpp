@@ -419,6 +419,36 @@ bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
     return true;
 }
 
+int tri_SurfaceRemesher::CollapseFlat(double flatness) {
+    int taken = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        int now = 0;
+        for (std::size_t t = 0; t < m_T.size(); ++t) {
+            const auto c = m_T[t];
+            if (c[0] < 0) continue;
+            int side = 0;
+            if (!(tri_StoredFlatness(m_X[c[0]], m_X[c[1]], m_X[c[2]], &side) < flatness)) continue;
+            // The corner across the longest side first (the apex of a cap), then the others;
+            // each onto the nearest corner it may go to.
+            const int order[3] = {c[(side + 2) % 3], c[side], c[(side + 1) % 3]};
+            bool done = false;
+            for (int from : order) {
+                if (done || Fixed(from) || OnBoundary(from)) continue;
+                int to[2], k = 0;
+                for (int x : c)
+                    if (x != from) to[k++] = x;
+                if (Distance(m_X[from], m_X[to[1]]) < Distance(m_X[from], m_X[to[0]])) std::swap(to[0], to[1]);
+                for (int target : to)
+                    if (!done && CollapseOnto(from, target)) done = true;
+            }
+            now += done ? 1 : 0;
+        }
+        taken += now;
+        if (now == 0) break;
+    }
+    return taken;
+}
+
 int tri_SurfaceRemesher::FlipPass() {
     int flips = 0;
     for (const auto& [a, b] : Sides())

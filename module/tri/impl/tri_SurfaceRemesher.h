@@ -79,6 +79,11 @@ public:
     void Remesh(const std::function<double(const tri_Vec3&)>& size, int rounds);
     // Flips towards Delaunay and smooths, without changing the nodes.
     void Improve(int rounds);
+    // Takes away the free corners of the triangles flatter than `flatness` (height over the
+    // longest side, as a part of it): each onto a corner of its triangle where every triangle
+    // left keeps lying along the surface. Such a triangle is one no flip mends: its flat corner
+    // stands on a boundary side, or in a row of nodes along one. The corners taken.
+    int CollapseFlat(double flatness);
 
     // The living nodes renumbered from 0 (old number to new in `renumber`, -1 for gone ones) and
     // their triangles, turned as the mesh.
