@@ -26,6 +26,9 @@ constexpr int kRemeshRounds = 10;
 // Triangles flatter than this after the remeshing (height over their longest side, about two
 // degrees at their sharpest corner) lose a free corner where they can.
 constexpr double kFlatAfter = 0.02;
+// The least height over its longest side, as a part of it, of a triangle the steps make on a
+// virtual face of several (below).
+constexpr double kVirtualLeastHeight = 1e-3;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
 
@@ -154,9 +157,11 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // On a virtual face of several, a node put next to the face's straight edge, where a round
     // the face holds meets that edge along the tangent, leaves a triangle turned along the surface
-    // that only its height tells: the steps hold to the bound the roads refuse a mesh by (a
-    // millionth). Faces of one surface keep the remesher's own.
-    if (m_Face->IsMultiFace()) r.SetLeastHeight(tri_kFlatHeight);
+    // that only its height tells. The roads refuse a mesh at a millionth; the steps hold to a
+    // thousandth, as a node a hair off the edge (splits of long sides beside it, in rows) leaves
+    // the tetrahedra slivers they spend minutes round. Faces of one surface keep the
+    // remesher's own.
+    if (m_Face->IsMultiFace()) r.SetLeastHeight(kVirtualLeastHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
     const int strayAtStart = r.StrayTriangles();
