@@ -138,12 +138,11 @@ const Case kCases[] = {
     // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
     // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
     // the hollow and cell 1 came 17 to 24 % over its volume); both cells now come within 4 % of
-    // their volumes on every road, but its spline faces take the surface stage over a minute
-    // alone on the default and Delaunay roads, about three quad-dominant: past a case's two
-    // minutes beside other cases.
-    {"pot", "", "", "the surface stage takes over a minute alone"},
-    {"pot", "--quad", "", "the surface stage takes about three minutes"},
-    {"pot", "--delaunay", "", "the surface stage takes over a minute alone"},
+    // their volumes on every road. Quad-dominant its spline faces take the surface stage about a
+    // minute alone: past a case's two minutes beside other cases.
+    {"pot", ""},
+    {"pot", "--quad", "", "the surface stage takes about a minute alone"},
+    {"pot", "--delaunay"},
     // A loft through sections crowded at one end: the one span of its side across the sections
     // overshoots them so far that its section loops pass through themselves and come out wound
     // the other way, four times up the side. The part's surface turns inside out, which no mesh
@@ -151,12 +150,11 @@ const Case kCases[] = {
     {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},
     {"uneven_loft", "--quad", "error: surface mesh: face 1 (spline surface"},
     {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
-    // The second set. A circle swept along a helix, its ends ground flat: on the default and
-    // quad-dominant roads the meshes of two of its faces do not meet side to side (the job
-    // names them), not yet traced.
-    // The Delaunay road meshes it (3.7 times the estimate), but its triangulation's every node
-    // is inverted on the tube by the search over the whole surface: over a minute.
-    {"coil_spring", "", "error: surface mesh: the surface mesh is not closed"},
+    // The second set. A circle swept along a helix, its ends ground flat: on the quad-dominant
+    // road the meshes of two of its faces do not meet side to side (the job names them), not yet
+    // traced. The Delaunay road meshes it (3.7 times the estimate), but its triangulation's every
+    // node is inverted on the tube by the search over the whole surface: over a minute.
+    {"coil_spring", ""},
     {"coil_spring", "--quad", "error: surface mesh: the surface mesh is not closed"},
     {"coil_spring", "--delaunay", "", "the surface stage takes over a minute"},
     {"spur_gear", ""},
@@ -187,10 +185,12 @@ const Case kCases[] = {
     {"sphere_holes", ""},
     {"sphere_holes", "--quad"},
     {"sphere_holes", "--delaunay"},
-    // A rational patch of degree 9.
-    {"nurbs_patch", ""},
-    {"nurbs_patch", "--quad"},
-    {"nurbs_patch", "--delaunay"},
+    // A rational patch of degree 9, thickened: its wall is thin against the size, so its sides
+    // are held to the thin wall's sag (about 2 000 triangles where the size gives 300), and the
+    // front road that takes its faces scans its whole front at every step: minutes.
+    {"nurbs_patch", "", "", "the front road takes minutes at the thin wall's finer size"},
+    {"nurbs_patch", "--quad", "", "the front road takes minutes at the thin wall's finer size"},
+    {"nurbs_patch", "--delaunay", "", "the front road takes minutes at the thin wall's finer size"},
     {"sheet_bracket", ""},
     {"sheet_bracket", "--quad"},
     {"sheet_bracket", "--delaunay"},

@@ -200,6 +200,66 @@ TEST(TriSurfaceRemesher, FindsItsFeetFromTheNodesNearby) {
     EXPECT_LE(plane.farthest, 2.0);  // a grid side's length and a half, at most
 }
 
+// The plane z = 0 with no normal anywhere, as a virtual face's round far tighter than the size.
+class NoNormalPlane : public tri_RemeshSurface {
+public:
+    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
+        foot = {p[0], p[1], 0.0};
+        return true;
+    }
+    bool Normal(const tri_Vec3&, tri_Vec3&) const override { return false; }
+};
+
+// A triangle folded back over its neighbours (an inside node dragged past the ring round it) is
+// counted stray whether the surface gives normals there or not: without them it turns against
+// the triangles across its sides.
+TEST(TriSurfaceRemesher, CountsFoldedTrianglesWithAndWithoutTheSurfacesNormals) {
+    const Plane plane;
+    const NoNormalPlane bare;
+    for (const tri_RemeshSurface* surface : {static_cast<const tri_RemeshSurface*>(&plane),
+                                             static_cast<const tri_RemeshSurface*>(&bare)}) {
+        for (const bool folded : {false, true}) {
+            SCOPED_TRACE(std::string(surface == &plane ? "with normals" : "without normals") +
+                         (folded ? ", folded" : ", flat"));
+            Grid g = MakeGrid(4, 0.0, false);
+            // The node (2, 2) past its ring's right side, to x = 3.6: the triangles on its left
+            // turn over, those on its right keep their turn.
+            if (folded) g.nodes[static_cast<std::size_t>(g.At(2, 2))] = {3.6, 2.0, 0.0};
+            const tri_SurfaceRemesher r(*surface, g.nodes, g.triangles);
+            if (folded) {
+                EXPECT_GT(r.StrayTriangles(), 0);
+            } else {
+                EXPECT_EQ(r.StrayTriangles(), 0);
+            }
+        }
+    }
+}
+
+// An inside node a hair off a boundary side (a split's middle put on a round beside it) makes a
+// triangle of no height on that side, which no flip mends: it goes onto a corner of its triangle,
+// the boundary as it was and every triangle left with a height; a sound grid loses nothing.
+TEST(TriSurfaceRemesher, TakesAwayTheFlatCornerOfATriangleOnTheBoundary) {
+    const Plane plane;
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "node beside the boundary" : "sound grid");
+        Grid g = MakeGrid(4, 0.0, false);
+        if (flat) g.nodes[static_cast<std::size_t>(g.At(1, 1))] = {1.5, 1e-5, 0.0};
+        tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+        for (int v : g.boundary) r.Fix(v);
+        const std::size_t sides = r.BoundarySides().size();
+        EXPECT_EQ(r.CollapseFlat(0.02), flat ? 1 : 0);
+        EXPECT_EQ(r.BoundarySides().size(), sides);
+        EXPECT_EQ(r.Alive(g.At(1, 1)), !flat);
+        std::vector<tri_Vec3> nodes;
+        std::vector<std::array<int, 3>> triangles;
+        std::vector<int> renumber;
+        r.Pack(nodes, triangles, renumber);
+        EXPECT_EQ(triangles.size(), g.triangles.size() - (flat ? 2 : 0));
+        EXPECT_GT(SmallestAngleOf(nodes, triangles), 10.0);
+        EXPECT_EQ(r.StrayTriangles(), 0);
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

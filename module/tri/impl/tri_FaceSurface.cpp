@@ -11,13 +11,17 @@ namespace {
 
 // The most a side may turn the surface's normal, radians.
 constexpr double kTurn = 0.5;
+// The most a virtual face's normal may turn over one element, radians, for a face among its
+// several to give its normal: past that (a round of under half the element size merged into its
+// neighbours) no triangle of the mesh follows the round, and its normal would refuse them all.
+constexpr double kTightBend = 2.0;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
 
 }  // namespace
 
-tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face)
-    : m_Face(face), m_Virtual(face.IsMultiFace() ? dynamic_cast<const vtp_Face*>(&face) : nullptr) {
+tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face, double size)
+    : m_Face(face), m_Virtual(face.IsMultiFace() ? dynamic_cast<const vtp_Face*>(&face) : nullptr), m_Size(size) {
     gsl_Point root;
     gsl_Vector normal;
     if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
@@ -83,6 +87,13 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
         gsl_Point foot;
         const gml_FaceGI* child = m_Virtual->GetChildFaceContainingProjectedPoint(tri_At(point), foot, -1.0);
         if (!child || child->EvaluateNormal(n, foot) == 0) return false;
+        // The triangles there are judged by the normals of their other corners, or against
+        // their neighbours.
+        if (m_Size > 0.0 && m_Virtual->ChildCount() > 1) {
+            double k1 = 0.0, k2 = 0.0;
+            child->EvalPrincipalCurvature(foot, k1, k2);
+            if (std::max(std::fabs(k1), std::fabs(k2)) * m_Size > kTightBend) return false;
+        }
     } else if (m_Face.EvaluateNormal(n, tri_At(point)) == 0) {
         return false;
     }

@@ -30,7 +30,9 @@ inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
 // its foot from the node's, and a node's normal and size are read at its foot's parameters.
 class tri_FaceSurface : public tri_RemeshSurface {
 public:
-    explicit tri_FaceSurface(const gml_FaceGI& face);
+    // `size`: the element size, by which a virtual face of several has no normal on a round of
+    // under half of it (see the .cpp); 0 keeps every normal.
+    explicit tri_FaceSurface(const gml_FaceGI& face, double size = 0.0);
     bool Project(const tri_Vec3& point, tri_Vec3& foot) const override;
     bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override;
     bool ProjectNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& foot) const override;
@@ -42,6 +44,7 @@ public:
 private:
     const gml_FaceGI& m_Face;
     const vtp_Face* m_Virtual;  // the face when it is a virtual face of several, else null
+    double m_Size;
     bool m_Plane = false;
     tri_Vec3 m_Root{}, m_Normal{};
     std::unique_ptr<tri_FaceFeet> m_Feet;  // on the faces it serves

@@ -23,6 +23,12 @@ namespace {
 // Remeshing passes: each moves the sizes about one step towards the target; the fine start is
 // within a factor of a few of it.
 constexpr int kRemeshRounds = 10;
+// Triangles flatter than this after the remeshing (height over their longest side, about two
+// degrees at their sharpest corner) lose a free corner where they can.
+constexpr double kFlatAfter = 0.02;
+// The least height over its longest side, as a part of it, of a triangle the steps make on a
+// virtual face of several (below).
+constexpr double kVirtualLeastHeight = 1e-3;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
 // The parameter steps each way of the search for a surface turned inside out.
@@ -148,14 +154,16 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     Weld(nodes, triangles, 1e-6 * size);
     TurnAlike(triangles);
 
-    const tri_FaceSurface surface(*m_Face);
+    const tri_FaceSurface surface(*m_Face, size);
     const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // On a virtual face of several, a node put next to the face's straight edge, where a round
     // the face holds meets that edge along the tangent, leaves a triangle turned along the surface
-    // that only its height tells: the steps hold to the bound the roads refuse a mesh by (a
-    // millionth). Faces of one surface keep the remesher's own.
-    if (m_Face->IsMultiFace()) r.SetLeastHeight(tri_kFlatHeight);
+    // that only its height tells. The roads refuse a mesh at a millionth; the steps hold to a
+    // thousandth, as a node a hair off the edge (splits of long sides beside it, in rows) leaves
+    // the tetrahedra slivers they spend minutes round. Faces of one surface keep the
+    // remesher's own.
+    if (m_Face->IsMultiFace()) r.SetLeastHeight(kVirtualLeastHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
     // Where the surface itself turns inside out, that is the cause.
@@ -295,6 +303,11 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // The size wanted at a point: the element size inside (held on a curved face to the sag
     // limit), graded up from the seeds' spacing at the boundary.
     r.Remesh(want, kRemeshRounds);
+    // On a virtual face of several, a side split next to the boundary where a round the face
+    // holds meets it puts its middle on the round, a hair off the boundary side: a triangle
+    // with no height that no flip mends (its long side is the boundary's), and that leaves the
+    // tetrahedra slivers to work round.
+    if (m_Face->IsMultiFace() && r.CollapseFlat(kFlatAfter) > 0) r.Improve(1);
     // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
     // clean-up left past that and the repair could not bring back are kept up to 75 degrees
     // (still turned along the surface), past that the face is refused.

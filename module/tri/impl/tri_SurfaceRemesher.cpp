@@ -443,6 +443,36 @@ bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
     return true;
 }
 
+int tri_SurfaceRemesher::CollapseFlat(double flatness) {
+    int taken = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        int now = 0;
+        for (std::size_t t = 0; t < m_T.size(); ++t) {
+            const auto c = m_T[t];
+            if (c[0] < 0) continue;
+            int side = 0;
+            if (!(tri_StoredFlatness(m_X[c[0]], m_X[c[1]], m_X[c[2]], &side) < flatness)) continue;
+            // The corner across the longest side first (the apex of a cap), then the others;
+            // each onto the nearest corner it may go to.
+            const int order[3] = {c[(side + 2) % 3], c[side], c[(side + 1) % 3]};
+            bool done = false;
+            for (int from : order) {
+                if (done || Fixed(from) || OnBoundary(from)) continue;
+                int to[2], k = 0;
+                for (int x : c)
+                    if (x != from) to[k++] = x;
+                if (Distance(m_X[from], m_X[to[1]]) < Distance(m_X[from], m_X[to[0]])) std::swap(to[0], to[1]);
+                for (int target : to)
+                    if (!done && CollapseOnto(from, target)) done = true;
+            }
+            now += done ? 1 : 0;
+        }
+        taken += now;
+        if (now == 0) break;
+    }
+    return taken;
+}
+
 int tri_SurfaceRemesher::FlipPass() {
     int flips = 0;
     for (const auto& [a, b] : Sides())
@@ -598,11 +628,21 @@ bool tri_SurfaceRemesher::Stray(int id, double least) const {
             limit[at] = std::min(limit[at], std::sqrt(std::max(0.0, 1.0 - tilt * tilt)) - 0.05);
         }
     }
+    bool judged = false;
     for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(t[k]);
-        if (m_HasNormal[i] && m_Sign * Dot(n, m_Normal[i]) < limit[k] * Length(n)) return true;
+        if (!m_HasNormal[i]) continue;
+        judged = true;
+        if (m_Sign * Dot(n, m_Normal[i]) < limit[k] * Length(n)) return true;
     }
-    return false;
+    if (judged) return false;
+    // No corner has a normal (a round far tighter than the mesh): turned over when it turns
+    // against more of the triangles across its sides than it turns with.
+    int against = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int o : SideTriangles(t[k], t[(k + 1) % 3]))
+            if (o != id) against += Dot(n, Normal(m_X[m_T[o][0]], m_X[m_T[o][1]], m_X[m_T[o][2]])) < 0.0 ? 1 : -1;
+    return against > 0;
 }
 
 int tri_SurfaceRemesher::StrayTriangles(double limit) const {

@@ -89,13 +89,19 @@ public:
     void Remesh(const std::function<double(const tri_Vec3&)>& size, int rounds);
     // Flips towards Delaunay and smooths, without changing the nodes.
     void Improve(int rounds);
+    // Takes away the free corners of the triangles flatter than `flatness` (height over the
+    // longest side, as a part of it): each onto a corner of its triangle where every triangle
+    // left keeps lying along the surface. Such a triangle is one no flip mends: its flat corner
+    // stands on a boundary side, or in a row of nodes along one. The corners taken.
+    int CollapseFlat(double flatness);
 
     // The living nodes renumbered from 0 (old number to new in `renumber`, -1 for gone ones) and
     // their triangles, turned as the mesh.
     void Pack(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<int>& renumber) const;
     // The triangles that stray from the surface: more than 60 degrees off its normal at a corner
     // (more than the tilt of a boundary side's chord there, where that is steeper), or turned
-    // against it (corners where it has none left out).
+    // against it (corners where it has none left out); one with no corner that has a normal,
+    // turned against more of the triangles across its sides than with them.
     // `limit`: the least cosine a corner keeps (the remesher's own steps keep a half).
     int StrayTriangles(double limit = 0.5) const;
     // The smallest angle, degrees, of the living triangles.
