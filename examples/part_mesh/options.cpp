@@ -39,7 +39,7 @@ const char* HelpText() {
            "--refine N           halve the element size N times (0 to 6)\n"
            "--min-size S         the smallest size (a length): curvature seeds and the sizes inside the\n"
            "                     faces no smaller, short edges kept as they are (default: a tenth of the\n"
-           "                     element size); below the element size"
+           "                     element size); below the element size\n"
            "--mesher M           the tetrahedral mesher bridge: ghs (GHS3D), tgrid (TGrid) or auto (GHS3D,\n"
            "                     then TGrid when GHS3D fails; the default)\n"
            "--quad               quad-dominant surface by the QMorph mesher\n"

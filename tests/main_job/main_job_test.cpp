@@ -1288,6 +1288,11 @@ TEST_F(MainJob, HelpAndDatabaseListing) {
                              "shape factor", "scaled Jacobian", "angular deviation", "GHS3D", "TGrid", "QMorph"})
         EXPECT_NE(help.out.find(term), std::string::npos) << term;
     EXPECT_EQ(help.out.find("stage:"), std::string::npos) << "the help runs nothing";
+    // Each option's explanation starts a line of its own, where a reader looks for it.
+    for (const char* option : {"--size", "--fraction", "--refine", "--min-size", "--mesher", "--quad", "--facets",
+                               "--delaunay", "--fit", "--virtual", "--tour", "--force", "--verbose", "--out",
+                               "--export", "--order", "--list"})
+        EXPECT_NE(help.out.find("\n" + std::string(option) + " "), std::string::npos) << option;
 
     const Result job = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(job.status, 0) << job.out << job.err;
