@@ -252,6 +252,16 @@ TopoDS_Shape Interfering() {
                      Cylinder(gp_Pnt(10, 10, 5), gp::DZ(), 5.0, 15.0)});
 }
 
+// --- a pin with a band a hundredth of its radius proud, the band's seam a radian round from the
+// pin's: each end of the band is an annulus whose circles lie closer than their chords sag
+
+TopoDS_Shape ShoulderedPin() {
+    const TopoDS_Shape pin = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 1.0, 5.0).Shape();
+    const gp_Dir turned(std::cos(1.0), std::sin(1.0), 0.0);
+    const TopoDS_Shape band = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 1.5), gp::DZ(), turned), 1.01, 1.0).Shape();
+    return Fuse(pin, band);
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -259,7 +269,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
-        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},
+        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
     };
     return all;
 }

@@ -198,6 +198,9 @@ const Case kCases[] = {
     {"interfering", ""},
     {"interfering", "--quad"},
     {"interfering", "--delaunay"},
+    {"shouldered_pin", ""},
+    {"shouldered_pin", "--quad"},
+    {"shouldered_pin", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -6,6 +6,7 @@
 
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FilledSurface.h"
+#include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
@@ -272,6 +273,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // size (an edge shorter than that, a sliver's end, grades no further; at the smallest size
     // itself the quad-dominant road leaves triangles of no area on the pin sockets' short edges).
     densities.GradeCountsAtVertices(model, kEdgeGrading, facts.smallestSize / kEdgeGrading);
+    // A planar face whose loops lie closer than their chords sag (a shoulder barely proud of a
+    // pin) would have its boundary cross itself: its curved edges go finer first, and the
+    // matching passes their counts on.
+    SeparateCrossingLoops(model);
     // Interval matching over the four-sided faces (those a mapped mesh can take). The pieces of
     // a face split along its seams are four-sided by their seam edges alone: matched, a piece
     // would pass the count of one end's circle to the other's, where the part itself has no
