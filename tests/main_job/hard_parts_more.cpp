@@ -262,6 +262,25 @@ TopoDS_Shape ShoulderedPin() {
     return Fuse(pin, band);
 }
 
+// --- a sector of a ring, a thirtieth of its outer radius inside, its outer foot rounded: the
+// sector's ends are four-sided faces whose arcs differ in length 27 times
+
+TopoDS_Shape RoundedSector() {
+    const double outer = 8.0, inner = 0.3, height = 2.0;
+    const TopoDS_Shape slice =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), outer, height, 30.0 * M_PI / 180.0).Shape();
+    const TopoDS_Shape ring = CutAll(slice, {Cylinder(gp_Pnt(0, 0, -1), gp::DZ(), inner, height + 2.0)});
+    BRepFilletAPI_MakeFillet round(ring);
+    for (const TopoDS_Edge& e : EdgesWhere(ring, [&](const TopoDS_Edge& e) {
+             const gp_Pnt m = Mid(e);
+             return std::fabs(m.Z()) < 1e-6 && std::fabs(std::hypot(m.X(), m.Y()) - outer) < 1e-3;
+         }))
+        round.Add(0.4, e);
+    round.Build();
+    if (!round.IsDone()) throw Failed{"sector round failed"};
+    return round.Shape();
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -270,6 +289,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
+        {"rounded_sector", RoundedSector},
     };
     return all;
 }

@@ -201,6 +201,9 @@ const Case kCases[] = {
     {"shouldered_pin", ""},
     {"shouldered_pin", "--quad"},
     {"shouldered_pin", "--delaunay"},
+    {"rounded_sector", ""},
+    {"rounded_sector", "--quad"},
+    {"rounded_sector", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

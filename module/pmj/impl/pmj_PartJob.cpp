@@ -38,6 +38,7 @@
 #include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GMAdo.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -194,6 +195,34 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
 
 std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
 
+namespace {
+
+// A four-sided face whose opposite sides differ in length more than this is no face for a mapped
+// mesh: a sector of a plane between a long arc and one a twentieth of its length, matched, passes
+// the short arc's single element to the long one and on along the round beside it, whose chords
+// then cut across it.
+constexpr double kMappedSideRatio = 4.0;
+
+double SideLength(const gml_CoedgeList& side) {
+    double length = 0.0;
+    for (const gml_CoedgeListNode* n = side.First(); n; n = n->Next()) length += n->Data()->EdgeLength();
+    return length;
+}
+
+bool OppositeSidesAlike(const gml_FaceGI& face, double cornerTolerance, double reflexTolerance) {
+    gml_CoedgeList** sides = nullptr;
+    const int count = mut_GetFaceSides(&face, &sides, cornerTolerance, reflexTolerance);
+    bool alike = count == 4;
+    for (int s = 0; alike && s < 2; ++s) {
+        const double a = SideLength(*sides[s]), b = SideLength(*sides[s + 2]);
+        alike = a > 0.0 && b > 0.0 && std::max(a, b) <= kMappedSideRatio * std::min(a, b);
+    }
+    mut_DeleteSides(sides, count);
+    return alike;
+}
+
+}  // namespace
+
 SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize, bool ownSeed) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
@@ -285,7 +314,8 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // degrees).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)
-        if (!m->seamPieces.count(face->CaxRepresentation().entity) && mut_FaceFourSided(*face, 30.0, 36.0))
+        if (!m->seamPieces.count(face->CaxRepresentation().entity) && mut_FaceFourSided(*face, 30.0, 36.0) &&
+            OppositeSidesAlike(*face, 30.0, 36.0))
             mapped.push_back(face);
     facts.mappedFaces = static_cast<int>(mapped.size());
     if (!mapped.empty()) {
