@@ -7,12 +7,14 @@
 #include <map>
 #include <numeric>
 #include <queue>
+#include <set>
 #include <utility>
 
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_SideGrid.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
@@ -77,8 +79,9 @@ bool Cross2(const double p[2], const double q[2], const double r[2], const doubl
 
 class Front {
 public:
-    Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points)
-        : m_Surface(surface), m_Size(size) {
+    // `cube`: the edge of the cubes the front's sides are found near a point by.
+    Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points, double cube)
+        : m_Surface(surface), m_Size(size), m_Grid(cube) {
         for (const gsl_Point& p : points) NewNode(tri_Of(p));
     }
 
@@ -137,6 +140,8 @@ private:
     std::vector<char> m_HasN;
     std::vector<int> m_Poles;   // singular points of the surface: nodes before any side reaches them
     std::map<std::pair<int, int>, int> m_Alive;  // the front's sides, each with its tries
+    std::set<std::pair<int, int>> m_Into;        // the front's sides b -> a as (b, a): those into a node
+    tri_SideGrid m_Grid;                         // the front's sides by place
     std::map<std::pair<int, int>, int> m_Used;   // the triangles' sides, undirected
     std::priority_queue<Entry> m_Queue;
     double m_Length = 0.0;  // of the front's sides
@@ -158,14 +163,21 @@ private:
     }
 
     void Push(int a, int b, int tries) {
-        m_Alive[{a, b}] = tries;
+        if (const auto [at, added] = m_Alive.insert({{a, b}, tries}); !added) {
+            at->second = tries;
+        } else {
+            m_Into.insert({b, a});
+            m_Grid.Insert({a, b}, m_X[a], m_X[b]);
+        }
         m_Length += tri_Distance(m_X[a], m_X[b]);
-        // A side put back waits behind the sides of its length and some longer.
         // A side put back waits behind the sides of its length and some longer.
         m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
-        m_Alive.erase({a, b});
+        if (m_Alive.erase({a, b})) {
+            m_Into.erase({b, a});
+            m_Grid.Remove({a, b}, m_X[a], m_X[b]);
+        }
         m_Length -= tri_Distance(m_X[a], m_X[b]);
     }
     static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
@@ -255,19 +267,22 @@ private:
         // the boundary next to a short one); the reach of the checks grows to take them in.
         std::vector<int> beside;
         double far = reach;
-        for (const auto& [side, t] : m_Alive) {
-            (void)t;
-            for (auto [x, y] : {side, std::pair<int, int>{side.second, side.first}})
-                if ((x == a || x == b) && y != a && y != b) {
-                    beside.push_back(y);
-                    far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
-                }
+        for (const int x : {a, b}) {
+            auto take = [&](int y) {
+                if (y == a || y == b) return;
+                beside.push_back(y);
+                far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
+            };
+            for (auto at = m_Alive.lower_bound({x, std::numeric_limits<int>::min()}); at != m_Alive.end() && at->first.first == x; ++at)
+                take(at->first.second);
+            for (auto at = m_Into.lower_bound({x, std::numeric_limits<int>::min()}); at != m_Into.end() && at->first == x; ++at)
+                take(at->second);
         }
         // The front's sides and nodes within that reach: the checks look at nothing else.
-        std::vector<std::pair<int, int>> sides;
+        std::vector<std::pair<int, int>> sides, about;
         std::vector<int> nodes;
-        for (const auto& [side, t] : m_Alive) {
-            (void)t;
+        m_Grid.Near(mid, far, about);
+        for (const auto& side : about) {
             const bool u = tri_Distance(m_X[side.first], mid) <= far, v = tri_Distance(m_X[side.second], mid) <= far;
             // A long side may pass near with both its ends far.
             if (u || v || SegmentDistance(mid, m_X[side.first], m_X[side.second]) <= far) sides.push_back(side);
@@ -365,7 +380,9 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     const tri_FaceSurface surface(*m_Face);
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
     const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
-    Front front(surface, want, points);
+    // Cubes of the inside's size: a step looks a few sizes about its side, and a side of the
+    // boundary finer than the inside meets as many sides of its own kind as the cube holds.
+    Front front(surface, want, points, inside);
     // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
     // several has no one surface to have one (and refuses the question).
     gsl_Point pole;
