@@ -224,3 +224,52 @@ TEST(TriFineFaceRoad, RefusesWithTheReason) {
 }
 
 }  // namespace CAE_TEST_FILE
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// The mean length of the sides between two inside nodes of a road's mesh, and its triangles.
+template <class Road>
+std::pair<double, std::size_t> InsideSides(const gml_FaceGI* face, double size, double sag, double smallest) {
+    Road road(face, sag);
+    for (const auto& [coedge, points] : GradedSeeds(*face, size)) road.SetSeeds(coedge, points);
+    road.SetSmallestSize(smallest);
+    std::string why;
+    EXPECT_TRUE(road.Mesh(size, why)) << why;
+    double sum = 0.0;
+    int count = 0;
+    for (const auto& t : road.Triangles())
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            if (a > b || road.OnBoundary()[a] || road.OnBoundary()[b]) continue;
+            sum += road.Nodes()[a].GetDistance(road.Nodes()[b]);
+            ++count;
+        }
+    return {count ? sum / count : 0.0, road.Triangles().size()};
+}
+
+}  // namespace
+
+// A tight sag on a half cylinder of radius 2 holds the inside's size to a fifth of a unit; the
+// smallest size stops it there on both roads on the surface (a curvature spike at one boundary
+// point, as at a rational spline's corner, would otherwise take the whole face down with it).
+TEST(TriSurfaceRoads, HoldTheInsideToTheSmallestSize) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});
+    ASSERT_NE(model, nullptr);
+    const gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
+    const double size = 1.6, sag = 0.002, smallest = 0.6;
+    // Unbound, the sag's size: well under the smallest size, and many more triangles. (The front
+    // from a boundary four times coarser than its inside does not close: not asked here.)
+    const auto free = InsideSides<tri_FineFaceRoad>(face, size, sag, 0.0);
+    const auto held = InsideSides<tri_FineFaceRoad>(face, size, sag, smallest);
+    EXPECT_LT(free.first, 0.5 * smallest);
+    EXPECT_GT(free.second, 4 * held.second);
+    for (const auto& [name, sides] : {std::pair{"fine", held}, std::pair{"front", InsideSides<tri_FrontFaceRoad>(face, size, sag, smallest)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(sides.first, 0.8 * smallest);
+        EXPECT_LT(sides.first, 1.5 * smallest);
+    }
+}
+
+}  // namespace CAE_TEST_FILE

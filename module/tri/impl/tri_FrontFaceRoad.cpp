@@ -378,8 +378,8 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         return false;
     }
     const tri_FaceSurface surface(*m_Face);
-    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
+    const double inside = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_SmallestSize);
     // Cubes of the inside's size: a step looks a few sizes about its side, and a side of the
     // boundary finer than the inside meets as many sides of its own kind as the cube holds.
     Front front(surface, want, points, inside);
