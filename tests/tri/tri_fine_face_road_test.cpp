@@ -231,10 +231,8 @@ namespace {
 
 // The mean length of the sides between two inside nodes of a road's mesh, and its triangles.
 template <class Road>
-std::pair<double, std::size_t> InsideSides(const gml_FaceGI* face, double size, double sag, double smallest) {
-    Road road(face, sag);
+std::pair<double, std::size_t> InsideSides(Road& road, const gml_FaceGI* face, double size) {
     for (const auto& [coedge, points] : GradedSeeds(*face, size)) road.SetSeeds(coedge, points);
-    road.SetSmallestSize(smallest);
     std::string why;
     EXPECT_TRUE(road.Mesh(size, why)) << why;
     double sum = 0.0;
@@ -251,25 +249,23 @@ std::pair<double, std::size_t> InsideSides(const gml_FaceGI* face, double size, 
 
 }  // namespace
 
-// A tight sag on a half cylinder of radius 2 holds the inside's size to a fifth of a unit; the
-// smallest size stops it there on both roads on the surface (a curvature spike at one boundary
-// point, as at a rational spline's corner, would otherwise take the whole face down with it).
-TEST(TriSurfaceRoads, HoldTheInsideToTheSmallestSize) {
+// A tight sag on a half cylinder of radius 2 holds the inside's size to a fifth of a unit (as the
+// fine road shows); the front holds it no lower than the smallest size (a curvature spike at one
+// boundary point, as at a rational spline's corner, would otherwise take the whole face down).
+TEST(TriFrontFaceRoad, HoldsTheInsideToTheSmallestSize) {
     auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});
     ASSERT_NE(model, nullptr);
     const gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
     const double size = 1.6, sag = 0.002, smallest = 0.6;
-    // Unbound, the sag's size: well under the smallest size, and many more triangles. (The front
-    // from a boundary four times coarser than its inside does not close: not asked here.)
-    const auto free = InsideSides<tri_FineFaceRoad>(face, size, sag, 0.0);
-    const auto held = InsideSides<tri_FineFaceRoad>(face, size, sag, smallest);
+    tri_FineFaceRoad fine(face, sag);
+    const auto free = InsideSides(fine, face, size);
     EXPECT_LT(free.first, 0.5 * smallest);
+    tri_FrontFaceRoad front(face, sag);
+    front.SetSmallestSize(smallest);
+    const auto held = InsideSides(front, face, size);
+    EXPECT_GT(held.first, 0.8 * smallest);
+    EXPECT_LT(held.first, 1.5 * smallest);
     EXPECT_GT(free.second, 4 * held.second);
-    for (const auto& [name, sides] : {std::pair{"fine", held}, std::pair{"front", InsideSides<tri_FrontFaceRoad>(face, size, sag, smallest)}}) {
-        SCOPED_TRACE(name);
-        EXPECT_GT(sides.first, 0.8 * smallest);
-        EXPECT_LT(sides.first, 1.5 * smallest);
-    }
 }
 
 }  // namespace CAE_TEST_FILE

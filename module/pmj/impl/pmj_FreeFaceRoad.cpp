@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <type_traits>
 
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_Exception.h"
@@ -82,7 +83,9 @@ template <class Road>
 bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double smallest, FreeFaceMesh& out, std::string& why) {
     out = FreeFaceMesh();
     Road road(&face, sag);
-    road.SetSmallestSize(smallest);
+    // The front holds its inside to the smallest size; the fine road's start, faceted at the
+    // sag's size, needs the finer facets to take its points off the edges.
+    if constexpr (std::is_same_v<Road, tri_FrontFaceRoad>) road.SetSmallestSize(smallest);
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {

@@ -138,7 +138,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     const bool planar = m_Face->Type() == 1;
     // Faceted at the size inside (held to the sag limit on a curved face): the start already
     // lies along the surface as closely as the mesh will.
-    const double inside = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
+    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
     std::unique_ptr<btr_Mesh> fine(m_Face->ComputeTriMesh(planar ? 3 : 1, inside));
     if (!fine || fine->NumElements() == 0) {
         why = "the face cannot be faceted";
@@ -188,7 +188,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_SmallestSize);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
     const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
     // The boundary's sides change only where a seed splits a side or is attached by a triangle of

@@ -3,7 +3,6 @@
 // gives: the seeds of the face's coedges in, nodes on the surface and triangles turned alike
 // out, each seed one boundary node exactly at it.
 #include <array>
-#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +22,6 @@ public:
 
     // The seeds of one of the face's coedges, points on its edge's curve, in place of equal arcs.
     void SetSeeds(const gml_CoedgeGI* coedge, std::vector<gsl_Point> points) { m_Seeds[coedge] = std::move(points); }
-    // The smallest size inside the face (model units; 0, the default, for none): the size its
-    // curvature holds the inside to goes no lower. The boundary nodes stay at their seeds.
-    void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
 
     // Meshes the face at element size `size`; false with the reason. An earlier result is dropped.
     virtual bool Mesh(double size, std::string& why) = 0;
@@ -48,7 +44,6 @@ protected:
 
     const gml_FaceGI* m_Face;
     double m_Sag;
-    double m_SmallestSize = 0.0;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
 
 private:
