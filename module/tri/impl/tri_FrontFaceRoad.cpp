@@ -380,9 +380,12 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     const tri_FaceSurface surface(*m_Face);
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
     const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_SmallestSize);
-    // Cubes of the inside's size: a step looks a few sizes about its side, and a side of the
-    // boundary finer than the inside meets as many sides of its own kind as the cube holds.
-    Front front(surface, want, points, inside);
+    // The grid's first cubes at the boundary's finest spacing: its sides go first, each step
+    // looking a few of its own lengths about.
+    double finest = inside;
+    for (double s : want.Spacing())
+        if (s > 0.0) finest = std::min(finest, s);
+    Front front(surface, want, points, finest);
     // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
     // several has no one surface to have one (and refuses the question).
     gsl_Point pole;
