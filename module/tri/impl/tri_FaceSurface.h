@@ -62,16 +62,13 @@ bool tri_TurnsInsideOut(const gml_FaceGI& face, int steps);
 // the sag limit), held where the surface bends more than at its boundary to the sag limit too and
 // to a turn of the normal of at most half a radian per side (down to a quarter of `inside`:
 // towards a cone's apex the bend grows without end), and graded up from the spacing of the
-// boundary points at half a unit of size per unit of distance. The bend holds it no lower than
-// the smallest size either (the boundary's spacing may).
+// boundary points at half a unit of size per unit of distance.
 class tri_FaceSizeField {
 public:
     // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
     // `surface`, the face's (may be null), gives the parameters of the points it has feet for.
-    // `smallest`: the smallest size (0 for none).
     tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
-                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr,
-                      double smallest = 0.0);
+                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr);
     double operator()(const tri_Vec3& x) const;
     // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
     // most the size.
@@ -81,7 +78,6 @@ private:
     const gml_FaceGI& m_Face;
     const tri_FaceSurface* m_Surface;
     double m_Size, m_Sag, m_Inside;
-    double m_Least;  // the least size the bend holds to
     bool m_Planar;
     std::vector<double> m_Spacing;
     std::vector<std::pair<tri_Vec3, double>> m_Anchors;
