@@ -186,11 +186,13 @@ const Case kCases[] = {
     {"sphere_holes", "--quad"},
     {"sphere_holes", "--delaunay"},
     // A rational patch of degree 9, thickened: its wall is thin against the size, so its sides
-    // are held to the thin wall's sag (about 2 000 triangles where the size gives 300), and the
-    // front road that takes its faces scans its whole front at every step: minutes.
-    {"nurbs_patch", "", "", "the front road takes minutes at the thin wall's finer size"},
-    {"nurbs_patch", "--quad", "", "the front road takes minutes at the thin wall's finer size"},
-    {"nurbs_patch", "--delaunay", "", "the front road takes minutes at the thin wall's finer size"},
+    // are held to the thin wall's sag (about 2 000 triangles where the size gives 300). The
+    // curvature at a corner of the patch is a thousand times its inside's: the front road holds
+    // the inside to the smallest size and finds its sides by place, so it refuses the two patch
+    // faces in seconds (its front does not close on them) and their facets' fit meshes them.
+    {"nurbs_patch", ""},
+    {"nurbs_patch", "--quad"},
+    {"nurbs_patch", "--delaunay"},
     {"sheet_bracket", ""},
     {"sheet_bracket", "--quad"},
     {"sheet_bracket", "--delaunay"},

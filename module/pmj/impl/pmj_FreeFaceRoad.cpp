@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <type_traits>
 
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_Exception.h"
@@ -79,9 +80,12 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
 // triangulation remeshed) or tri_FrontFaceRoad (an advancing front from its boundary nodes),
 // its boundary nodes at the seeds.
 template <class Road>
-bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
+bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double smallest, FreeFaceMesh& out, std::string& why) {
     out = FreeFaceMesh();
     Road road(&face, sag);
+    // The front holds its inside to the smallest size; the fine road's start, faceted at the
+    // sag's size, needs the finer facets to take its points off the edges.
+    if constexpr (std::is_same_v<Road, tri_FrontFaceRoad>) road.SetSmallestSize(smallest);
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -135,8 +139,8 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
         if (MeshFreeFaceOnce(face, size, sag, smallest, true, out, again)) return true;
     }
     std::string fine, front;
-    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, out, fine)) return true;
-    if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, out, front)) return true;
+    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, out, fine)) return true;
+    if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, out, front)) return true;
     why += "; remeshed on its surface: " + fine + "; by a front from its boundary: " + front;
     return false;
 }

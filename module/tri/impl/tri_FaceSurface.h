@@ -9,6 +9,7 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "tri/impl/tri_FaceFeet.h"
+#include "tri/impl/tri_SideGrid.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
@@ -80,4 +81,9 @@ private:
     bool m_Planar;
     std::vector<double> m_Spacing;
     std::vector<std::pair<tri_Vec3, double>> m_Anchors;
+    // The anchors by place, each as a segment (i, i) of no length, on a face of many; and their
+    // least spacing. An anchor lowers the size at a point only within (size - least) / grading.
+    tri_SideGrid m_Near;
+    bool m_ByPlace = false;
+    double m_LeastSpacing = 0.0;
 };
