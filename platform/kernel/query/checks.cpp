@@ -12,6 +12,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepCheck_Solid.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -25,6 +26,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 
 #include "kernel/api_bracket.h"
@@ -137,6 +139,46 @@ int status_code(BRepCheck_Status s) {
         case BRepCheck_InvalidImbricationOfWires: return check_bad_topology;
         default: return check_bad_geometry;
     }
+}
+
+// Whether the shell's faces are one piece through the edges they share. Faces that are not
+// oriented (internal faces, material on both sides) bound nothing and tie no faces together,
+// as the engine's own check of a shell counts them; a shell of such faces only is one piece.
+bool shell_connected(const TopoDS_Shell& shell) {
+    std::vector<TopoDS_Shape> faces;
+    for (TopoDS_Iterator it(shell); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_FACE &&
+            (it.Value().Orientation() == TopAbs_FORWARD || it.Value().Orientation() == TopAbs_REVERSED))
+            faces.push_back(it.Value());
+    if (faces.size() < 2) return true;
+    std::vector<std::size_t> up(faces.size());
+    for (std::size_t i = 0; i < up.size(); ++i) up[i] = i;
+    auto top = [&](std::size_t i) {
+        while (up[i] != i) i = up[i] = up[up[i]];
+        return i;
+    };
+    std::unordered_map<const TopoDS_TShape*, std::size_t> edge_face;
+    std::size_t pieces = faces.size();
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
+            if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
+            const auto [it, fresh] = edge_face.emplace(ex.Current().TShape().get(), i);
+            if (fresh) continue;
+            const std::size_t a = top(i), b = top(it->second);
+            if (a == b) continue;
+            up[a] = b;
+            --pieces;
+        }
+    return pieces == 1;
+}
+
+// Whether the engine's classification of the solid's shells finds them sound: its voids inside
+// its outer shell, none inside another, each facing the right way.
+bool shells_nested(const TopoDS_Solid& solid) {
+    BRepCheck_Solid check(solid);
+    for (BRepCheck_ListOfStatus::Iterator it(check.Status()); it.More(); it.Next())
+        if (it.Value() != BRepCheck_NoError) return false;
+    return true;
 }
 
 // Whether every edge of the given faces that two or more faces of the shell use is used as often
@@ -311,10 +353,21 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
         // a body built Boolean by Boolean costs more than the Boolean.
         std::unordered_set<const TopoDS_TShape*> changed_faces;
         for (const auto& [f, s] : picked) changed_faces.insert(conv.shape_of(f).TShape().get());
+        // A shell that holds a changed face must also be one piece, and the shells of its lump
+        // nested as the engine classifies them: a shell split in two, or a void left outside
+        // the material it was cut from, has no free edge and no edge used twice the same way.
+        std::vector<LUMP*> lumps;
         for (SHELL* sh : shells) {
             const TopoDS_Shape ss = conv.shape_of(sh);
             if (ss.IsNull() || ss.ShapeType() != TopAbs_SHELL) continue;
-            if (!edges_used_both_ways(TopoDS::Shell(ss), changed_faces)) bad.add(sh);
+            if (!edges_used_both_ways(TopoDS::Shell(ss), changed_faces) || !shell_connected(TopoDS::Shell(ss))) bad.add(sh);
+            LUMP* l = sh->lump();
+            if (l && l->shell() && l->shell()->next() && std::find(lumps.begin(), lumps.end(), l) == lumps.end())
+                lumps.push_back(l);
+        }
+        for (LUMP* l : lumps) {
+            const TopoDS_Shape ls = conv.shape_of(l);
+            if (!ls.IsNull() && ls.ShapeType() == TopAbs_SOLID && !shells_nested(TopoDS::Solid(ls))) bad.add(l);
         }
     } catch (const Standard_Failure&) {
         sys_error(kernel_err::CHECK_INSANE, body);

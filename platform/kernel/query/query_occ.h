@@ -57,8 +57,9 @@ struct changed_parts {
     std::function<bool(const TopoDS_Shape&)> new_edge;   // an edge the body did not have
 };
 // The body check where an operation changed the body: over its faces the operation changed (of
-// a face it went on from, the outer loop and the loops that hold a new edge) and the orientation
-// of the shells that hold them, with the free edges of the body's solid lumps; at a cost that
+// a face it went on from, the outer loop and the loops that hold a new edge), the orientation
+// of the shells that hold them, that each is one piece and that the shells of their lumps are
+// nested as the engine classifies them, with the free edges of the body's solid lumps; at a cost that
 // grows with what changed rather than with the body. Faults go to bad as the check's own do; a
 // body the engine cannot take at all raises CHECK_INSANE.
 void check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad);
