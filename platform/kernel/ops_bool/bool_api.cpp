@@ -153,6 +153,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     const blank_shapes blank_before = faults ? shapes_as_converted(conv, target) : blank_shapes();
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
+    // The Boolean's own history, before the unification's joins its steps.
+    Handle(BRepTools_History) bool_hist;
     // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
     // checked.
     auto build = [&](auto& op) {
@@ -172,6 +174,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // result, is left out.)
         res = op.Shape();
         hist = op.History();
+        bool_hist = hist;
         if (unify.level == unify_none || !merge_on() ||
             !ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }))
             return;
@@ -252,9 +255,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     } else if (type != SPLIT && had_internal) {
         merge_cells_across_twins(target);
     }
+    // The faces the joins below change, each way.
+    std::unordered_set<FACE*> joined_faces, edge_joined_faces;
     if (merge_on()) {
-        if (!ct_body_has_cells(target)) merge_faces_across_edges(target);
-        merge_edges_at_two_edge_vertices(target);
+        if (!ct_body_has_cells(target)) merge_faces_across_edges(target, &joined_faces);
+        merge_edges_at_two_edge_vertices(target, &edge_joined_faces);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
     acis_check_interrupt("boolean");
@@ -263,7 +268,24 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // A face the cells' refresh changed after the result was applied is converted afresh
         // for the check, and so is checked as a changed face: a body with cells is checked, as
         // any other, where it changed.
-        *faults = changed_face_faults(target, blank_before);
+        // Faces the Boolean did not change whose edges were joined (the engine's unification
+        // or the joins above, far from where the Boolean went) are checked in their new edges
+        // alone. Not so after a split by internal faces, nor where the cells' refresh may have
+        // changed faces after the joins: those steps do the Boolean's own work.
+        std::unordered_set<const void*> rebuilt, result_faces;
+        const bool narrow = !had_internal && !ct_body_has_cells(target);
+        if (narrow)
+            ops_occ::guarded([&] {
+                rebuilt = rebuilt_faces(res, a, b, bool_hist, hist);
+                for (TopExp_Explorer f(res, TopAbs_FACE); f.More(); f.Next()) result_faces.insert(f.Current().TShape().get());
+            });
+        const auto only_edges = [&](FACE* f, const TopoDS_Shape& s) {
+            if (!narrow || joined_faces.count(f)) return false;
+            if (rebuilt.count(s.TShape().get())) return true;
+            const auto was = blank_before.faces.find(f);
+            return edge_joined_faces.count(f) && was != blank_before.faces.end() && result_faces.count(was->second);
+        };
+        *faults = changed_face_faults(target, blank_before, only_edges);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;

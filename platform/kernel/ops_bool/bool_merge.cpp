@@ -385,10 +385,25 @@ bool merge_where_faces_keep_it(EDGE* a, EDGE* b) {
 
 }  // namespace
 
+namespace {
+// The faces that use the edge, each once.
+std::vector<FACE*> faces_of_edge(EDGE* e) {
+    std::vector<FACE*> out;
+    COEDGE* first = e->coedge();
+    for (COEDGE* c = first; c;) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (f && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+        c = c->partner();
+        if (c == first) break;
+    }
+    return out;
+}
+}  // namespace
+
 // Joins the two edges at every vertex that only they use, when they lie on one curve and run
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
-void merge_edges_at_two_edge_vertices(BODY* body) {
+void merge_edges_at_two_edge_vertices(BODY* body, std::unordered_set<FACE*>* faces_changed) {
     // The first two edges at each vertex and how many distinct ones there are (three stands
     // for more), from one walk over the body's edges.
     struct at_vertex {
@@ -419,6 +434,8 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
         if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
         if (!merge_where_faces_keep_it(a, b)) continue;
+        if (faces_changed)
+            for (FACE* f : faces_of_edge(a)) faces_changed->insert(f);
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
             at_vertex& fe = at[far];
@@ -464,7 +481,7 @@ bool face_sound_with_area(FACE* f, double area) {
 // across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
 // was that edge alone just goes), which takes the other face's remaining loops; the gone face's
 // attributes hear merge.
-void merge_faces_across_edges(BODY* body) {
+void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed) {
     for (EDGE* e : topo_edit::body_edges(body)) {
         if (e->is_deleted() || !e->geometry()) continue;
         COEDGE* c1 = e->coedge();
@@ -497,6 +514,7 @@ void merge_faces_across_edges(BODY* body) {
             join_faces_across(e, c1, c2, f1, f2, alone1, alone2);
             if (!face_sound_with_area(f1, area)) sys_error(kernel_err::BAD_TOPOLOGY, f1);
         API_END
+        if (result.ok() && faces_changed) faces_changed->insert(f1);
     }
 }
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Edge.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepCheck_Solid.hxx>
+#include <BRepCheck_Vertex.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -139,6 +141,25 @@ int status_code(BRepCheck_Status s) {
         case BRepCheck_InvalidImbricationOfWires: return check_bad_topology;
         default: return check_bad_geometry;
     }
+}
+
+// Whether the engine's checks of an edge find it sound, on its own and as the face uses it
+// (its parameter curve on the face, its vertices on its curve).
+bool edge_sound_on_face(const TopoDS_Edge& e, const TopoDS_Face& f) {
+    auto clean = [](const BRepCheck_ListOfStatus& l) {
+        for (BRepCheck_ListOfStatus::Iterator it(l); it.More(); it.Next())
+            if (it.Value() != BRepCheck_NoError) return false;
+        return true;
+    };
+    Handle(BRepCheck_Edge) ce = new BRepCheck_Edge(e);
+    ce->InContext(f);
+    if (!clean(ce->Status()) || (ce->IsStatusOnShape(f) && !clean(ce->StatusOnShape(f)))) return false;
+    for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+        Handle(BRepCheck_Vertex) cv = new BRepCheck_Vertex(TopoDS::Vertex(v.Value()));
+        cv->InContext(e);
+        if (!clean(cv->Status()) || (cv->IsStatusOnShape(e) && !clean(cv->StatusOnShape(e)))) return false;
+    }
+    return true;
 }
 
 // Whether the shell's faces are one piece through the edges they share. Faces that are not
@@ -306,6 +327,8 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     ENTITY_LIST faces;
     api_get_faces(body, faces);
     std::vector<std::pair<FACE*, TopoDS_Shape>> picked;
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> edges_on_face;   // (edge, face)
+    std::vector<TopoDS_Shape> rebuilt;                                   // faces of new edges only
     std::vector<SHELL*> shells;
     ENTITY_LIST structural;
     for (ENTITY* fe : faces) {
@@ -318,6 +341,16 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
         if (SHELL* sh = f->shell(); sh && std::find(shells.begin(), shells.end(), sh) == shells.end()) shells.push_back(sh);
         if (how == face_change::whole) {
             picked.emplace_back(f, fs);
+            continue;
+        }
+        if (how == face_change::new_edges) {
+            try {
+                for (TopExp_Explorer ex(fs, TopAbs_EDGE); ex.More(); ex.Next())
+                    if (changed.new_edge(ex.Current())) edges_on_face.emplace_back(ex.Current(), fs);
+                rebuilt.push_back(fs);
+            } catch (const Standard_Failure&) {
+                picked.emplace_back(f, fs);
+            }
             continue;
         }
         // A face the operation went on from: its outer loop and the loops that hold a new edge
@@ -347,12 +380,18 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     }
     try {
         for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
+        for (const auto& [e, f] : edges_on_face)
+            if (!edge_sound_on_face(TopoDS::Edge(e), TopoDS::Face(f))) {
+                ENTITY* ent = conv.entity_of(e);
+                bad.add(ent ? ent : conv.entity_of(f));
+            }
         // An open shell is told by its free edges above; what else counts is an edge of a face
         // that changed used the same way by two faces of its shell. Only those edges are looked
         // at: the engine's check of the shell's orientation goes over the whole shell, which on
         // a body built Boolean by Boolean costs more than the Boolean.
         std::unordered_set<const TopoDS_TShape*> changed_faces;
         for (const auto& [f, s] : picked) changed_faces.insert(conv.shape_of(f).TShape().get());
+        for (const TopoDS_Shape& f : rebuilt) changed_faces.insert(f.TShape().get());
         // A shell that holds a changed face must also be one piece, and the shells of its lump
         // nested as the engine classifies them: a shell split in two, or a void left outside
         // the material it was cut from, has no free edge and no edge used twice the same way.

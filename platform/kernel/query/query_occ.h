@@ -48,9 +48,10 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
                                                                TopAbs_ShapeEnum kind);
 // The free edges of the lumps of an entity that are meant to be solids.
 std::vector<EDGE*> open_shell_edges(ENTITY* ent);
-// How an operation changed a face of a body: not at all, throughout (a new face), or on from
-// the face it had (the face it had, with new edges).
-enum class face_change { none, whole, on_from };
+// How an operation changed a face of a body: not at all, throughout (a new face), on from the
+// face it had (the face it had, with new edges), or only in its edges (the face it had, its
+// loops rebuilt with edges joined or copied: only the new edges are looked at, on the face).
+enum class face_change { none, whole, on_from, new_edges };
 // What an operation changed in a body, as engine shapes.
 struct changed_parts {
     std::function<face_change(FACE*, const TopoDS_Shape&)> face;

@@ -13,6 +13,8 @@
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/api_bracket.h"
+#include "kernel/geometry.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -35,6 +37,7 @@ struct shell_case {
     bool turn_top;                // the top face turned over (its edges then used as its neighbours use them)
     std::vector<int> changed;     // faces reported changed: 0 top, 1 bottom, 2 side +x
     bool shell_fault;
+    query_occ::face_change how = query_occ::face_change::whole;
 };
 
 const shell_case kCases[] = {
@@ -43,6 +46,9 @@ const shell_case kCases[] = {
     {"sound body with every listed face changed", false, {0, 1, 2}, false},
     // The bottom shares no edge with the top: the turned top is not looked at.
     {"only a face away from the turned one changed", true, {1}, false},
+    // A face whose edges alone changed still counts in its shell.
+    {"turned face with only its edges changed", true, {0}, true, query_occ::face_change::new_edges},
+    {"sound faces with only their edges changed", false, {0, 1, 2}, false, query_occ::face_change::new_edges},
 };
 
 class ChangedFacesCheckTest : public ::testing::TestWithParam<shell_case> {
@@ -59,10 +65,10 @@ TEST_P(ChangedFacesCheckTest, AShellUsingAnEdgeTwiceTheSameWayIsFoundFromTheChan
     query_occ::changed_parts changed;
     changed.face = [&](FACE* f, const TopoDS_Shape&) {
         for (int i : c.changed)
-            if (faces[i] == f) return query_occ::face_change::whole;
+            if (faces[i] == f) return c.how;
         return query_occ::face_change::none;
     };
-    changed.new_edge = [](const TopoDS_Shape&) { return false; };
+    changed.new_edge = [](const TopoDS_Shape&) { return true; };
     ENTITY_LIST bad;
     query_occ::check_changed_faces(body, changed, bad);
     bool shell_bad = false;
@@ -78,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChangedFacesCheckTest, ::testing::ValuesIn(kCase
                              return n;
                          });
 
+
+// A face whose edges alone changed is still checked: a vertex moved off the edges it ends is
+// found from the face that holds it, not from a face away from it.
+TEST(ChangedFacesCheck, ANewEdgeOfAFaceWhoseEdgesAloneChangedIsChecked) {
+    kernel_fixtures::start_modeller();
+    BODY* body = kernel_fixtures::make_cuboid(10, 10, 10);
+    FACE* top = face_along(body, SPAunit_vector(0, 0, 1));
+    FACE* bottom = face_along(body, SPAunit_vector(0, 0, -1));
+    VERTEX* corner = top->loop()->start()->start();
+    API_BEGIN
+        corner->geometry()->set_coords(corner->position() + SPAvector(0, 0, 0.01));
+    API_END
+    ASSERT_TRUE(result.ok());
+    for (FACE* f : {top, bottom}) {
+        query_occ::changed_parts changed;
+        changed.face = [&](FACE* g, const TopoDS_Shape&) {
+            return g == f ? query_occ::face_change::new_edges : query_occ::face_change::none;
+        };
+        changed.new_edge = [](const TopoDS_Shape&) { return true; };
+        ENTITY_LIST bad;
+        query_occ::check_changed_faces(body, changed, bad);
+        EXPECT_EQ(bad.iteration_count() > 0, f == top);
+    }
+}
 
 // The faults the check names when every face of the body counts as changed, or only the faces
 // the predicate picks.
