@@ -74,13 +74,15 @@ struct unify_run {
 // the history going on; false when the unification fails. The unifier is asked to work on
 // copies of what it changes, but one that fails half-way may still leave shapes of its input
 // changed (faces without the edges their neighbours have).
-bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces) {
+bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces,
+                       const TopTools_MapOfShape* kept = nullptr) {
     try {
         ShapeUpgrade_UnifySameDomain usd(res, Standard_True, faces ? Standard_True : Standard_False, Standard_True);
         usd.SetLinearTolerance(fuzzy);
         usd.SetAngularTolerance(Precision::Angular());
         usd.SetSafeInputMode(Standard_True);
         usd.AllowInternalEdges(Standard_False);
+        if (kept) usd.KeepShapes(*kept);
         usd.Build();
         if (usd.Shape().IsNull()) return false;
         Handle(BRepTools_History) joined = new BRepTools_History();
@@ -197,6 +199,13 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
             if (unify_same_domain(res, hist, op.FuzzyValue(), faces)) return;
             ops_occ::guarded([&] { noted.restore(); });
             if (!faces) return;
+            // Where the faces' join failed on pieces of one surface in frames turned against
+            // each other, the rest is joined without them (see edges_between_turned_frames).
+            const TopTools_MapOfShape apart =
+                ops_occ::guarded([&] { return ops_occ::edges_between_turned_frames(res); });
+            if (apart.IsEmpty()) continue;
+            if (unify_same_domain(res, hist, op.FuzzyValue(), true, &apart)) return;
+            ops_occ::guarded([&] { noted.restore(); });
         }
     };
     switch (type) {
