@@ -171,26 +171,9 @@ bool shell_connected(const TopoDS_Shell& shell) {
         if (it.Value().ShapeType() == TopAbs_FACE &&
             (it.Value().Orientation() == TopAbs_FORWARD || it.Value().Orientation() == TopAbs_REVERSED))
             faces.push_back(it.Value());
-    if (faces.size() < 2) return true;
-    std::vector<std::size_t> up(faces.size());
-    for (std::size_t i = 0; i < up.size(); ++i) up[i] = i;
-    auto top = [&](std::size_t i) {
-        while (up[i] != i) i = up[i] = up[up[i]];
-        return i;
-    };
-    std::unordered_map<const TopoDS_TShape*, std::size_t> edge_face;
-    std::size_t pieces = faces.size();
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
-            if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
-            const auto [it, fresh] = edge_face.emplace(ex.Current().TShape().get(), i);
-            if (fresh) continue;
-            const std::size_t a = top(i), b = top(it->second);
-            if (a == b) continue;
-            up[a] = b;
-            --pieces;
-        }
-    return pieces == 1;
+    std::size_t pieces = 0;
+    ops_occ::face_pieces(faces, pieces);
+    return pieces <= 1;
 }
 
 // Whether the engine's classification of the solid's shells finds them sound: its voids inside

@@ -25,6 +25,15 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
+// A case's name as a test name.
+template <class C>
+std::string case_name(const ::testing::TestParamInfo<C>& i) {
+    std::string n = i.param.name;
+    for (char& ch : n)
+        if (ch == ' ') ch = '_';
+    return n;
+}
+
 // The faces of the 10-cube whose outward normal is the axis direction given (+z, -z, +x).
 FACE* face_along(BODY* b, const SPAunit_vector& n) {
     FACE* f = kernel_fixtures::planar_face_with_normal(b, n);
@@ -76,13 +85,7 @@ TEST_P(ChangedFacesCheckTest, AShellUsingAnEdgeTwiceTheSameWayIsFoundFromTheChan
     EXPECT_EQ(shell_bad, c.shell_fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChangedFacesCheckTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<shell_case>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (ch == ' ') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedFacesCheckTest, ::testing::ValuesIn(kCases), case_name<shell_case>);
 
 
 // A face whose edges alone changed is still checked: a vertex moved off the edges it ends is
@@ -195,13 +198,7 @@ TEST_P(ShellPiecesCheckTest, AShellInTwoPiecesOrAShellOutsideItsLumpIsFound) {
     EXPECT_EQ(names(from_first, is_LUMP), c.lump_fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShellPiecesCheckTest, ::testing::ValuesIn(kPieces),
-                         [](const ::testing::TestParamInfo<pieces_case>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (ch == ' ') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ShellPiecesCheckTest, ::testing::ValuesIn(kPieces), case_name<pieces_case>);
 
 // A ball subtracted from inside a block leaves a void, a second shell of the block's lump: the
 // cut is done, and its result checked afresh with every face changed is sound.
