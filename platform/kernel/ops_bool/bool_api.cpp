@@ -264,11 +264,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     } else if (type != SPLIT && had_internal) {
         merge_cells_across_twins(target);
     }
-    // The faces the joins below change, each way.
-    std::unordered_set<FACE*> joined_faces, edge_joined_faces;
+    // The faces the join of faces below changes.
+    std::unordered_set<FACE*> joined_faces;
     if (merge_on()) {
         if (!ct_body_has_cells(target)) merge_faces_across_edges(target, &joined_faces);
-        merge_edges_at_two_edge_vertices(target, &edge_joined_faces);
+        merge_edges_at_two_edge_vertices(target);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
     acis_check_interrupt("boolean");
@@ -277,22 +277,24 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // A face the cells' refresh changed after the result was applied is converted afresh
         // for the check, and so is checked as a changed face: a body with cells is checked, as
         // any other, where it changed.
-        // Faces the Boolean did not change whose edges were joined (the engine's unification
-        // or the joins above, far from where the Boolean went) are checked in their new edges
-        // alone. Not so after a split by internal faces, nor where the cells' refresh may have
-        // changed faces after the joins: those steps do the Boolean's own work.
+        // Faces whose surface and loops are the blank's are checked in their new edges alone:
+        // those the engine's steps never changed (the joins above, or the joining of the cells
+        // across their twin faces, may have changed their edges or sides since), and those the
+        // unification only rebuilt. Not the faces joined above, nor where the cells' refresh may
+        // have changed faces after: that is the Boolean's own work. (After a union's split by
+        // internal faces, the history no longer tells the unification's rebuilding apart.)
         std::unordered_set<const void*> rebuilt, result_faces;
-        const bool narrow = !had_internal && !ct_body_has_cells(target);
+        const bool narrow = !ct_body_has_cells(target);
         if (narrow)
             ops_occ::guarded([&] {
-                rebuilt = rebuilt_faces(res, a, b, bool_hist, hist);
+                if (!(type == UNION && had_internal)) rebuilt = rebuilt_faces(res, a, b, bool_hist, hist);
                 for (TopExp_Explorer f(res, TopAbs_FACE); f.More(); f.Next()) result_faces.insert(f.Current().TShape().get());
             });
         const auto only_edges = [&](FACE* f, const TopoDS_Shape& s) {
             if (!narrow || joined_faces.count(f)) return false;
             if (rebuilt.count(s.TShape().get())) return true;
             const auto was = blank_before.faces.find(f);
-            return edge_joined_faces.count(f) && was != blank_before.faces.end() && result_faces.count(was->second);
+            return was != blank_before.faces.end() && result_faces.count(was->second) > 0;
         };
         *faults = changed_face_faults(target, blank_before, only_edges);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);

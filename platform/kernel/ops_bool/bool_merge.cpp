@@ -385,25 +385,10 @@ bool merge_where_faces_keep_it(EDGE* a, EDGE* b) {
 
 }  // namespace
 
-namespace {
-// The faces that use the edge, each once.
-std::vector<FACE*> faces_of_edge(EDGE* e) {
-    std::vector<FACE*> out;
-    COEDGE* first = e->coedge();
-    for (COEDGE* c = first; c;) {
-        FACE* f = c->loop() ? c->loop()->face() : nullptr;
-        if (f && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
-        c = c->partner();
-        if (c == first) break;
-    }
-    return out;
-}
-}  // namespace
-
 // Joins the two edges at every vertex that only they use, when they lie on one curve and run
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
-void merge_edges_at_two_edge_vertices(BODY* body, std::unordered_set<FACE*>* faces_changed) {
+void merge_edges_at_two_edge_vertices(BODY* body) {
     // The first two edges at each vertex and how many distinct ones there are (three stands
     // for more), from one walk over the body's edges.
     struct at_vertex {
@@ -434,8 +419,6 @@ void merge_edges_at_two_edge_vertices(BODY* body, std::unordered_set<FACE*>* fac
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
         if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
         if (!merge_where_faces_keep_it(a, b)) continue;
-        if (faces_changed)
-            for (FACE* f : faces_of_edge(a)) faces_changed->insert(f);
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
             at_vertex& fe = at[far];
