@@ -14,6 +14,7 @@
 
 #include "app/gsl/gsl_Point.h"
 
+class gml_FaceGI;
 class tri_QMorphMesher;
 class tri_QMorphQuality;
 
@@ -94,7 +95,7 @@ private:
     std::vector<unsigned char>* m_CleanupMarks = nullptr;
     std::vector<unsigned char>* m_ProjectionMarks = nullptr;
     // The plane of the face OntoPlane last looked at (none when it is no plane of one surface).
-    const void* m_PlaneFace = nullptr;
+    const gml_FaceGI* m_PlaneFace = nullptr;
     bool m_HasPlane = false;
     double m_Root[3] = {0, 0, 0}, m_Normal[3] = {0, 0, 0};
 };
