@@ -252,6 +252,15 @@ TopoDS_Shape Interfering() {
                      Cylinder(gp_Pnt(10, 10, 5), gp::DZ(), 5.0, 15.0)});
 }
 
+// --- a block with an arc of a wall 3.6 thick standing on it, at the element size 17.4: the
+// wall's curved sides span 0.78 radians of radii 25 and 21.4, one seed span along each edge
+
+TopoDS_Shape ArcWall() {
+    const TopoDS_Shape outer = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 20), gp::DZ()), 25.0, 20.0, 0.78).Shape();
+    const TopoDS_Shape inner = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 19), gp::DZ()), 21.4, 22.0).Shape();
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(120, 120, 20)).Shape(), CutAll(outer, {inner}));
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -259,7 +268,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
-        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},
+        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"arc_wall", ArcWall},
     };
     return all;
 }
