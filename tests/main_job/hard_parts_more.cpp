@@ -1,7 +1,7 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
-// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket
-// and two solids overlapping in one file.
+// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
+// two solids overlapping in one file and an arc of a thin wall on a block.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
