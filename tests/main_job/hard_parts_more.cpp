@@ -1,7 +1,7 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
-// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket
-// and two solids overlapping in one file.
+// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
+// two solids overlapping in one file and an arc of a thin wall on a block.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -281,6 +281,15 @@ TopoDS_Shape RoundedSector() {
     return round.Shape();
 }
 
+// --- a block with an arc of a wall 3.6 thick standing on it, at the element size 17.4: the
+// wall's curved sides span 0.78 radians of radii 25 and 21.4, one seed span along each edge
+
+TopoDS_Shape ArcWall() {
+    const TopoDS_Shape outer = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 20), gp::DZ()), 25.0, 20.0, 0.78).Shape();
+    const TopoDS_Shape inner = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 19), gp::DZ()), 21.4, 22.0).Shape();
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(120, 120, 20)).Shape(), CutAll(outer, {inner}));
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -289,7 +298,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
-        {"rounded_sector", RoundedSector},
+        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall},
     };
     return all;
 }

@@ -1,13 +1,14 @@
 // The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
 // component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
-// patches, sheet metal, overlapping solids), a case per part and road: it meshes with the checks of the shared
+// patches, sheet metal, overlapping solids, an arc of a thin wall), a case per part and road: it meshes with the checks of the shared
 // parts, or, for the parts listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -206,9 +207,28 @@ const Case kCases[] = {
     {"rounded_sector", ""},
     {"rounded_sector", "--quad"},
     {"rounded_sector", "--delaunay"},
+    {"arc_wall", ""},
+    {"arc_wall", "--quad"},
+    {"arc_wall", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
+
+// The arc of a thin wall: its curved sides, held to the wall's sag limit, take triangles with
+// nodes inside, which the quads of their few-sided boundary would drop (it closes into a
+// quad or two, their chords across the wall as coarse as without the limit): the quad road
+// meshes them as triangles and says why.
+TEST(HardParts, AThinWallsCurvedSidesStayFineOnTheQuadRoad) {
+    Scratch scratch("arc_wall_sides");
+    ASSERT_EQ(hard_parts::Write("arc_wall", scratch.path).error, "");
+    const job_checks::JobRun r = job_checks::RunJob(scratch.path / "arc_wall.step", "--quad", scratch.path / "out", 120);
+    job_checks::ExpectMeshed(r, 0.001);
+    // The wall's two curved sides, and no other face, for that reason alone.
+    const std::regex sides(R"(as triangles, the quads failing there: faces [0-9]+, [0-9]+ \(from the boundary: the quads )"
+                           R"(keep fewer than half the inside nodes of the thin wall's triangles; from the facets: the )"
+                           R"(quads keep fewer than half the inside nodes of the thin wall's triangles\)\n)");
+    EXPECT_TRUE(std::regex_search(r.out, sides)) << r.out;
+}
 
 }  // namespace
 

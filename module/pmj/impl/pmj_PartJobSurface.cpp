@@ -93,12 +93,18 @@ struct FaceResult {
 
     // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
     // cleans up (nothing for triangles). False, the reason in why, when the quads do not keep the
-    // triangles' boundary or one is folded: the face is then meshed as triangles.
-    bool MakeQuads(std::string& why) {
+    // triangles' boundary or one is folded: the face is then meshed as triangles. So too on a
+    // thin wall's face (thinWall: held to its wall's sag limit) when the quads keep fewer than
+    // half the inside nodes that limit gave its triangles: a boundary of few sides closes into
+    // as few quads, whose chords then cut into the wall (a cylinder face of four sides and 16
+    // inside nodes became one quad, as it was without the limit).
+    bool MakeQuads(std::string& why, bool thinWall) {
         if (!qmorph) return true;
         std::vector<std::array<int, 4>> elements;
         FaceElements(*refiner, nullptr, elements);
         const auto before = FreeSides(FaceNodes(*refiner), elements);
+        // Each boundary loop has as many nodes as sides.
+        const int rim = static_cast<int>(before.size()), inside = refiner->NumNodes() - rim;
         complete = qmorph->QMorph(true);
         qmorph->SmoothAndCleanup(true);
         if (!FaceElements(*refiner, qmorph, elements)) {
@@ -106,6 +112,8 @@ struct FaceResult {
             return false;
         }
         why = QuadFaceFault(FaceNodes(*refiner), elements, before);
+        if (why.empty() && thinWall && 2 * (refiner->NumNodes() - rim) < inside)
+            why = "the quads keep fewer than half the inside nodes of the thin wall's triangles";
         return why.empty();
     }
 };
@@ -573,7 +581,7 @@ private:
                 out = FaceResult();
                 return MeshByDelaunay(f, face, size, coarse, out, why, false);
             }
-            if (!out.MakeQuads(why)) {
+            if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();
                 return kFailed;
             }
@@ -673,7 +681,7 @@ private:
                 out = FaceResult();
                 return kFailed;
             }
-            if (!out.MakeQuads(why)) {
+            if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();
                 return kFailed;
             }
