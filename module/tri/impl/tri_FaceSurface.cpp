@@ -5,6 +5,7 @@
 
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "vtp/impl/vtp_Face.h"
 
 namespace {
@@ -105,8 +106,8 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
 
 tri_FaceSizeField::tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside,
                                      const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& chains,
-                                     const tri_FaceSurface* surface)
-    : m_Face(face), m_Surface(surface), m_Size(size), m_Sag(sag), m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size) {
+                                     const tri_FaceSurface* surface, const tri_SizeLimit* limit)
+    : m_Face(face), m_Surface(surface), m_Limit(limit && !limit->Empty() ? limit : nullptr), m_Size(size), m_Sag(sag), m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size) {
     for (const auto& c : chains)
         for (std::size_t i = 0; i < c.size(); ++i)
             for (std::size_t j : {i - 1, i + 1})
@@ -129,6 +130,7 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
             h = std::min(h, std::max(0.25 * m_Inside, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));
     }
     for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * tri_Distance(x, p));
+    if (m_Limit) h = std::min(h, m_Limit->At(tri_At(x)));
     return h;
 }
 

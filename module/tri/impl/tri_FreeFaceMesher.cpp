@@ -19,6 +19,7 @@
 #include "tri/impl/tri_ClosedFaceRoad.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_GradedSize.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
 #include "tri/impl/tri_SeamBandRoad.h"
@@ -135,6 +136,8 @@ public:
          double smallest)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds), m_Claim(claim), m_Smallest(smallest) {}
 
+    void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit && !limit->Empty() ? limit : nullptr; }
+
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why) {
         dtr_Triang2D t(m_Face, 40 * std::max(1, m_Face->CoedgeCount()), false);
@@ -201,6 +204,7 @@ private:
     const SeedMap* m_Seeds;
     bool m_Claim;
     double m_Smallest;  // model units
+    const tri_SizeLimit* m_Limit = nullptr;  // model units
     // The largest sag of a boundary chord (model units): the sag limit of the size, held on a
     // planar face to what its area bound allows (Boundary).
     double m_ChordSag = 0.0;
@@ -223,11 +227,21 @@ private:
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
     // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
-    // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
-    // keep the interpolated sizes their solid meshes were measured with.
+    // an area bound, or a face given a size limit, is graded so far: the parts' faces at the
+    // default (a tight curve's sag limit) keep the interpolated sizes their solid meshes were
+    // measured with. The limit is met at the point of the surface the plane's point stands for,
+    // in the plane's units.
     void Grade() {
-        if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
+        if (!m_Limit && (m_Face->Type() != 1 || !(m_Area > 0.0))) return;
         m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
+        if (m_Limit) {
+            const double virtualPerModel = m_VirtualSize / m_Size;
+            m_Graded.SetLimit([this, virtualPerModel](const gsl_Point& x) {
+                gsl_Point at;
+                m_Face->EvaluatePositionAtUV(at, m_Plane.U(x.X()), m_Plane.V(x.Y()));
+                return virtualPerModel * m_Limit->At(at);
+            });
+        }
         const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
         for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
             if (!m_Refiner.Element(e)) continue;
@@ -910,6 +924,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
             Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace, m_Smallest);
+            road.SetSizeLimit(m_Limit);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
             // A boundary whose points could not all be put at their places may go when each
             // place takes only its nearest point.
@@ -917,6 +932,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             if (!plane && !m_OneClaimPerPlace) {
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true, m_Smallest);
+                claimed.SetSizeLimit(m_Limit);
                 std::string again;
                 if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, again)) return true;
             }

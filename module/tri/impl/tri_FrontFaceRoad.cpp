@@ -364,7 +364,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     }
     const tri_FaceSurface surface(*m_Face);
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit);
     Front front(surface, want, points);
     // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
     // several has no one surface to have one (and refuses the question).

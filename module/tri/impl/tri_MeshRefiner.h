@@ -175,8 +175,11 @@ public:
     static double MeanSize(double a, double b);
     double InterpolatedElemSize(const gsl_Point* p, int elem) const;
     // A size field (kept by the caller, null for none) that refinement's new nodes take in place
-    // of the size interpolated from their element's nodes.
+    // of the size interpolated from their element's nodes; the front's steps keep to it too.
     void SetSizeField(const tri_GradedSize* field) { m_SizeField = field; }
+    // The size field's size at the middle of the side between two nodes; none (infinite)
+    // without a field.
+    double FieldAt(int a, int b) const;
     // The smallest size the refiner aims at (0, the default: none), in its mesh's units: every
     // node's size and the size field's are held to it. A short boundary side (a small edge, the
     // seeds of a tight curve) then stays as it is, but its length no longer spreads over the
