@@ -198,6 +198,12 @@ const Case kCases[] = {
     {"interfering", ""},
     {"interfering", "--quad"},
     {"interfering", "--delaunay"},
+    // A bore's wall a sixth of the size under the block's top: the bore's sides are held to the
+    // thin wall's sag, and the top plane across the gap grades down to them there, so that the
+    // tetrahedra across the gap join sides of like length.
+    {"bore_under_lid", ""},
+    {"bore_under_lid", "--quad"},
+    {"bore_under_lid", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
