@@ -46,6 +46,13 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
     const cax_DisplayMesh& mesh = *facets;
     auto at = [&](int n) { return &mesh.positions[3 * n]; };
     auto normal = [&](int n) { return &mesh.normals[3 * n]; };
+    auto facetArea = [&](int t) {
+        const int* e = &mesh.elements[3 * t];
+        double u[3], w[3];
+        for (int c = 0; c < 3; ++c) u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
+        return 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                               std::pow(u[0] * w[1] - u[1] * w[0], 2));
+    };
     // Gaps wider than a thin wall's are not measured.
     const FacetGaps gaps(facets.get(), &ranges, kThinGap * size);
     // By wall: its facets' nodes and the faces met across its gap.
@@ -74,10 +81,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         std::vector<double> bends;
         for (int t : own) {
             const int* e = &mesh.elements[3 * t];
-            double u[3], w[3];
-            for (int c = 0; c < 3; ++c) u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
-            area += 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
-                                    std::pow(u[0] * w[1] - u[1] * w[0], 2));
+            area += facetArea(t);
             // The bend across the triangle: the largest turn of the normals per length along a
             // side.
             double bend = -1.0;
@@ -143,37 +147,41 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
             }
     }
     // A wall across another is held finer only by points finer than its own side: the others
-    // bound nothing on it, and a face without a bound keeps its road's own sizes.
+    // bound nothing on it.
     for (auto it = across->points.begin(); it != across->points.end();) {
         const auto wall = walls.find(it->first);
         if (wall != walls.end())
             std::erase_if(it->second, [&](const WallPoint& p) { return !(p.side < 0.98 * wall->second.side); });
         it = it->second.empty() ? across->points.erase(it) : std::next(it);
     }
-    // The triangles the bound asks of each face across, over its facets at their middles.
-    for (const auto& [g, points] : across->points) {
-        // A wall across another is counted at its own side.
-        if (static_cast<std::size_t>(g) > ranges.size() || walls.count(g)) continue;
-        const tri_SizeLimit limit = GapLimit(points, size);
-        double area = 0.0, count = 0.0;
-        for (const auto& [first, end] : ranges[static_cast<std::size_t>(g - 1)])
-            for (int t = std::max(0, first); t < std::min(end, mesh.elementCount); ++t) {
-                const int* e = &mesh.elements[3 * t];
-                double u[3], w[3], m[3];
-                for (int c = 0; c < 3; ++c) {
-                    u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
-                    m[c] = (at(e[0])[c] + at(e[1])[c] + at(e[2])[c]) / 3.0;
+    // The triangles the bound asks of each face across, over its facets at their middles. A face
+    // the bound leaves at its own size everywhere there takes none: the bound would only turn
+    // its road from the sizes it interpolates to graded ones.
+    for (auto it = across->points.begin(); it != across->points.end();) {
+        const int g = it->first;
+        const auto wall = walls.find(g);
+        const double own = wall != walls.end() ? wall->second.side : size;
+        const tri_SizeLimit limit = GapLimit(it->second, size);
+        double area = 0.0, count = 0.0, least = own;
+        if (static_cast<std::size_t>(g) <= ranges.size())
+            for (const auto& [first, end] : ranges[static_cast<std::size_t>(g - 1)])
+                for (int t = std::max(0, first); t < std::min(end, mesh.elementCount); ++t) {
+                    const int* e = &mesh.elements[3 * t];
+                    double m[3];
+                    for (int c = 0; c < 3; ++c) m[c] = (at(e[0])[c] + at(e[1])[c] + at(e[2])[c]) / 3.0;
+                    const double a = facetArea(t);
+                    const double side = std::min(own, limit.At(gsl_Point(m[0], m[1], m[2])));
+                    least = std::min(least, side);
+                    area += a;
+                    count += a / (side * side);
                 }
-                const double a = 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) +
-                                                  std::pow(u[2] * w[0] - u[0] * w[2], 2) +
-                                                  std::pow(u[0] * w[1] - u[1] * w[0], 2));
-                const double side = limit.At(gsl_Point(m[0], m[1], m[2]));
-                area += a;
-                count += a / (side * side);
-            }
-        // A face the walls' points leave at the size counts as the estimate already does.
-        if (area > 0.0 && count > 0.0 && std::sqrt(area / count) < 0.98 * size)
-            across->faces.push_back({area, std::sqrt(area / count)});
+        if (!(least < 0.98 * own)) {
+            it = across->points.erase(it);
+            continue;
+        }
+        // A wall across another is counted at its own side.
+        if (wall == walls.end() && area > 0.0 && count > 0.0) across->faces.push_back({area, std::sqrt(area / count)});
+        ++it;
     }
     return walls;
 }

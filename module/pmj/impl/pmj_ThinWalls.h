@@ -50,7 +50,9 @@ struct WallPoint {
 // The faces across thin walls' gaps.
 struct WallGaps {
     // By face (1-based): the points of the walls it faces across their gaps, which bound its
-    // sides (each point's side growing at kGapGrowth), at most the size.
+    // sides (each point's side growing at kGapGrowth), at most the size; a face they would
+    // leave at its own size (a wall's at its side) is not listed, nor a wall's points no finer
+    // than the side of the wall they bound.
     std::map<int, std::vector<WallPoint>> points;
     // Those faces as the estimate counts them: each one's area and the side that meshes it with
     // as many triangles as its bound sizes do.
