@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/gml_plain_model.h"
@@ -79,33 +80,26 @@ TEST(TriSizeLimit, TheFaceRoadsKeepToItAndGradeAwayFromIt) {
     tri_SizeLimit limit(size, 0.5);
     for (double x = -5.0; x <= 5.0; x += 0.1) limit.Add(gsl_Point(x, 0.0, gap), side);
     limit.Build();
+    // The plate meshed by a road of the given kind, measured against the limit.
+    auto meshed = [&](auto road, const tri_SizeLimit* bound, Sides& s, std::string& why) {
+        road.SetSizeLimit(bound);
+        if (!road.Mesh(size, why)) return false;
+        s = Measure(road.Nodes(), road.Triangles(), limit);
+        return true;
+    };
     struct Road {
         const char* what;
-        bool (*mesh)(const gml_FaceGI&, double, const tri_SizeLimit*, const tri_SizeLimit&, Sides&, std::string&);
-    } roads[] = {
-        {"the parameter plane's road",
-         [](const gml_FaceGI& face, double h, const tri_SizeLimit* l, const tri_SizeLimit& m, Sides& s, std::string& why) {
-             tri_FreeFaceMesher mesher(&face);
-             mesher.SetSizeLimit(l);
-             if (!mesher.Mesh(h, why)) return false;
-             s = Measure(mesher.Nodes(), mesher.Triangles(), m);
-             return true;
-         }},
-        {"the surface's road",
-         [](const gml_FaceGI& face, double h, const tri_SizeLimit* l, const tri_SizeLimit& m, Sides& s, std::string& why) {
-             tri_FineFaceRoad road(&face);
-             road.SetSizeLimit(l);
-             if (!road.Mesh(h, why)) return false;
-             s = Measure(road.Nodes(), road.Triangles(), m);
-             return true;
-         }},
-    };
+        bool surface;  // the surface's road, else the parameter plane's
+    } roads[] = {{"the parameter plane's road", false}, {"the surface's road", true}};
     for (const Road& r : roads) {
         SCOPED_TRACE(r.what);
         Sides free, held;
         std::string why;
-        ASSERT_TRUE(r.mesh(*plate.face, size, nullptr, limit, free, why)) << why;
-        ASSERT_TRUE(r.mesh(*plate.face, size, &limit, limit, held, why)) << why;
+        const tri_SizeLimit *none = nullptr, *bounded = &limit;
+        for (const auto& [bound, sides] : {std::pair{none, &free}, std::pair{bounded, &held}})
+            ASSERT_TRUE(r.surface ? meshed(tri_FineFaceRoad(plate.face), bound, *sides, why)
+                                  : meshed(tri_FreeFaceMesher(plate.face), bound, *sides, why))
+                << why;
         // Unbounded, the triangles over the row keep the size, three to four times the limit
         // there; bounded, their sides stray less than twice over it (the parameter plane's smoothing
         // pulls the graded nodes apart a little).
