@@ -332,7 +332,7 @@ private:
     Kind m_Kind;
     double m_Sag = kPartSeedSag;  // the face on its roads: its sag limit (a thin wall's or the part's)
     bool m_LooseSag = false;      // the face again at the part's sag limit, its wall's refused
-    // The face's sides across thin walls' gaps (none at the part's sag limit).
+    // The face's sides across thin walls' gaps (none at the part's sag limit, nor as quads).
     std::unique_ptr<tri_SizeLimit> m_Limit;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
     bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
@@ -403,7 +403,9 @@ private:
         // triangles by them, and the fit starts from them.
         CoarseFacets coarse(face, size);
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
-        const std::vector<WallPoint>* gap = m_LooseSag ? nullptr : WallGapPoints(f);
+        // A face meshed quad-dominant keeps its own sizes: the QMorph mesher pairs the graded
+        // triangles into quads whose tetrahedra came out worse than the ungraded ones.
+        const std::vector<WallPoint>* gap = m_LooseSag || quads ? nullptr : WallGapPoints(f);
         m_Limit = gap ? std::make_unique<tri_SizeLimit>(GapLimit(*gap, size)) : nullptr;
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
