@@ -191,7 +191,7 @@ public:
         HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
         // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
-        if (!m_Graded.Empty()) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+        if (!m_Graded.Empty() || m_Limit) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
         Pack(MeshSource{m_Refiner}, nodes, triangles, boundary);
         return true;
     }
@@ -223,25 +223,38 @@ private:
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
     std::vector<std::pair<int, gsl_Point>> m_OffPlace;  // nodes put on a chord, with their places
     tri_GradedSize m_Graded{0.0, kSizeGrowth};
+    tri_GradedSize m_Cap{0.0, kSizeGrowth};  // the size limit in the plane (SetSizeLimit)
 
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
     // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
-    // an area bound, or a face given a size limit, is graded so far: the parts' faces at the
-    // default (a tight curve's sag limit) keep the interpolated sizes their solid meshes were
-    // measured with. The limit is met at the point of the surface the plane's point stands for,
-    // in the plane's units.
+    // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
+    // keep the interpolated sizes their solid meshes were measured with. A size limit caps the
+    // sizes either way, met at the point of the surface the plane's point stands for, in the
+    // plane's units: where it does not bind, the face meshes as without it.
     void Grade() {
-        if (!m_Limit && (m_Face->Type() != 1 || !(m_Area > 0.0))) return;
-        m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
         if (m_Limit) {
             const double virtualPerModel = m_VirtualSize / m_Size;
-            m_Graded.SetLimit([this, virtualPerModel](const gsl_Point& x) {
+            m_Cap = tri_GradedSize(m_InsideSize, kSizeGrowth);
+            m_Cap.SetLimit([this, virtualPerModel](const gsl_Point& x) {
                 gsl_Point at;
                 m_Face->EvaluatePositionAtUV(at, m_Plane.U(x.X()), m_Plane.V(x.Y()));
                 return virtualPerModel * m_Limit->At(at);
             });
+            m_Cap.Build();
+            m_Refiner.SetSizeCap(&m_Cap);
         }
+        GradeFromSides();
+        if (!m_Limit) return;
+        const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
+        for (int n = 0; n <= m_Refiner.LastNode(); ++n)
+            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE)
+                m_Refiner.SetElemSize(n, std::min(m_Refiner.ElemSize(n), m_Cap.SizeAt(m_Refiner.NodeCoord(n))));
+    }
+
+    void GradeFromSides() {
+        if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
+        m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
         const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
         for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
             if (!m_Refiner.Element(e)) continue;

@@ -45,7 +45,7 @@ public:
     // The copy of the refiner's mesh; false where the flat passes do not apply.
     bool Load();
     void Refine(int maxIterations);
-    // Refine, and with a size field once more over every element.
+    // Refine, and with a size field or cap once more over every element.
     void RefineToField(int maxIterations);
     // SmoothAllInteriorNodes over the arrays.
     void Smooth();
@@ -73,12 +73,11 @@ private:
     Node& N(int n) { return m_N[static_cast<std::size_t>(n)]; }
     const Node& N(int n) const { return m_N[static_cast<std::size_t>(n)]; }
     V3 P(int n) const { return {N(n).x, N(n).y, 0.0}; }
-    // The size field's size at the middle of the side a-b; none without a field. With it the
-    // front steps down where the field falls between its nodes (a bound set inside the face,
+    // The size field's or cap's size at the middle of the side a-b; none without either. With
+    // one the front steps down where it falls between its nodes (a bound set inside the face,
     // away from its boundary), not only as the nodes' own sizes reach it.
     double FieldAt(const Node& a, const Node& b) const {
-        if (!m_R.m_SizeField) return HUGE_VAL;
-        return m_R.HeldSize(m_R.m_SizeField->SizeAt(gsl_Point(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.0)));
+        return m_R.BoundAt(gsl_Point(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.0));
     }
 
     // The Delaunay test in space, for the rare quadrilateral the plane's test leaves undecided
@@ -423,11 +422,12 @@ bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sid
     const Tri& t = T(e);
     double size = 0.0;
     if (m_R.m_SizeField) {
-        size = m_R.HeldSize(m_R.m_SizeField->SizeAt(gsl_Point(p.x, p.y, p.z)));
+        size = m_R.BoundAt(gsl_Point(p.x, p.y, p.z));
     } else {
         const Node &a = N(t.n[0]), &b = N(t.n[1]), &c = N(t.n[2]);
         if (a.size <= 0.0 || b.size <= 0.0 || c.size <= 0.0) m_R.UnexpectedMeshError(__LINE__);
         size = PlaneInterpolatedSize(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, a.size, b.size, c.size);
+        if (m_R.m_SizeCap) size = std::min(size, m_R.BoundAt(gsl_Point(p.x, p.y, p.z)));
     }
     for (int k = 0; k < 3; ++k)
         if ((t.adj[k] < 0 || SegmentSide(t, k)) && CloseToSide(P(t.n[k]), P(t.n[(k + 1) % 3]), p)) return false;
@@ -497,8 +497,8 @@ void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
 
 void tri_MeshRefiner::PlaneRefinement::RefineToField(int maxIterations) {
     Refine(maxIterations);
-    if (!m_R.m_SizeField) return;
-    // Fronts that meet where the field falls inside the face (a bound set from outside it, far
+    if (!m_R.m_SizeField && !m_R.m_SizeCap) return;
+    // Fronts that meet where the field or cap falls inside the face (a bound set from outside it, far
     // from the boundary) leave elements there at the sizes they came with: every element goes
     // again, those no longer than the field asks standing as the fronts of the others.
     for (int e = 0; e < static_cast<int>(m_T.size()); ++e)

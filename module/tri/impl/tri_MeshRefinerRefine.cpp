@@ -20,10 +20,16 @@ using C = bgm_TriMesh::containment;
 
 double tri_MeshRefiner::MeanSize(double a, double b) { return std::min((a + b) / 2.0, 1.25 * std::min(a, b)); }
 
+double tri_MeshRefiner::BoundAt(const gsl_Point& p) const {
+    double size = HUGE_VAL;
+    for (const tri_GradedSize* bound : {m_SizeField, m_SizeCap})
+        if (bound) size = std::min(size, HeldSize(bound->SizeAt(p)));
+    return size;
+}
+
 double tri_MeshRefiner::FieldAt(int a, int b) const {
-    if (!m_SizeField) return HUGE_VAL;
     const gsl_Point &p = NodeCoord(a), &q = NodeCoord(b);
-    return HeldSize(m_SizeField->SizeAt(gsl_Point(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()), 0.5 * (p.Z() + q.Z()))));
+    return BoundAt(gsl_Point(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()), 0.5 * (p.Z() + q.Z())));
 }
 
 double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const {
@@ -170,7 +176,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
         q = *foot;
     }
-    const double size = m_SizeField ? HeldSize(m_SizeField->SizeAt(q)) : InterpolatedElemSize(&q, e);
+    const double size = m_SizeField ? BoundAt(q) : std::min(InterpolatedElemSize(&q, e), BoundAt(q));
     if (!m_Planar && 0.5 * size < dist) {
         Warn("Mesh Warning: projection distance too large\n");
         return false;
