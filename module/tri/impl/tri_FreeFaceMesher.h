@@ -52,8 +52,8 @@ public:
     void SetSmallestSize(double size) { m_Smallest = size; }
 
     // A bound on the sizes inside the face (model units; null, the default, for none; it must
-    // outlive Mesh): the sizes of the face's parameter plane road keep to it, graded from the
-    // boundary as on a plane held to an area bound.
+    // outlive Mesh): the sizes of the face's parameter plane road keep to it, the refiner's
+    // front stepping down to it; where it does not bind the face meshes as without it.
     void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit; }
 
     // Meshes the face at element size `size` (model units); false with the reason in why when the
