@@ -155,8 +155,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         it = it->second.empty() ? across->points.erase(it) : std::next(it);
     }
     // The triangles the bound asks of each face across, over its facets at their middles. A face
-    // the bound leaves at its own size everywhere there takes none: the bound would only turn
-    // its road from the sizes it interpolates to graded ones.
+    // the bound leaves at its own size everywhere there takes none.
     for (auto it = across->points.begin(); it != across->points.end();) {
         const int g = it->first;
         const auto wall = walls.find(g);
