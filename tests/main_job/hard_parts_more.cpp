@@ -245,6 +245,14 @@ TopoDS_Shape SheetBracket() {
                          Cylinder(gp_Pnt(0, depth / 2, 15), gp::DX(), 3.0, 3.0)});
 }
 
+// --- a block bored through just under its top: the bore's wall a sixth of the size below the
+// top plane, which faces the bore's fine sides across that gap
+
+TopoDS_Shape BoreUnderLid() {
+    return CutAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(30, 20, 10)).Shape(),
+                  {Cylinder(gp_Pnt(-1, 10, 5.4), gp::DX(), 4.0, 32.0)});
+}
+
 // --- two solids overlapping in one file: a block and a cylinder standing into it
 
 TopoDS_Shape Interfering() {
@@ -298,7 +306,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
-        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall},
+        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid},
     };
     return all;
 }

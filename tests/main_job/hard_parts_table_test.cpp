@@ -67,6 +67,22 @@ TEST(HardParts, EveryPartIsBuiltValidAndWritten) {
     EXPECT_NE(hard_parts::Write("no_such_part", folder).error, "");
 }
 
+// The block bored just under its top: the bore's sides are held fine as a thin wall's, and the
+// top plane across the gap grades down to them. At the element size there the tetrahedra across
+// the gap joined the bore's short sides to the plane's long ones: 2.8 % of them below a scaled
+// Jacobian of 0.2 on the default road, 0.9 % on the Delaunay road; graded, about 0.2 %.
+TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
+    Scratch scratch("bore_under_lid_quality");
+    ASSERT_EQ(hard_parts::Write("bore_under_lid", scratch.path).error, "");
+    for (const char* road : {"", "--delaunay"}) {
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "bore_under_lid.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
+        EXPECT_GE(share, 0.0) << road;
+        EXPECT_LT(share, 0.5) << road;
+    }
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
@@ -210,6 +226,12 @@ const Case kCases[] = {
     {"arc_wall", ""},
     {"arc_wall", "--quad"},
     {"arc_wall", "--delaunay"},
+    // A bore's wall a sixth of the size under the block's top: the bore's sides are held to the
+    // thin wall's sag, and the top plane across the gap grades down to them there, so that the
+    // tetrahedra across the gap join sides of like length.
+    {"bore_under_lid", ""},
+    {"bore_under_lid", "--quad"},
+    {"bore_under_lid", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -333,9 +333,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     }
     // Curved sides of walls thin against the size take chords finer than the size (their sag a
     // share of the wall): measured now, so that the counts expected include them.
-    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag);
-    const dns_MeshEstimate expected =
-        dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, FinerFaces(facts.thinWalls));
+    // The faces across their gaps grade from the walls' sides, and count so too.
+    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize,
+                                                       FinerFaces(facts.thinWalls, facts.wallGaps));
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;

@@ -64,6 +64,7 @@ struct SeedFacts {
     std::string matchMessage;        // the solver's text when it found no solution
     double smallestSize = 0.0;       // the bound of the curvature seeds and of the sizes inside faces
     std::map<int, ThinWall> thinWalls;  // by face: curved sides of walls thin against the size
+    WallGaps wallGaps;                  // the faces across those walls' gaps, their sides bound
     double triangles = 0.0;          // the counts expected from the area, volume and seeds
     double tetrahedra = 0.0;
 };
@@ -238,8 +239,17 @@ public:
     // the sizes grown from them start no smaller.
     void SetSmallestSize(double size) { m_Smallest = size; }
     double SmallestSize() const { return m_Smallest; }
-    // The thin walls' faces, each held to its own sag limit (SeedFacts::thinWalls).
-    void SetThinWalls(const std::map<int, ThinWall>& walls) { m_ThinWalls = walls; }
+    // The thin walls' faces, each held to its own sag limit (SeedFacts::thinWalls), and the faces
+    // across their gaps, whose sides the walls' points bound (SeedFacts::wallGaps).
+    void SetThinWalls(const std::map<int, ThinWall>& walls, const WallGaps& gaps = {}) {
+        m_ThinWalls = walls;
+        m_WallGaps = gaps.points;
+    }
+    // The points that bound face f's sides across thin walls' gaps; null for none.
+    const std::vector<WallPoint>* WallGapPoints(int f) const {
+        const auto it = m_WallGaps.find(f);
+        return it == m_WallGaps.end() || it->second.empty() ? nullptr : &it->second;
+    }
     // Face f's sag limit relative to the size: its wall's, or partSag.
     double WallSag(int f, double partSag) const {
         const auto it = m_ThinWalls.find(f);
@@ -264,6 +274,7 @@ public:
 private:
     double m_Smallest = 0.0;
     std::map<int, ThinWall> m_ThinWalls;
+    std::map<int, std::vector<WallPoint>> m_WallGaps;
     std::vector<int> m_Shapes;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the

@@ -29,6 +29,7 @@
 #include "vtp/impl/vtp_Face.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphMesher.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "btr/impl/btr_Mesh.h"
 
 namespace {
@@ -258,7 +259,8 @@ public:
             // is meshed as triangles rather than failing the part; it is listed as the
             // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
             // limit (the finer sizes leave a road no room: a torus's triangles cut across its
-            // face) goes again at the part's own limit, as before, rather than not at all.
+            // face) goes again at the part's own limit, as before, rather than not at all; so
+            // does a face across a wall's gap that no road meshes at the sides the wall bounds.
             auto retry = [&](bool asQuads, const char* how) {
                 partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
                 delaunayFailures.resize(sizes[3]);
@@ -269,7 +271,7 @@ public:
                 return meshed;
             };
             bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
-            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag;
+            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag || WallGapPoints(f);
             if (!done && quads) done = retry(false, "as triangles: ");
             if (!done && thin) {
                 m_LooseSag = true;
@@ -338,6 +340,8 @@ private:
     Kind m_Kind;
     double m_Sag = kPartSeedSag;  // the face on its roads: its sag limit (a thin wall's or the part's)
     bool m_LooseSag = false;      // the face again at the part's sag limit, its wall's refused
+    // The face's sides across thin walls' gaps (none at the part's sag limit, nor as quads).
+    std::unique_ptr<tri_SizeLimit> m_Limit;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
     bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
     std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
@@ -407,6 +411,10 @@ private:
         // triangles by them, and the fit starts from them.
         CoarseFacets coarse(face, size);
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
+        // A face meshed quad-dominant keeps its own sizes: the QMorph mesher pairs the graded
+        // triangles into quads whose tetrahedra came out worse than the ungraded ones.
+        const std::vector<WallPoint>* gap = m_LooseSag || quads ? nullptr : WallGapPoints(f);
+        m_Limit = gap ? std::make_unique<tri_SizeLimit>(GapLimit(*gap, size)) : nullptr;
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
             const State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
@@ -530,7 +538,7 @@ private:
             }
         }
         FreeFaceMesh free;
-        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize())) return kFailed;
+        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize(), m_Limit.get())) return kFailed;
         const bool remeshed = free.remeshed;
         NewRefiner(out);
         out.start = std::move(free.mesh);

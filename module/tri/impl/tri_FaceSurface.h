@@ -13,6 +13,7 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
+class tri_SizeLimit;
 class vtp_Face;
 
 inline tri_Vec3 tri_Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
@@ -67,8 +68,10 @@ class tri_FaceSizeField {
 public:
     // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
     // `surface`, the face's (may be null), gives the parameters of the points it has feet for.
+    // `limit` (may be null) bounds the size from outside the face (tri_SizeLimit).
     tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
-                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr);
+                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr,
+                      const tri_SizeLimit* limit = nullptr);
     double operator()(const tri_Vec3& x) const;
     // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
     // most the size.
@@ -77,6 +80,7 @@ public:
 private:
     const gml_FaceGI& m_Face;
     const tri_FaceSurface* m_Surface;
+    const tri_SizeLimit* m_Limit;
     double m_Size, m_Sag, m_Inside;
     bool m_Planar;
     std::vector<double> m_Spacing;
