@@ -1,7 +1,7 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
-// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket
-// and two solids overlapping in one file.
+// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
+// two solids overlapping in one file and a lead whose own faces cross.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -28,6 +28,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
+#include "fixtures/crossing_lead.h"
 #include "hard_parts_build.h"
 
 namespace hard_parts {
@@ -252,6 +253,15 @@ TopoDS_Shape Interfering() {
                      Cylinder(gp_Pnt(10, 10, 5), gp::DZ(), 5.0, 15.0)});
 }
 
+// --- a lead bent tighter than its radius, sewn from its faces: the bend's surface runs through
+// its own axis and the straights pass into each other, as component models' leads do
+
+TopoDS_Shape CrossingLead() {
+    const TopoDS_Shape lead = crossing_lead::Lead(0.7, 0.625, 5.0);
+    if (lead.IsNull()) throw Failed{"lead not sewn"};
+    return lead;
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -259,7 +269,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
-        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},
+        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"crossing_lead", CrossingLead},
     };
     return all;
 }
