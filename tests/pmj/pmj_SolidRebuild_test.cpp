@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "cae/impl/CAE_Module.h"
@@ -33,12 +31,6 @@ protected:
 };
 int PmjSolidRebuild::s_Components = 0;
 
-double Volume(const TopoDS_Shape& s) {
-    GProp_GProps p;
-    BRepGProp::VolumeProperties(s, p);
-    return p.Mass();
-}
-
 }  // namespace
 
 TEST_F(PmjSolidRebuild, ALeadWhoseFacesCrossIsRebuiltAndMeshedOnEveryRoad) {
@@ -46,7 +38,7 @@ TEST_F(PmjSolidRebuild, ALeadWhoseFacesCrossIsRebuiltAndMeshedOnEveryRoad) {
     const double radius = 0.7, bend = 0.625, length = 5.0;
     const TopoDS_Shape lead = crossing_lead::Lead(radius, bend, length);
     ASSERT_FALSE(lead.IsNull());
-    const double union_ = Volume(crossing_lead::UnionOfPieces(radius, bend, length));
+    const double union_ = crossing_lead::Volume(crossing_lead::UnionOfPieces(radius, bend, length));
     struct Case {
         const char* what;
         pmj_SurfaceRoad road;

@@ -5,8 +5,6 @@
 
 #include <BOPAlgo_ArgumentAnalyzer.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "fixtures/body_measures.h"
@@ -26,12 +24,6 @@ class EnclosedRegion : public ::testing::Test {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 };
-
-double Volume(const TopoDS_Shape& s) {
-    GProp_GProps p;
-    BRepGProp::VolumeProperties(s, p);
-    return p.Mass();
-}
 
 // The engine's own check of a shape's faces crossing each other.
 bool FacesCross(const TopoDS_Shape& s) {
@@ -81,7 +73,7 @@ TEST_F(EnclosedRegion, ALeadWhoseFacesCrossBecomesTheUnionOfItsPieces) {
         EXPECT_EQ(report.rebuilt, 1);
         EXPECT_EQ(report.first, 1);
         // The faces' own volume counts the overlap twice; the region's is the union's.
-        const double expected = Volume(pieces);
+        const double expected = crossing_lead::Volume(pieces);
         EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
         EXPECT_NEAR(report.volume_after, expected, 1e-6 * expected);
         EXPECT_GT(report.volume_before, report.volume_after);
