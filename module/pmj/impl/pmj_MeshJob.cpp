@@ -339,6 +339,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.error.clear();
         run("solid rebuild", [&] { s.rebuild = job.RebuildCrossingSolid(); });
         if (r.failedStage.empty() && s.rebuild.done) {
+            // What the first run found of faces of the old model is no longer the model's.
+            s.faceFailure.reset();
             pmj_JobOptions again = o;
             again.database = database;
             pmj_JobResult second = RunJobStages(job, hostModel, again, callbacks, &s, reports, false);
