@@ -5,6 +5,10 @@
 
 #include <BOPAlgo_ArgumentAnalyzer.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pnt.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "fixtures/body_measures.h"
@@ -88,6 +92,32 @@ TEST_F(EnclosedRegion, ALeadWhoseFacesCrossBecomesTheUnionOfItsPieces) {
         EXPECT_TRUE(api_del_entity(region).ok());
         EXPECT_TRUE(api_del_entity(body).ok());
     }
+}
+
+// A file of several solids (a component's pins beside its body): the one whose faces cross is
+// rebuilt, the other kept as it was.
+TEST_F(EnclosedRegion, OnlyTheSolidWhoseFacesCrossIsRebuilt) {
+    const TopoDS_Shape lead = crossing_lead::Lead(0.7, 0.625, 5.0);
+    ASSERT_FALSE(lead.IsNull());
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(7, 8, 9)).Shape();
+    TopoDS_Compound both;
+    BRep_Builder bb;
+    bb.MakeCompound(both);
+    bb.Add(both, box);
+    bb.Add(both, lead);
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(both, body).ok());
+    BODY* region = nullptr;
+    enclosed_region_report report;
+    const outcome result = api_enclosed_region(body, region, &report);
+    ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+    EXPECT_EQ(report.lumps, 2);
+    EXPECT_EQ(report.rebuilt, 1);
+    EXPECT_EQ(Lumps(region), 2);
+    const double expected = crossing_lead::Volume(crossing_lead::UnionOfPieces(0.7, 0.625, 5.0)) + 24.0;
+    EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+    EXPECT_TRUE(api_del_entity(region).ok());
+    EXPECT_TRUE(api_del_entity(body).ok());
 }
 
 TEST_F(EnclosedRegion, NothingIsMadeWhereNoLumpHoldsFacesThatCross) {
