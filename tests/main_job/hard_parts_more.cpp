@@ -1,7 +1,8 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
-// two solids overlapping in one file and an arc of a thin wall on a block.
+// two solids overlapping in one file, an arc of a thin wall on a block and a lead whose own faces
+// cross.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -28,6 +29,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
+#include "fixtures/crossing_lead.h"
 #include "hard_parts_build.h"
 
 namespace hard_parts {
@@ -298,6 +300,15 @@ TopoDS_Shape ArcWall() {
     return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(120, 120, 20)).Shape(), CutAll(outer, {inner}));
 }
 
+// --- a lead bent tighter than its radius, sewn from its faces: the bend's surface runs through
+// its own axis and the straights pass into each other, as component models' leads do
+
+TopoDS_Shape CrossingLead() {
+    const TopoDS_Shape lead = crossing_lead::Lead(0.7, 0.625, 5.0);
+    if (lead.IsNull()) throw Failed{"lead not sewn"};
+    return lead;
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -306,7 +317,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
-        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid},
+        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
     };
     return all;
 }

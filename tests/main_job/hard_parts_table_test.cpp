@@ -1,8 +1,9 @@
 // The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
 // component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
-// patches, sheet metal, overlapping solids, an arc of a thin wall), a case per part and road: it meshes with the checks of the shared
-// parts, or, for the parts listed as known failures, it still ends with the reason listed.
+// patches, sheet metal, overlapping solids, an arc of a thin wall, a lead whose faces cross), a
+// case per part and road: it meshes with the checks of the shared parts, or, for the parts
+// listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -232,6 +233,11 @@ const Case kCases[] = {
     {"bore_under_lid", ""},
     {"bore_under_lid", "--quad"},
     {"bore_under_lid", "--delaunay"},
+    // Its own faces cross (rebuilt as the region they enclose); the round section, half as wide
+    // as the default size, loses up to an eighth to its chords.
+    {"crossing_lead", "", "", "", 0.125},
+    {"crossing_lead", "--quad", "", "", 0.125},
+    {"crossing_lead", "--delaunay", "", "", 0.125},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

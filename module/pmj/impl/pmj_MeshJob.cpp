@@ -322,6 +322,38 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);
     if (r.failedStage.empty() && !r.done)
         r.error = r.quality.inverted ? "the mesh has inverted elements" : "the database read back different";
+    // A solid whose own faces cross each other (found by the surface check, or by a face no road
+    // meshed crossing another) is rebuilt as the region they enclose, and the stages run again on
+    // it from its model, into the same database (once: its faces then no longer cross). When it
+    // cannot be rebuilt, the surface's failure stands.
+    const auto failedFaces = [&] {
+        std::vector<int> faces;
+        for (const pmj_FaceFailure& f : r.failures)
+            if (!f.meshed) faces.push_back(f.face);
+        return faces;
+    };
+    if (!hostModel && ((r.failedStage == "surface check" && job.OwnFacesCross()) ||
+                       (r.failedStage == "surface mesh" && job.FailedFacesCross(failedFaces())))) {
+        const pmj_JobResult crossed = r;
+        r.failedStage.clear();
+        r.error.clear();
+        run("solid rebuild", [&] { s.rebuild = job.RebuildCrossingSolid(); });
+        if (r.failedStage.empty() && s.rebuild.done) {
+            // What the first run found of faces of the old model is no longer the model's.
+            s.faceFailure.reset();
+            pmj_JobOptions again = o;
+            again.database = database;
+            pmj_JobResult second = RunJobStages(job, hostModel, again, callbacks, &s, reports, false);
+            second.times.insert(second.times.begin(), r.times.begin(), r.times.end());
+            second.notes.insert(second.notes.begin(), "solid " + std::to_string(s.rebuild.solid) +
+                                                          ": its own faces crossed; rebuilt as the region they enclose");
+            r = std::move(second);
+        } else {
+            const std::vector<pmj_StageTime> times = r.times;
+            r = crossed;
+            r.times = times;
+        }
+    }
     if (swap) {
         const bool done = r.done;
         if (swap->Finish(done ? 0 : 1, r.databaseNote) != 0 && done) {

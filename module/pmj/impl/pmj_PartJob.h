@@ -302,6 +302,17 @@ struct CrossingFacts {
     bool withTetrahedra = false;
 };
 
+// A solid whose own faces cross each other, rebuilt as the region they enclose
+// (PartJob::RebuildCrossingSolid).
+struct SolidRebuildFacts {
+    bool tried = false;   // the surface check found the part's own faces crossing
+    bool done = false;    // the job's body is the rebuilt one
+    int solid = 0;        // the first solid rebuilt (1-based)
+    int solids = 0;       // solids rebuilt
+    double volumeBefore = 0.0, volumeAfter = 0.0;
+    std::string why;      // why not, when not done
+};
+
 class PartJob {
 public:
     // Takes the body (the geometric model deletes it with itself).
@@ -347,6 +358,17 @@ public:
     // on this surface returns those tetrahedra; otherwise the check runs on its own as without.
     CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize,
                                 const std::string& volumeMesher = std::string());
+    // Whether MendCrossings last ended on two of the part's own faces crossing each other.
+    bool OwnFacesCross() const;
+    // Whether a face no road meshed (1-based) crosses another face of the part's own (their
+    // geometry interpenetrates): a surface stage that ended so ends as MendCrossings does on such
+    // faces. Looked at only once the surface has failed.
+    bool FailedFacesCross(const std::vector<int>& failed);
+    // After MendCrossings or the surface ended so: each solid whose faces cross is rebuilt as the region they
+    // enclose, and the job's body becomes the rebuilt one, its model to be built again
+    // (BuildModel) and the stages after it run again. Once a job only, and never on a model the
+    // host holds: not done then, with the reason.
+    SolidRebuildFacts RebuildCrossingSolid();
     // "tgrid" or "ghs": the two tetrahedral mesher bridges. The element size (0: none) bounds
     // the interior's tetrahedra where the bridge takes it; otherwise they follow the surface's
     // mean edge, which on parts with small features is far below the element size.
