@@ -3,7 +3,9 @@
 #include "kernel/facet/facet_premesh.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -27,13 +29,51 @@ std::unordered_map<FACE*, std::unique_ptr<facet_run>>& store() {
     return runs;
 }
 
-// Each run's engine mesh on up to `threads` threads, the runs handed out in turn.
+// Each run's engine mesh on up to `threads` threads. Runs whose faces share an engine edge are
+// meshed one after the other in their order, as one at a time would: the later one's mesh may
+// take up the polygons the earlier one left on the edge, and two meshes must not write the edge
+// at once. A run is ready when the last run before it on each of its edges is done; the threads
+// take the first ready run.
 void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& done, int threads) {
-    std::atomic<std::size_t> next{0};
+    const std::size_t n = runs.size();
+    std::vector<int> waiting(n, 0);                    // runs before it not yet done
+    std::vector<std::vector<std::size_t>> then(n);     // the runs waiting for it
+    std::unordered_map<const void*, std::size_t> last;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<std::size_t> before;
+        for (const void* edge : runs[i]->edge_shapes()) {
+            const auto [at, added] = last.emplace(edge, i);
+            if (!added) before.push_back(at->second), at->second = i;
+        }
+        std::sort(before.begin(), before.end());
+        before.erase(std::unique(before.begin(), before.end()), before.end());
+        for (std::size_t j : before) then[j].push_back(i);
+        waiting[i] = static_cast<int>(before.size());
+    }
+    std::set<std::size_t> ready;
+    for (std::size_t i = 0; i < n; ++i)
+        if (waiting[i] == 0) ready.insert(i);
+    std::size_t left = n;
+    std::mutex mutex;
+    std::condition_variable changed;
     auto work = [&] {
-        for (std::size_t i = next++; i < runs.size(); i = next++) done[i] = runs[i]->mesh_ahead() ? 1 : 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return left == 0 || !ready.empty(); });
+            if (ready.empty()) return;
+            const std::size_t i = *ready.begin();
+            ready.erase(ready.begin());
+            lock.unlock();
+            const bool meshed = runs[i]->mesh_ahead();
+            lock.lock();
+            done[i] = meshed ? 1 : 0;
+            --left;
+            for (std::size_t k : then[i])
+                if (--waiting[k] == 0) ready.insert(k);
+            changed.notify_all();
+        }
     };
-    const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), runs.size()));
+    const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), n));
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(count > 0 ? count - 1 : 0));
     for (int t = 1; t < count; ++t) pool.emplace_back(work);

@@ -202,6 +202,15 @@ bool facet_run::mesh_ahead() noexcept {
     return meshed_ahead_;
 }
 
+std::vector<const void*> facet_run::edge_shapes() const {
+    std::vector<const void*> out;
+    for (const face_rec& r : faces_)
+        for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next()) out.push_back(ex.Current().TShape().get());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 bool facet_run::still_holds() {
     if (!meshed_ahead_ || faces_.size() != 1) return false;
     face_rec& r = faces_.front();

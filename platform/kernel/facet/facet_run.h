@@ -149,6 +149,10 @@ public:
     bool still_holds();
     FACE* only_face() const { return faces_.size() == 1 ? faces_.front().face : nullptr; }
     void set_manager(MESH_MANAGER* mm) { mm_ = mm; }
+    // The engine's edges of the run's faces (their shape's identity): the converter gives a face
+    // the very edges it gave a neighbour converted before, and the engine's mesh of a face writes
+    // its boundary polygons onto them.
+    std::vector<const void*> edge_shapes() const;
 
 private:
     // The engine's mesh of the faces, false when it is not done; the engine's own exceptions go on.
