@@ -26,15 +26,6 @@ protected:
     }
 };
 
-REFINEMENT* make_ref(double surface_tol, double normal_tol, double max_len) {
-    REFINEMENT* r = nullptr;
-    EXPECT_TRUE(api_create_refinement(r).ok());
-    r->set_surface_tol(surface_tol);
-    r->set_normal_tol(normal_tol);
-    r->set_max_edge_length(max_len);
-    return r;
-}
-
 // What one face's faceting alone announced.
 struct FaceFacets {
     std::vector<recorded_node> nodes;
