@@ -3,6 +3,7 @@
 // and fails as before where the face cannot be faceted.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "facet_test_util.h"
@@ -40,12 +41,15 @@ FaceFacets facet_alone(FACE* face) {
     return {mm.nodes, mm.tris};
 }
 
-void expect_same(const FaceFacets& a, const FaceFacets& b) {
+// The same facets; of one face, or (`twins`) of the same face of two bodies made alike, whose
+// entities are only of the same kind.
+void expect_same(const FaceFacets& a, const FaceFacets& b, bool twins = false) {
     ASSERT_EQ(a.nodes.size(), b.nodes.size());
     ASSERT_EQ(a.tris, b.tris);
     for (std::size_t i = 0; i < a.nodes.size(); ++i) {
         EXPECT_EQ(a.nodes[i].kind, b.nodes[i].kind);
-        EXPECT_EQ(a.nodes[i].ent, b.nodes[i].ent);
+        if (!twins) EXPECT_EQ(a.nodes[i].ent, b.nodes[i].ent);
+        else EXPECT_EQ(a.nodes[i].ent == nullptr, b.nodes[i].ent == nullptr);
         EXPECT_EQ(a.nodes[i].X.x(), b.nodes[i].X.x());
         EXPECT_EQ(a.nodes[i].X.y(), b.nodes[i].X.y());
         EXPECT_EQ(a.nodes[i].X.z(), b.nodes[i].X.z());
@@ -76,29 +80,42 @@ void premesh(const std::vector<FACE*>& faces) {
 }  // namespace
 
 // Planes, cylinders with seams, a plate's hole and the faces a Boolean left: every face's facets
-// from the mesh made ahead are its facets made in turn, node for node, and every face takes its
-// own (none is left waiting).
+// from the mesh made ahead are the facets of one face at a time, node for node, on a body faceted
+// for the first time (its twin faceted face by face) and on one faceted before; every face takes
+// its own (none is left waiting).
 TEST_F(FacetPremeshTest, SameFacetsAsOneAtATime) {
-    BODY* block = kernel_fixtures::make_cuboid(10.0, 10.0, 10.0);
-    BODY* tool = kernel_fixtures::make_cylinder(3.0, 30.0);
-    ASSERT_TRUE(api_subtract(tool, block).ok());
-    for (BODY* body : {block, kernel_fixtures::make_plate_with_hole(), kernel_fixtures::make_block_with_seams()}) {
-        ASSERT_NE(body, nullptr);
-        ASSERT_TRUE(api_set_entity_refinement(body, make_ref(0.01, 15.0, 1.5)).ok());
-        const std::vector<FACE*> faces = faces_of(body);
+    auto drilled = [] {
+        BODY* block = kernel_fixtures::make_cuboid(10.0, 10.0, 10.0);
+        BODY* tool = kernel_fixtures::make_cylinder(3.0, 30.0);
+        EXPECT_TRUE(api_subtract(tool, block).ok());
+        return block;
+    };
+    for (BODY* (*make)() : {+drilled, +[] { return kernel_fixtures::make_plate_with_hole(); },
+                            +[] { return kernel_fixtures::make_block_with_seams(); }}) {
+        BODY* body = make();
+        BODY* twin = make();
+        ASSERT_TRUE(body && twin);
+        for (BODY* b : {body, twin}) ASSERT_TRUE(api_set_entity_refinement(b, make_ref(0.01, 15.0, 1.5)).ok());
+        const std::vector<FACE*> faces = faces_of(body), twins = faces_of(twin);
         ASSERT_GT(faces.size(), 1u);
+        ASSERT_EQ(faces.size(), twins.size());
         std::vector<FaceFacets> alone;
         for (FACE* f : faces) alone.push_back(facet_alone(f));
         ASSERT_TRUE(api_set_facet_threads(4).ok());
-        premesh(faces);
-        for (std::size_t i = 0; i < faces.size(); ++i) {
-            SCOPED_TRACE(i);
-            expect_same(facet_alone(faces[i]), alone[i]);
+        for (const bool first : {true, false}) {
+            const std::vector<FACE*>& ahead = first ? twins : faces;
+            premesh(ahead);
+            for (std::size_t i = 0; i < ahead.size(); ++i) {
+                SCOPED_TRACE(std::string(first ? "first faceting, face " : "faceted before, face ") + std::to_string(i));
+                expect_same(facet_alone(ahead[i]), alone[i], first);
+            }
+            EXPECT_EQ(api_facet_premeshed_count(), 0);
         }
-        EXPECT_EQ(api_facet_premeshed_count(), 0);
         ASSERT_TRUE(api_set_facet_threads(1).ok());
-        api_set_entity_refinement(body, nullptr, TRUE);
-        api_del_entity(body);
+        for (BODY* b : {body, twin}) {
+            api_set_entity_refinement(b, nullptr, TRUE);
+            api_del_entity(b);
+        }
     }
 }
 
