@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
-#include <set>
+#include <queue>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -30,10 +32,11 @@ std::unordered_map<FACE*, std::unique_ptr<facet_run>>& store() {
 }
 
 // Each run's engine mesh on up to `threads` threads. Runs whose faces share an engine edge are
-// meshed one after the other in their order, as one at a time would: the later one's mesh may
-// take up the polygons the earlier one left on the edge, and two meshes must not write the edge
-// at once. A run is ready when the last run before it on each of its edges is done; the threads
-// take the first ready run.
+// meshed one after the other in their order, as one at a time would: each mesh writes its
+// boundary polygons onto the edge, two must not write it at once, and in their order each finds
+// the edge as one at a time leaves it. A run is ready when the last run before it on each of its
+// edges is done; the threads take the first ready run. The scheduling allocates nothing once the
+// threads run, and a thread the system refuses leaves the work to those it gave.
 void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& done, int threads) {
     const std::size_t n = runs.size();
     std::vector<int> waiting(n, 0);                    // runs before it not yet done
@@ -50,9 +53,11 @@ void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& 
         for (std::size_t j : before) then[j].push_back(i);
         waiting[i] = static_cast<int>(before.size());
     }
-    std::set<std::size_t> ready;
+    std::vector<std::size_t> room;
+    room.reserve(n);
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready(std::greater<>(), std::move(room));
     for (std::size_t i = 0; i < n; ++i)
-        if (waiting[i] == 0) ready.insert(i);
+        if (waiting[i] == 0) ready.push(i);
     std::size_t left = n;
     std::mutex mutex;
     std::condition_variable changed;
@@ -61,22 +66,28 @@ void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& 
         for (;;) {
             changed.wait(lock, [&] { return left == 0 || !ready.empty(); });
             if (ready.empty()) return;
-            const std::size_t i = *ready.begin();
-            ready.erase(ready.begin());
+            const std::size_t i = ready.top();
+            ready.pop();
             lock.unlock();
             const bool meshed = runs[i]->mesh_ahead();
             lock.lock();
             done[i] = meshed ? 1 : 0;
             --left;
             for (std::size_t k : then[i])
-                if (--waiting[k] == 0) ready.insert(k);
+                if (--waiting[k] == 0) ready.push(k);
             changed.notify_all();
         }
     };
     const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), n));
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(count > 0 ? count - 1 : 0));
-    for (int t = 1; t < count; ++t) pool.emplace_back(work);
+    for (int t = 1; t < count; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool) t.join();
 }
