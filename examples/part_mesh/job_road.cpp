@@ -28,6 +28,7 @@ pmj_JobOptions JobOptions(const Options& o, const std::string& database) {
     // Without --size or --fraction the job picks the size for the part.
     j.sizeFraction = j.elementSize > 0 || !o.fractionGiven ? 0.0 : o.fraction;
     j.refine = o.refine;
+    j.threads = o.threads;
     j.smallestSize = o.minSize;
     j.force = o.force;
     j.road = o.quad && o.fit ? pmj_SurfaceRoad::kQuadFit

@@ -43,6 +43,10 @@ struct pmj_JobOptions {
     // Build the virtual faces and edges the automatic virtual topology chooses at the element
     // size, and mesh on them.
     bool virtualTopology = false;
+    // The threads the job works on where the work of faces is independent (the engine's facets
+    // of the faces); 0: the machine's cores, at most 8; 1: one thread. The mesh is the same
+    // whatever the count.
+    int threads = 0;
     // The model database to write; empty: nothing is stored. The run writes beside a database
     // already there, which stays until the new one is whole: a run that does not end well keeps
     // it (and drops its own), and with none there leaves the model it saved.

@@ -215,6 +215,15 @@ public:
         std::vector<std::vector<std::pair<int, int>>> together;
         cax_DisplayMesh* all = m_Kind == kFacets ? FacetsOfModel(model, elementSize, together) : nullptr;
         const std::unique_ptr<cax_DisplayMesh, void (*)(cax_DisplayMesh*)> allOwned(all, [](cax_DisplayMesh* m) { cax_DisplayMesh_Delete(m); });
+        // Every face's roads start from its coarse facets: the engine's meshes of them all made
+        // ahead, on the kernel's facet threads.
+        const PremeshedFacets ahead;
+        if (m_Kind != kFacets) {
+            std::vector<std::pair<gml_FaceGI*, double>> fresh;
+            for (int f = 1; f <= faces; ++f)
+                if (!keep || !m_Kept.Has(f)) fresh.push_back({model.GetFace(f), FaceSize(f, elementSize)});
+            PremeshFacetsOf(fresh, Facets::kCoarse);
+        }
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
                                       faces);
@@ -231,7 +240,7 @@ public:
             }
             const auto again = m_Again.find(f);
             const int round = again == m_Again.end() ? 0 : again->second;
-            const double size = round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
+            const double size = FaceSize(f, elementSize);
             const auto road = m_Free.find(f);
             const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
             if (m_Kind == kFacets && all) {
@@ -348,6 +357,12 @@ private:
     // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
     std::map<int, int> m_Again;
     static constexpr int kFinestRound = 4;
+    // The size a face is meshed at: the element size, halved on the later rounds of a mend.
+    double FaceSize(int f, double elementSize) const {
+        const auto again = m_Again.find(f);
+        const int round = again == m_Again.end() ? 0 : again->second;
+        return round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
+    }
     KeptFaces m_Kept;          // the faces' meshes of the last surface, for a mend
     bool m_Mending = false;    // MeshAgain or Reseeded since the last surface
     double m_KeptSize = 0.0;   // the element size of the faces kept
