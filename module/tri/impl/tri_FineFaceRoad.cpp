@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -33,6 +34,11 @@ constexpr double kVirtualLeastHeight = 1e-3;
 constexpr double kKeptAcross = 0.26;
 // The parameter steps each way of the search for a surface turned inside out.
 constexpr int kFoldSteps = 64;
+// The most triangles the face's facets at its inside size may come to, by its area: a face
+// whose boundary bends sharply at one point (a pinch left by splitting a solid where its own
+// faces crossed) is held to a size a hundred thousand times below the element size there, and
+// its faceting would run a second or more before it failed.
+constexpr double kMostFineFacets = 2e6;
 
 
 double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
@@ -139,6 +145,13 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // Faceted at the size inside (held to the sag limit on a curved face): the start already
     // lies along the surface as closely as the mesh will.
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
+    const double facets = m_Face->GetArea(1e-3 * size) / (0.433 * inside * inside);
+    if (!(facets <= kMostFineFacets)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "its facets at the size %.3g inside would be about %.3g triangles", inside, facets);
+        why = text;
+        return false;
+    }
     std::unique_ptr<btr_Mesh> fine(m_Face->ComputeTriMesh(planar ? 3 : 1, inside));
     if (!fine || fine->NumElements() == 0) {
         why = "the face cannot be faceted";
