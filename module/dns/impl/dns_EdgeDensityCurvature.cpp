@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
+using dns_internal::NewReals;
 using dns_internal::Range;
 using dns_internal::Throw;
 
@@ -42,6 +43,58 @@ double MinSize(const cax_SeedControls& c) {
 bool IsTolerantVertex(const gml_VertexGI*, double& tol) {
     tol = 0.0;
     return false;
+}
+
+// Points along an element at which its chord's sag is read.
+constexpr int kSagSamples = 8;
+
+// The farthest the coedge strays from the chord between parameters a and b, over the chord's
+// length.
+double ChordSag(const gml_CoedgeGI& c, double a, double b) {
+    gsl_Point p, q;
+    c.EvaluatePosition(p, a);
+    c.EvaluatePosition(q, b);
+    const gsl_Vector d(p, q);
+    const double l2 = d.SquaredLength();
+    if (!(l2 > 0.0)) return kMax;
+    double worst = 0.0;
+    for (int k = 1; k < kSagSamples; ++k) {
+        gsl_Point m;
+        c.EvaluatePosition(m, a + (b - a) * k / kSagSamples);
+        const gsl_Vector w(p, m);
+        const double along = std::clamp(w.Dot(d) / l2, 0.0, 1.0);
+        worst = std::max(worst, (w - along * d).Length());
+    }
+    return worst / std::sqrt(l2);
+}
+
+// The seeds at `params` brought to `target` elements keeping the seeds the curvature placed
+// round the bends: the longest element halved while too few; while too many, the seed taken out
+// whose two elements joined stay within the sag limit and make the shortest element (the one
+// joined chord straying least where none does). The coedge's parameter runs by arc length.
+void MatchCountKeepingBends(const gml_CoedgeGI& c, std::vector<double>& params, int target, double sag) {
+    while (static_cast<int>(params.size()) - 1 < target) {
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i + 1 < params.size(); ++i)
+            if (std::fabs(params[i + 1] - params[i]) > std::fabs(params[longest + 1] - params[longest])) longest = i;
+        params.insert(params.begin() + static_cast<std::ptrdiff_t>(longest) + 1,
+                      0.5 * (params[longest] + params[longest + 1]));
+    }
+    while (static_cast<int>(params.size()) - 1 > target) {
+        std::size_t best = 1;
+        double bestSag = kMax, bestLength = kMax;
+        bool bestWithin = false;
+        for (std::size_t i = 1; i + 1 < params.size(); ++i) {
+            const double joined = ChordSag(c, params[i - 1], params[i + 1]);
+            const double length = std::fabs(params[i + 1] - params[i - 1]);
+            const bool within = joined <= sag;
+            const bool better = within != bestWithin ? within
+                                : within           ? length < bestLength
+                                                   : joined < bestSag;
+            if (better) best = i, bestSag = joined, bestLength = length, bestWithin = within;
+        }
+        params.erase(params.begin() + static_cast<std::ptrdiff_t>(best));
+    }
 }
 
 }  // namespace
@@ -496,6 +549,21 @@ void dns_EdgeDensity::CurvatureIntproSeeds() {
     }
     const int target = m_intproNumElem;
     if (target < 1) Throw("dns_EdgeDensity*** - Cannot create an edge density with zero elements", __LINE__);
+    // A virtual edge over several pieces turns at the rounds between them far tighter than
+    // along them, and its curvature seeds close in round each bend. Lengths padded or cut at the
+    // end and stretched over the edge would move those seeds off the bend, leaving one chord
+    // across a quarter turn that cuts the corner off the faces on either side: the count changes
+    // where the edge runs flattest instead.
+    const double* userParams = m_refCoedge->IsVirtual() && m_refCoedge->IsComposite() ? GetUserSeedParams() : nullptr;
+    if (userParams) {
+        std::vector<double> params(userParams, userParams + n + 1);
+        MatchCountKeepingBends(*m_refCoedge, params, target, m_userControls.m_maxRelativeSag);
+        if (m_intproParams != m_userParams) mem_Free(m_intproParams);
+        m_intproParams = NewReals(target + 1);
+        std::copy(params.begin(), params.end(), m_intproParams);
+        IntproPosnsFromParams();
+        return;
+    }
     while (lengths.Length() < target) lengths.Append(lengths[lengths.Length() - 1]);
     while (lengths.Length() > target) lengths.Pop();
     FitToLength(lengths, m_edgeLength, 1e-5, false, m_edgeLength);
