@@ -3,10 +3,12 @@
 // that cannot advance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Vector.h"
@@ -300,20 +302,11 @@ double WorstChordSag(const gml_CoedgeGI& c, const double* params, int n) {
 TEST_F(CurvatureSeeds, AVirtualEdgeKeepsItsSeedsRoundTheBendAtAnotherCount) {
     auto model = vtp_fixtures::BlockFilletedTopEdge();
     ASSERT_TRUE(model);
-    const gml_FaceGI* side = vtp_fixtures::FaceContaining(*model, gsl_Point(0, 5, 5));
-    ASSERT_NE(side, nullptr);
-    gml_CoedgeGI* arc = nullptr;
-    for (int i = 1; gml_CoedgeGI* c = model->GetCoedge(i); ++i)
-        if (c->GetFacePtr() == side && c->Type() == 2) arc = c;
-    ASSERT_NE(arc, nullptr);
-    auto* up = const_cast<gml_CoedgeGI*>(arc->Previous());
-    auto* along = const_cast<gml_CoedgeGI*>(arc->Next());
-    ASSERT_TRUE(up && along);
-    ASSERT_EQ(up->Type(), 1);
-    ASSERT_EQ(along->Type(), 1);
+    const std::vector<gml_CoedgeGI*> chain = vtp_fixtures::FilletedSideChain(*model);
+    ASSERT_EQ(chain.size(), 3u);
     ASSERT_EQ(dns_test::SetPartSeed(model->GetCaxBody(), 3.0, 0.1, -1.0), 0);
     vtp_Coedge::ChildList children;
-    for (gml_CoedgeGI* c : {up, arc, along}) children.append(c);
+    for (gml_CoedgeGI* c : chain) children.append(c);
     vtp_Coedge v(children);
     ASSERT_TRUE(v.IsComposite());
     {
