@@ -45,6 +45,9 @@ bool IsTolerantVertex(const gml_VertexGI*, double& tol) {
     return false;
 }
 
+// How far past the sag limit (and the user seeds' own sag) a chord of stretched seeds strays
+// before a virtual edge's seeds are matched to another count round its bends instead.
+constexpr double kCornerCut = 1.25;
 // Points along an element at which its chord's sag is read.
 constexpr int kSagSamples = 8;
 
@@ -66,6 +69,13 @@ double ChordSag(const gml_CoedgeGI& c, double a, double b) {
         worst = std::max(worst, (w - along * d).Length());
     }
     return worst / std::sqrt(l2);
+}
+
+// The farthest any of the n elements between the parameters strays from its chord (ChordSag).
+double WorstChordSag(const gml_CoedgeGI& c, const double* params, int n) {
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) worst = std::max(worst, ChordSag(c, params[i], params[i + 1]));
+    return worst;
 }
 
 // The seeds at `params` brought to `target` elements keeping the seeds the curvature placed
@@ -549,25 +559,23 @@ void dns_EdgeDensity::CurvatureIntproSeeds() {
     }
     const int target = m_intproNumElem;
     if (target < 1) Throw("dns_EdgeDensity*** - Cannot create an edge density with zero elements", __LINE__);
-    // A virtual edge over several pieces turns at the rounds between them far tighter than
-    // along them, and its curvature seeds close in round each bend. Lengths padded or cut at the
-    // end and stretched over the edge would move those seeds off the bend, leaving one chord
-    // across a quarter turn that cuts the corner off the faces on either side: the count changes
-    // where the edge runs flattest instead.
-    const double* userParams = m_refCoedge->IsVirtual() && m_refCoedge->IsComposite() ? GetUserSeedParams() : nullptr;
-    if (userParams) {
-        std::vector<double> params(userParams, userParams + n + 1);
-        MatchCountKeepingBends(*m_refCoedge, params, target, m_userControls.m_maxRelativeSag);
-        if (m_intproParams != m_userParams) mem_Free(m_intproParams);
-        m_intproParams = NewReals(target + 1);
-        std::copy(params.begin(), params.end(), m_intproParams);
-        IntproPosnsFromParams();
-        return;
-    }
     while (lengths.Length() < target) lengths.Append(lengths[lengths.Length() - 1]);
     while (lengths.Length() > target) lengths.Pop();
     FitToLength(lengths, m_edgeLength, 1e-5, false, m_edgeLength);
     if (m_intproParams != m_userParams) mem_Free(m_intproParams);
     m_intproParams = ParamsFromLengths(lengths);
+    // A virtual edge over several pieces turns at the rounds between them far tighter than
+    // along them, and its curvature seeds close in round each bend. Stretched over the edge, the
+    // lengths move those seeds off a bend, and one chord comes to span a quarter turn and cut the
+    // corner off the faces on either side: where a chord then strays well past the sag limit and
+    // the user seeds' own, the count changes where the edge runs flattest instead.
+    const double* userParams = m_refCoedge->IsVirtual() && m_refCoedge->IsComposite() ? GetUserSeedParams() : nullptr;
+    const double sag = m_userControls.m_maxRelativeSag;
+    if (userParams && WorstChordSag(*m_refCoedge, m_intproParams, target) >
+                          kCornerCut * std::max(sag, WorstChordSag(*m_refCoedge, userParams, n))) {
+        std::vector<double> params(userParams, userParams + n + 1);
+        MatchCountKeepingBends(*m_refCoedge, params, target, sag);
+        std::copy(params.begin(), params.end(), m_intproParams);
+    }
     IntproPosnsFromParams();
 }
