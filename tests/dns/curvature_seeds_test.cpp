@@ -3,15 +3,20 @@
 // that cannot advance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/cow/cow_List.h"
+#include "app/gsl/gsl_Vector.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "dns_models.h"
+#include "fixtures/vtp_models.h"
 #include "mut/impl/mut_MesException.h"
+#include "vtp/impl/vtp_Coedge.h"
 
 namespace CAE_TEST_FILE {
 
@@ -269,5 +274,62 @@ TEST_F(CurvatureSeeds, MarchesThatCannotAdvanceAreRefused) {
 }
 
 }  // namespace
+
+// The farthest the seeds' chords stray from the coedge, over their lengths (sampled at eighths).
+double WorstChordSag(const gml_CoedgeGI& c, const double* params, int n) {
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        gsl_Point a, b;
+        c.EvaluatePosition(a, params[i]);
+        c.EvaluatePosition(b, params[i + 1]);
+        const gsl_Vector d(a, b);
+        for (int k = 1; k < 8; ++k) {
+            gsl_Point m;
+            c.EvaluatePosition(m, params[i] + (params[i + 1] - params[i]) * k / 8.0);
+            const gsl_Vector w(a, m);
+            const double along = std::clamp(w.Dot(d) / d.SquaredLength(), 0.0, 1.0);
+            worst = std::max(worst, (w - along * d).Length() / d.Length());
+        }
+    }
+    return worst;
+}
+
+// A virtual edge over the filleted block's side: up its front edge, round the fillet's quarter
+// turn (radius 0.5) and along its top. Its curvature seeds close in round the bend; when the
+// interval matching asks for fewer or more elements, the count changes where the edge runs
+// straight and the seeds round the bend stay, so no chord cuts across the corner (stretched over
+// the edge, they slid off it: a chord across most of the quarter turn).
+TEST_F(CurvatureSeeds, AVirtualEdgeKeepsItsSeedsRoundTheBendAtAnotherCount) {
+    auto model = vtp_fixtures::BlockFilletedTopEdge();
+    ASSERT_TRUE(model);
+    const std::vector<gml_CoedgeGI*> chain = vtp_fixtures::FilletedSideChain(*model);
+    ASSERT_EQ(chain.size(), 3u);
+    ASSERT_EQ(dns_test::SetPartSeed(model->GetCaxBody(), 3.0, 0.1, -1.0), 0);
+    vtp_Coedge::ChildList children;
+    for (gml_CoedgeGI* c : chain) children.append(c);
+    vtp_Coedge v(children);
+    ASSERT_TRUE(v.IsComposite());
+    {
+        dns_EdgeDensity d(&v);
+        ASSERT_TRUE(d.HasCurvatureControl());
+        ASSERT_NE(d.GetUserSeedPosns(), nullptr);
+        const int n = d.NumElem();
+        ASSERT_GT(n, 4);
+        const double userSag = WorstChordSag(v, d.GetUserSeedParams(), n);
+        EXPECT_LE(userSag, 0.1);
+        for (const int target : {n - 3, n - 1, n + 1, n + 4}) {
+            SCOPED_TRACE("intpro count " + std::to_string(target) + " of " + std::to_string(n));
+            d.SetIntproNumElem(target);
+            ASSERT_NE(d.GetIntproSeedPosns(), nullptr);
+            const double* t = d.GetIntproSeedParams();
+            const double* u = d.GetUserSeedParams();
+            EXPECT_DOUBLE_EQ(t[0], u[0]);
+            EXPECT_DOUBLE_EQ(t[target], u[n]);
+            for (int i = 0; i < target; ++i) EXPECT_LT(t[i], t[i + 1]) << i;
+            EXPECT_LE(WorstChordSag(v, t, target), userSag + 1e-9);
+        }
+    }
+    v.ReleaseChildren(false);
+}
 
 }  // namespace CAE_TEST_FILE

@@ -260,6 +260,56 @@ TEST(TriSurfaceRemesher, TakesAwayTheFlatCornerOfATriangleOnTheBoundary) {
     }
 }
 
+// A boundary node whose fan holds a triangle turned over already (a fold of the start's facets
+// across a round far narrower than they are long) goes along the boundary across folds, where the
+// collapse turns that triangle back and no other over; held to every triangle's own turn it
+// stays. A sound fan keeps its turns either way: the collapse that would turn one of its
+// triangles over is refused. Judged the same with and without the surface's normals.
+TEST(TriSurfaceRemesher, ABoundaryNodeGoesAcrossAFoldWhereItsCollapseTurnsTheFoldBack) {
+    const Plane plane;
+    const NoNormalPlane bare;
+    struct Case {
+        const char* name;
+        tri_Vec3 inside;  // the fan's inside corner p
+        bool folded;
+    };
+    // The node b = (2, 0) between the boundary nodes (1, 0) and (3, 0), its fan (1, 0)-b-(1, 1),
+    // b-p-(1, 1), b-(3, 0)-(3, 1) and b-(3, 1)-p. At p = (0.7, 1.2) the triangle b-p-(1, 1) is
+    // turned over and (3, 0)-p-(1, 1) is not; at p = (1.5, 0.6) the first is sound and the
+    // second would turn over.
+    const Case cases[] = {{"folded", {0.7, 1.2, 0.0}, true}, {"sound", {1.5, 0.6, 0.0}, false}};
+    for (const tri_RemeshSurface* surface : {static_cast<const tri_RemeshSurface*>(&plane),
+                                             static_cast<const tri_RemeshSurface*>(&bare)})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (surface == &plane ? ", with normals" : ", without normals"));
+            const std::vector<tri_Vec3> nodes = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 1, 0}, {3, 1, 0}, k.inside};
+            const std::vector<std::array<int, 3>> triangles = {{0, 1, 3}, {1, 5, 3}, {1, 2, 4}, {1, 4, 5}};
+            tri_SurfaceRemesher r(*surface, nodes, triangles);
+            for (int n : {0, 2, 3, 4, 5}) r.Fix(n);
+            EXPECT_EQ(r.StrayTriangles() > 0, k.folded);
+            EXPECT_FALSE(r.CollapseOnto(1, 2, true));
+            EXPECT_EQ(r.CollapseOnto(1, 2, true, true), k.folded);
+            EXPECT_EQ(r.Alive(1), !k.folded);
+            std::vector<tri_Vec3> left;
+            std::vector<std::array<int, 3>> kept;
+            std::vector<int> renumber;
+            r.Pack(left, kept, renumber);
+            ASSERT_EQ(kept.size(), k.folded ? 3u : 4u);
+            // Every triangle left turns up, as the plane's normal.
+            if (k.folded) {
+                EXPECT_EQ(r.StrayTriangles(), 0);
+                for (const auto& t : kept) {
+                    const tri_Vec3 &a = left[t[0]], &b = left[t[1]], &c = left[t[2]];
+                    EXPECT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0);
+                }
+            }
+            // Onto its other neighbour every triangle keeps its turn (the folded one stays
+            // folded), which is taken either way.
+            tri_SurfaceRemesher again(*surface, nodes, triangles);
+            EXPECT_TRUE(again.CollapseOnto(1, 0, true));
+        }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

@@ -579,15 +579,9 @@ TEST(VtpCoedgeCurves, StraightAndArcChainHasCurveType4) {
     vtp_fixtures::Start();
     auto model = vtp_fixtures::BlockFilletedTopEdge();
     ASSERT_TRUE(model);
-    const gml_FaceGI* side = vtp_fixtures::FaceContaining(*model, gsl_Point(0, 5, 5));
-    ASSERT_NE(side, nullptr);
-    gml_CoedgeGI* arc = nullptr;
-    for (int i = 1; gml_CoedgeGI* c = model->GetCoedge(i); ++i)
-        if (c->GetFacePtr() == side && c->Type() == 2) arc = c;
-    ASSERT_NE(arc, nullptr);
-    auto* straight = const_cast<gml_CoedgeGI*>(arc->Previous());
-    ASSERT_NE(straight, nullptr);
-    ASSERT_EQ(straight->Type(), 1);
+    const std::vector<gml_CoedgeGI*> chain = vtp_fixtures::FilletedSideChain(*model);
+    ASSERT_EQ(chain.size(), 3u);
+    gml_CoedgeGI *straight = chain[0], *arc = chain[1];
 
     {
         vtp_Coedge v(ListOf({straight, arc}));

@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
+using dns_internal::NewReals;
 using dns_internal::Range;
 using dns_internal::Throw;
 
@@ -42,6 +43,68 @@ double MinSize(const cax_SeedControls& c) {
 bool IsTolerantVertex(const gml_VertexGI*, double& tol) {
     tol = 0.0;
     return false;
+}
+
+// How far past the sag limit (and the user seeds' own sag) a chord of stretched seeds strays
+// before a virtual edge's seeds are matched to another count round its bends instead.
+constexpr double kCornerCut = 1.25;
+// Points along an element at which its chord's sag is read.
+constexpr int kSagSamples = 8;
+
+// The farthest the coedge strays from the chord between parameters a and b, over the chord's
+// length.
+double ChordSag(const gml_CoedgeGI& c, double a, double b) {
+    gsl_Point p, q;
+    c.EvaluatePosition(p, a);
+    c.EvaluatePosition(q, b);
+    const gsl_Vector d(p, q);
+    const double l2 = d.SquaredLength();
+    if (!(l2 > 0.0)) return kMax;
+    double worst = 0.0;
+    for (int k = 1; k < kSagSamples; ++k) {
+        gsl_Point m;
+        c.EvaluatePosition(m, a + (b - a) * k / kSagSamples);
+        const gsl_Vector w(p, m);
+        const double along = std::clamp(w.Dot(d) / l2, 0.0, 1.0);
+        worst = std::max(worst, (w - along * d).Length());
+    }
+    return worst / std::sqrt(l2);
+}
+
+// The farthest any of the n elements between the parameters strays from its chord (ChordSag).
+double WorstChordSag(const gml_CoedgeGI& c, const double* params, int n) {
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) worst = std::max(worst, ChordSag(c, params[i], params[i + 1]));
+    return worst;
+}
+
+// The seeds at `params` brought to `target` elements keeping the seeds the curvature placed
+// round the bends: the longest element halved while too few; while too many, the seed taken out
+// whose two elements joined stay within the sag limit and make the shortest element (the one
+// joined chord straying least where none does). The coedge's parameter runs by arc length.
+void MatchCountKeepingBends(const gml_CoedgeGI& c, std::vector<double>& params, int target, double sag) {
+    while (static_cast<int>(params.size()) - 1 < target) {
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i + 1 < params.size(); ++i)
+            if (std::fabs(params[i + 1] - params[i]) > std::fabs(params[longest + 1] - params[longest])) longest = i;
+        params.insert(params.begin() + static_cast<std::ptrdiff_t>(longest) + 1,
+                      0.5 * (params[longest] + params[longest + 1]));
+    }
+    while (static_cast<int>(params.size()) - 1 > target) {
+        std::size_t best = 1;
+        double bestSag = kMax, bestLength = kMax;
+        bool bestWithin = false;
+        for (std::size_t i = 1; i + 1 < params.size(); ++i) {
+            const double joined = ChordSag(c, params[i - 1], params[i + 1]);
+            const double length = std::fabs(params[i + 1] - params[i - 1]);
+            const bool within = joined <= sag;
+            const bool better = within != bestWithin ? within
+                                : within           ? length < bestLength
+                                                   : joined < bestSag;
+            if (better) best = i, bestSag = joined, bestLength = length, bestWithin = within;
+        }
+        params.erase(params.begin() + static_cast<std::ptrdiff_t>(best));
+    }
 }
 
 }  // namespace
@@ -501,5 +564,18 @@ void dns_EdgeDensity::CurvatureIntproSeeds() {
     FitToLength(lengths, m_edgeLength, 1e-5, false, m_edgeLength);
     if (m_intproParams != m_userParams) mem_Free(m_intproParams);
     m_intproParams = ParamsFromLengths(lengths);
+    // A virtual edge over several pieces turns at the rounds between them far tighter than
+    // along them, and its curvature seeds close in round each bend. Stretched over the edge, the
+    // lengths move those seeds off a bend, and one chord comes to span a quarter turn and cut the
+    // corner off the faces on either side: where a chord then strays well past the sag limit and
+    // the user seeds' own, the count changes where the edge runs flattest instead.
+    const double* userParams = m_refCoedge->IsVirtual() && m_refCoedge->IsComposite() ? GetUserSeedParams() : nullptr;
+    const double sag = m_userControls.m_maxRelativeSag;
+    if (userParams && WorstChordSag(*m_refCoedge, m_intproParams, target) >
+                          kCornerCut * std::max(sag, WorstChordSag(*m_refCoedge, userParams, n))) {
+        std::vector<double> params(userParams, userParams + n + 1);
+        MatchCountKeepingBends(*m_refCoedge, params, target, sag);
+        std::copy(params.begin(), params.end(), m_intproParams);
+    }
     IntproPosnsFromParams();
 }

@@ -32,6 +32,8 @@ constexpr double kFlatAfter = 0.02;
 constexpr double kVirtualLeastHeight = 1e-3;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
+// Passes taking the fine triangulation's own boundary points off, of each kind (below).
+constexpr int kTakeOffPasses = 4;
 // The parameter steps each way of the search for a surface turned inside out.
 constexpr int kFoldSteps = 64;
 // The most triangles the face's facets at its inside size may come to, by its area: a face
@@ -263,8 +265,15 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // The triangulation's own boundary points go, each onto a neighbour along the boundary;
     // passes repeat while some go (one going frees another), with the inside smoothed between.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        int left = 0, gone = 0;
+    // Points the first passes leave sit where a triangle of their fan is turned over already
+    // (the faceter's slivers across a round far narrower than they are long, folded as the seeds
+    // moved their corners): the last passes let a collapse turn triangles so long as no more turn
+    // against the fan than back with it.
+    int left = 0;
+    for (int attempt = 0; attempt < 2 * kTakeOffPasses; ++attempt) {
+        const bool acrossFolds = attempt >= kTakeOffPasses;
+        int gone = 0;
+        left = 0;
         for (int n = 0; n < r.NodeCount(); ++n) {
             if (!r.Alive(n) || r.Fixed(n)) continue;
             std::vector<int> next = r.BoundaryNeighbours(n);
@@ -274,21 +283,22 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             });
             bool done = false;
             for (int m : next)
-                if (!done && r.CollapseOnto(n, m, true)) done = true;
+                if (!done && r.CollapseOnto(n, m, true, acrossFolds)) done = true;
             // Its fan in the way: its inside sides flipped away first.
             if (!done && attempt > 0 && r.ClearFan(n) > 0)
                 for (int m : next)
-                    if (!done && r.CollapseOnto(n, m, true)) done = true;
+                    if (!done && r.CollapseOnto(n, m, true, acrossFolds)) done = true;
             if (!done && attempt > 0) done = r.CutEar(n);
             done ? ++gone : ++left;
         }
         if (left == 0) break;
-        if (gone == 0 && attempt == 3) {
-            why = std::to_string(left) + " point" + (left > 1 ? "s" : "") +
-                  " of the fine triangulation on the face's edges could not be taken off";
-            return false;
-        }
+        if (gone == 0 && acrossFolds) break;
         r.Improve(1);
+    }
+    if (left > 0) {
+        why = std::to_string(left) + " point" + (left > 1 ? "s" : "") +
+              " of the fine triangulation on the face's edges could not be taken off";
+        return false;
     }
     for (int n = 0; n < r.NodeCount(); ++n)
         if (r.Alive(n) && !r.Fixed(n) && r.OnBoundary(n)) {

@@ -339,7 +339,7 @@ bool tri_SurfaceRemesher::Relocate(int n, const tri_Vec3& p) {
     return true;
 }
 
-bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose) {
+bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose, bool acrossFolds) {
     if (Fixed(from)) return false;
     const std::vector<int> shared = SideTriangles(from, to);
     if (shared.empty()) return false;
@@ -351,6 +351,18 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose) {
     int common = 0;
     for (int r : ringFrom) common += std::find(ringTo.begin(), ringTo.end(), r) != ringTo.end() ? 1 : 0;
     if (common != static_cast<int>(shared.size())) return false;
+    // Across folds, a triangle may turn over where the fan holds triangles turned over already
+    // (a fold of the start's facets across a round far narrower than they are long), as long as
+    // no more of them turn against the fan than back with it: held each to its own turn, they
+    // would keep the node from ever going.
+    tri_Vec3 fan{0.0, 0.0, 0.0};
+    if (loose && acrossFolds)
+        for (int t : m_Around[static_cast<std::size_t>(from)]) {
+            const auto& c = m_T[t];
+            const tri_Vec3 n = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
+            for (int k = 0; k < 3; ++k) fan[k] += n[k];
+        }
+    int turnedAgainst = 0, turnedBack = 0;
     std::vector<std::pair<int, std::array<int, 3>>> changed;
     for (int t : m_Around[static_cast<std::size_t>(from)]) {
         if (std::find(shared.begin(), shared.end(), t) != shared.end()) continue;
@@ -358,10 +370,15 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose) {
         const tri_Vec3 before = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
         for (int& k : c)
             if (k == from) k = to;
-        const bool ok = loose ? Dot(Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]), before) > 0.0 : Acceptable(c, nullptr, -1, before);
-        if (!ok) return false;
+        const tri_Vec3 after = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
+        if (!loose && !Acceptable(c, nullptr, -1, before)) return false;
+        if (loose && !(Dot(after, before) > 0.0)) {
+            if (!acrossFolds) return false;
+            ++(Dot(after, fan) > 0.0 ? turnedBack : turnedAgainst);
+        }
         changed.emplace_back(t, c);
     }
+    if (turnedAgainst > turnedBack) return false;
     for (int t : shared) KillTriangle(t);
     for (const auto& [t, c] : changed) Replace(t, c);
     return true;

@@ -72,8 +72,10 @@ public:
     // A new node at p outside the boundary side a -> b (in the triangles' turn), joined to it by
     // a triangle turned as the one on the side; -1 when p is not beyond the side.
     int AttachAt(int a, int b, const tri_Vec3& p);
-    // Loose as for a split.
-    bool CollapseOnto(int from, int to, bool loose = false);
+    // Loose as for a split. Across folds (loose only), where the node's fan holds triangles
+    // turned over already, some may turn so long as no more turn against the fan's summed normal
+    // than back with it.
+    bool CollapseOnto(int from, int to, bool loose = false, bool acrossFolds = false);
     // Flips the inside sides at a boundary node away from it while the triangles keep their
     // turns, down to the one triangle on its two boundary sides where it can; the flips made.
     int ClearFan(int n);
