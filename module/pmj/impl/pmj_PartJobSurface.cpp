@@ -550,6 +550,10 @@ private:
         for (int n = 0; n <= r.LastNode(); ++n) {
             if (!r.Node(n)) continue;
             const auto i = static_cast<std::size_t>(n);
+            // The free mesher's parameters of the node, so that its normals and feet on the
+            // face are read without a search over the whole surface.
+            if (i < free.params.size())
+                r.KnowParameters(n, free.params[i][0], free.params[i][1], i < free.boundary.size() && !free.boundary[i]);
             if (sides[i] > 0) {
                 r.SetNodeType(n, bgm_BOUNDARY_NODE);
                 r.SetFixedNode(n, true);

@@ -62,6 +62,19 @@ tri_FaceFeet::UV tri_FaceFeet::Find(const Point& point, const Point* near) const
     return found;
 }
 
+void tri_FaceFeet::Know(const Point& point, const UV& uv, bool exact) const {
+    if (!(std::isfinite(uv[0]) && std::isfinite(uv[1]))) return;
+    if (exact) {
+        Keep(point, uv);
+        return;
+    }
+    if (Kept(point)) return;
+    gsl_Point found;
+    m_Face.EvaluateParametersNear(found, gsl_Point(point[0], point[1], point[2]), gsl_Point(uv[0], uv[1], 0.0),
+                                  m_HasRange ? m_Range : nullptr);
+    Keep(point, {found.X(), found.Y()});
+}
+
 bool tri_FaceFeet::FootAt(const UV& uv, Point& foot) const {
     gsl_Point f;
     m_Face.EvaluatePositionAtUV(f, uv[0], uv[1]);

@@ -31,6 +31,11 @@ public:
     // The unit normal at uv; false where the surface has none.
     bool NormalAt(const UV& uv, Point& normal) const;
     bool Foot(const Point& point, const Point* near, Point& foot) const { return FootAt(Find(point, near), foot); }
+    // Hands in the parameters a mesher already has for a point of its mesh: kept as they are
+    // when exact (the point is the surface's at them), else the foot found by the iteration from
+    // them (a node moved a little off them, as onto its seed), so no search over the whole
+    // surface is made for it later.
+    void Know(const Point& point, const UV& uv, bool exact) const;
 
 private:
     struct Bits {
