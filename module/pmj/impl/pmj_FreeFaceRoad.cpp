@@ -103,6 +103,7 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh
     out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(road.Nodes().size()), static_cast<int>(road.Triangles().size()));
     for (const gsl_Point& p : road.Nodes()) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
     out.boundary = road.OnBoundary();
+    out.params = road.Params();
     const std::vector<std::array<int, 3>>& kept = road.Triangles();
     // Points of the road left on a straight edge without being its boundary nodes make triangles
     // of no area there, which no swap mends and the tetrahedra refuse: the next road goes.

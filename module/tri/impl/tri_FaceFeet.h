@@ -36,6 +36,13 @@ public:
     // them (a node moved a little off them, as onto its seed), so no search over the whole
     // surface is made for it later.
     void Know(const Point& point, const UV& uv, bool exact) const;
+    // The parameters kept for the point (a foot handed out, a point found or handed in), without
+    // a search; false when none are kept.
+    bool Known(const Point& point, UV& uv) const {
+        const UV* k = Kept(point);
+        if (k) uv = *k;
+        return k != nullptr;
+    }
 
 private:
     struct Bits {

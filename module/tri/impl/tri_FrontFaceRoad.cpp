@@ -406,5 +406,5 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     }
     std::vector<int> onBoundary(boundary);
     std::iota(onBoundary.begin(), onBoundary.end(), 0);
-    return Finish(r, onBoundary, why);
+    return Finish(r, onBoundary, why, &surface);
 }
