@@ -152,11 +152,12 @@ const Case kCases[] = {
     {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
     // The second set. A circle swept along a helix, its ends ground flat: on the quad-dominant
     // road the meshes of two of its faces do not meet side to side (the job names them), not yet
-    // traced. The Delaunay road meshes it (3.7 times the estimate), but its triangulation's every
-    // node is inverted on the tube by the search over the whole surface: over a minute.
+    // traced. On the Delaunay road the refiner on the tube reads its nodes' parameters from the
+    // roads that made them (it inverted every node by the search over the whole surface, over a
+    // minute).
     {"coil_spring", ""},
     {"coil_spring", "--quad", "error: surface mesh: the surface mesh is not closed"},
-    {"coil_spring", "--delaunay", "", "the surface stage takes over a minute"},
+    {"coil_spring", "--delaunay"},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},
     {"spur_gear", "--delaunay"},
