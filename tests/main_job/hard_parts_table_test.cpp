@@ -66,6 +66,23 @@ TEST(HardParts, EveryPartIsBuiltValidAndWritten) {
     EXPECT_NE(hard_parts::Write("no_such_part", folder).error, "");
 }
 
+// The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
+// turns inside out up its side though the engine's shape check passes it, shows what the grid
+// of normals finds.
+TEST(HardParts, TheUnevenLoftIsSoundAndItsParameterUneven) {
+    const hard_parts::Soundness uneven = hard_parts::Check("uneven_loft");
+    ASSERT_EQ(uneven.error, "");
+    EXPECT_TRUE(uneven.valid);
+    EXPECT_FALSE(uneven.selfCrossing);
+    EXPECT_EQ(uneven.turned, 0);
+    EXPECT_GT(uneven.speedRatio, 10.0);
+    const hard_parts::Soundness turned = hard_parts::Check("turned_loft", false);
+    ASSERT_EQ(turned.error, "");
+    EXPECT_TRUE(turned.valid);
+    EXPECT_GT(turned.turned, 0);
+    EXPECT_NE(hard_parts::Check("no_such_part").error, "");
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
@@ -143,13 +160,16 @@ const Case kCases[] = {
     {"pot", ""},
     {"pot", "--quad", "", "the surface stage takes about a minute alone"},
     {"pot", "--delaunay"},
-    // A loft through sections crowded at one end: the one span of its side across the sections
-    // overshoots them so far that its section loops pass through themselves and come out wound
-    // the other way, four times up the side. The part's surface turns inside out, which no mesh
-    // can follow: every road fails on that face.
-    {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},
-    {"uneven_loft", "--quad", "error: surface mesh: face 1 (spline surface"},
-    {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
+    // A loft through sections crowded at one end, its parameter over twenty times faster at the
+    // other.
+    {"uneven_loft", ""},
+    {"uneven_loft", "--quad"},
+    {"uneven_loft", "--delaunay"},
+    // The loft it replaced: the one span of its side across the sections overshoots them so far
+    // that its section loops pass through themselves and come out wound the other way, four
+    // times up the side. The part's surface turns inside out, which no mesh can follow: the job
+    // ends on that face (on every road; one is run).
+    {"turned_loft", "", "error: surface mesh: face 1 (spline surface"},
     // The second set. A circle swept along a helix, its ends ground flat: on the quad-dominant
     // road the meshes of two of its faces do not meet side to side (the job names them), not yet
     // traced. On the Delaunay road the refiner on the tube reads its nodes' parameters from the
