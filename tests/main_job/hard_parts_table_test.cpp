@@ -170,13 +170,15 @@ const Case kCases[] = {
     // times up the side. The part's surface turns inside out, which no mesh can follow: the job
     // ends on that face (on every road; one is run).
     {"turned_loft", "", "error: surface mesh: face 1 (spline surface"},
-    // The second set. A circle swept along a helix, its ends ground flat: on the quad-dominant
-    // road the meshes of two of its faces do not meet side to side (the job names them), not yet
-    // traced. On the Delaunay road the refiner on the tube reads its nodes' parameters from the
-    // roads that made them (it inverted every node by the search over the whole surface, over a
-    // minute).
+    // The second set. A circle swept along a helix, its ends ground flat: each cut plane touches
+    // the tube at the corner where its loop begins. Quad-dominant, the tube and an end held the
+    // same triangle across that corner, a pocket of no volume (the surface was not closed): a
+    // quad's half takes its other diagonal there, and where the tube's own triangle lies in the
+    // end's plane the tube is meshed as triangles. On the Delaunay road the refiner on the tube
+    // reads its nodes' parameters from the roads that made them (it inverted every node by the
+    // search over the whole surface, over a minute).
     {"coil_spring", ""},
-    {"coil_spring", "--quad", "error: surface mesh: the surface mesh is not closed"},
+    {"coil_spring", "--quad"},
     {"coil_spring", "--delaunay"},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},

@@ -759,11 +759,10 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
     std::vector<int> out(triangles);
     if (faceOf) *faceOf = faceOfTriangle;
+    const std::vector<char> along02 = QuadSplits(xyz, triangles, faceOfTriangle, quads, faceOfQuad);
     for (int q = 0; q < Quads(); ++q) {
         const int* v = &quads[4 * static_cast<std::size_t>(q)];
-        const float* p[4];
-        for (int c = 0; c < 4; ++c) p[c] = &xyz[3 * static_cast<std::size_t>(v[c])];
-        if (SplitAlong02(p))
+        if (along02[static_cast<std::size_t>(q)])
             out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         else
             out.insert(out.end(), {v[1], v[2], v[3], v[1], v[3], v[0]});
