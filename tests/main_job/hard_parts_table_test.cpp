@@ -5,6 +5,7 @@
 // parts, or, for the parts listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 struct Case {
     const char* part;   // a name of hard_parts::Names()
-    const char* road;   // "", "--quad" or "--delaunay"
+    const char* road;   // "", "--quad" or "--delaunay" (or other options of the job)
     // Empty: the part meshes. Otherwise the job still ends on it, its output holding this text.
     const char* knownFailure = "";
     // Not run, for this reason: longer than a test may take.
@@ -35,7 +36,11 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " " << c.road; }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.part) + (*info.param.road ? std::string("_") + (info.param.road + 2) : "");
+    std::string road = *info.param.road ? std::string("_") + (info.param.road + 2) : "";
+    // A road with a value ("--size 0.5") names its case in letters, digits and underscores.
+    for (char& c : road)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return std::string(info.param.part) + road;
 }
 
 // A folder of the test's own, removed with it.
@@ -202,6 +207,9 @@ const Case kCases[] = {
     {"revolved_cusps", ""},
     {"revolved_cusps", "--quad"},
     {"revolved_cusps", "--delaunay"},
+    // At a finer size the swaps to Delaunay on the surface joined a needle's folded pair across
+    // it and turned both over: the free mesh stands unswapped there.
+    {"revolved_cusps", "--size 0.5"},
     {"tangent_slot", ""},
     {"tangent_slot", "--quad"},
     {"tangent_slot", "--delaunay"},

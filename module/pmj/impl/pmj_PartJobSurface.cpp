@@ -401,9 +401,26 @@ private:
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
-            const State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
+            State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
             if (state != kFailed) {
                 delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                // The swaps to Delaunay on the surface can join a needle's folded pair across it
+                // (at a cusp of a body of revolution, where the needle's triangles are as thin as
+                // it is) and turn them over: the free mesh as it came, unswapped, then stands
+                // when none of its triangles is turned.
+                if (delaunayQuality.turnedOver > 0) {
+                    FaceResult unswapped;
+                    std::string unswappedWhy;
+                    const State again = MeshByDelaunay(f, face, size, coarse, unswapped, unswappedWhy, false);
+                    if (again != kFailed) {
+                        const FaceQuality quality = JudgeFace(*unswapped.refiner);
+                        if (quality.turnedOver == 0) {
+                            byDelaunay = std::move(unswapped);
+                            delaunayQuality = quality;
+                            state = again;
+                        }
+                    }
+                }
                 // A face remeshed on its surface always meets the fit, the better kept: on
                 // the shared parts the fit's faces give the better tetrahedra at like angles.
                 // Not a virtual face of several faces: the fit sizes its facets by one surface's
