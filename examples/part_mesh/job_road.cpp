@@ -28,6 +28,7 @@ pmj_JobOptions JobOptions(const Options& o, const std::string& database) {
     // Without --size or --fraction the job picks the size for the part.
     j.sizeFraction = j.elementSize > 0 || !o.fractionGiven ? 0.0 : o.fraction;
     j.refine = o.refine;
+    j.threads = o.threads;
     j.smallestSize = o.minSize;
     j.force = o.force;
     j.road = o.quad && o.fit ? pmj_SurfaceRoad::kQuadFit
@@ -96,6 +97,13 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
             Say("  triangles of %zu face%s crossed; meshed again %d time%s: %d nodes, %d triangles, %d quads\n",
                 c.faces.size(), c.faces.size() == 1 ? "" : "s", c.rounds, c.rounds == 1 ? "" : "s", surface.Nodes(),
                 surface.Triangles(), surface.Quads());
+    } else if (stage == "solid rebuild") {
+        const SolidRebuildFacts& b = facts.rebuild;
+        if (b.done)
+            Say("  solid %d: its own faces crossed; rebuilt as the region they enclose (volume %.6g, %.6g as its "
+                "faces gave it); the stages run again on it\n",
+                b.solid, b.volumeAfter, b.volumeBefore);
+        else Say("  not rebuilt: %s\n", b.why.c_str());
     }
 }
 

@@ -16,7 +16,8 @@ bool ParseNumber(const char* text, double& value) {
 const char* UsageLine() {
     return "usage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--min-size S]\n"
            "                 [--mesher ghs|tgrid|auto] [--quad | --facets | --delaunay] [--fit]\n"
-           "                 [--virtual] [--tour] [--force] [--verbose] [--out DIR] [--export FILE]... [--order 1|2]\n"
+           "                 [--virtual] [--threads N] [--tour] [--force] [--verbose] [--out DIR] [--export FILE]...\n"
+           "                 [--order 1|2]\n"
            "       part_mesh FOLDER [options]\n"
            "       part_mesh --list FILE.mdb\n"
            "       part_mesh --help\n";
@@ -37,9 +38,11 @@ const char* HelpText() {
            "--fraction F         element size F times the diagonal of the part's bounding box\n"
            "                     (0 < F < 1); not with --size\n"
            "--refine N           halve the element size N times (0 to 6)\n"
+           "--threads N          the threads the faces' facets are made on (1 to 64; default the\n"
+           "                     machine's cores, at most 8); the mesh is the same whatever N\n"
            "--min-size S         the smallest size (a length): curvature seeds and the sizes inside the\n"
            "                     faces no smaller, short edges kept as they are (default: a tenth of the\n"
-           "                     element size); below the element size"
+           "                     element size); below the element size\n"
            "--mesher M           the tetrahedral mesher bridge: ghs (GHS3D), tgrid (TGrid) or auto (GHS3D,\n"
            "                     then TGrid when GHS3D fails; the default)\n"
            "--quad               quad-dominant surface by the QMorph mesher\n"
@@ -115,6 +118,10 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
             double n = 0;
             if (!value(n) || n < 0 || n > 6 || n != std::floor(n)) return why = "--refine needs 0 to 6", false;
             o.refine = static_cast<int>(n);
+        } else if (a == "--threads") {
+            double n = 0;
+            if (!value(n) || n < 1 || n > 64 || n != std::floor(n)) return why = "--threads needs 1 to 64", false;
+            o.threads = static_cast<int>(n);
         } else if (a == "--min-size") {
             if (!value(o.minSize) || o.minSize <= 0) return why = "--min-size needs a positive length", false;
         } else if (a == "--mesher") {

@@ -43,6 +43,10 @@ struct pmj_JobOptions {
     // Build the virtual faces and edges the automatic virtual topology chooses at the element
     // size, and mesh on them.
     bool virtualTopology = false;
+    // The threads the job works on where the work of faces is independent (the engine's facets
+    // of the faces); 0: the machine's cores, at most 8; 1: one thread. The mesh is the same
+    // whatever the count.
+    int threads = 0;
     // The model database to write; empty: nothing is stored. The run writes beside a database
     // already there, which stays until the new one is whole: a run that does not end well keeps
     // it (and drops its own), and with none there leaves the model it saved.
@@ -55,9 +59,11 @@ struct pmj_JobResult;
 // (whether or not that stage runs for the options given); with `before` empty, after the job's
 // last. The job's stages, in order: "model", "face splits" (the Delaunay road only), "estimate",
 // "virtual topology", "controls", "save model" (given a database), "surface mesh", "surface
-// check", "volume mesh", "quality", "store" (given a database). Host stages of the same place run in
-// the order given. Each is announced, polled and timed as the job's own; an exception it throws
-// ends the job there with its message.
+// check", "volume mesh", "quality", "store" (given a database). Where the surface check finds the
+// part's own faces crossing each other, "solid rebuild" follows it and, when the solid was
+// rebuilt, the stages from "model" on run again (host stages and all) on the rebuilt solid. Host
+// stages of the same place run in the order given. Each is announced, polled and timed as the
+// job's own; an exception it throws ends the job there with its message.
 struct pmj_HostStage {
     std::string name;
     std::string before;
@@ -143,6 +149,9 @@ struct pmj_JobResult {
     std::vector<pmj_CellVolume> cellVolumes;  // the same cell by cell, for a part of several; else empty
     pmj_JobQuality quality;
     std::vector<pmj_FaceFailure> failures;
+    // What the job changed of the part to mesh it, a sentence each for the user (a solid whose own
+    // faces crossed, rebuilt as the region they enclose).
+    std::vector<std::string> notes;
     bool stored = false;  // written to the database and read back equal
     // Where the run did not end well or its database could not be put in place: what stands at
     // the database path (the earlier database kept, or the model saved so far); else empty.

@@ -62,6 +62,10 @@ def main_job(part, out):
     error = re.search(r"^error: ([^:]+): (.*)$", text, re.M)
     if error:
         return {"error": error.groups()}, None
+    # A solid whose own faces cross, rebuilt by the job before it meshed again: a part the host
+    # holds is not rebuilt under it, so its job ends where the main job's first run did.
+    if re.search(r"^  solid \d+: its own faces crossed; rebuilt", text, re.M):
+        return {"rebuilt": True}, None
     assert run.returncode == 0, text[-2000:]
     figures = {}
     figures["triangles"], figures["quads"], figures["tetrahedra"], figures["nodes"], figures["surface"] = _figure(
@@ -93,6 +97,11 @@ def check_part(name, tmp_path):
     part = cae.read_step(str(part_file))
     try:
         result = part.generate_mesh()
+        if "rebuilt" in figures:
+            assert not result.done and result.failed_stage in ("surface mesh", "surface check"), result.error
+            assert "cross" in result.error, result.error
+            assert part.mesh is None
+            return
         if "error" in figures:
             stage, message = figures["error"]
             assert not result.done and result.failed_stage == stage, (figures["error"], result.error)

@@ -1,7 +1,8 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
-// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket
-// and two solids overlapping in one file.
+// holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
+// two solids overlapping in one file, an arc of a thin wall on a block and a lead whose own faces
+// cross.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -28,6 +29,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
+#include "fixtures/crossing_lead.h"
 #include "hard_parts_build.h"
 
 namespace hard_parts {
@@ -245,11 +247,66 @@ TopoDS_Shape SheetBracket() {
                          Cylinder(gp_Pnt(0, depth / 2, 15), gp::DX(), 3.0, 3.0)});
 }
 
+// --- a block bored through just under its top: the bore's wall a sixth of the size below the
+// top plane, which faces the bore's fine sides across that gap
+
+TopoDS_Shape BoreUnderLid() {
+    return CutAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(30, 20, 10)).Shape(),
+                  {Cylinder(gp_Pnt(-1, 10, 5.4), gp::DX(), 4.0, 32.0)});
+}
+
 // --- two solids overlapping in one file: a block and a cylinder standing into it
 
 TopoDS_Shape Interfering() {
     return Compound({BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(),
                      Cylinder(gp_Pnt(10, 10, 5), gp::DZ(), 5.0, 15.0)});
+}
+
+// --- a pin with a band a hundredth of its radius proud, the band's seam a radian round from the
+// pin's: each end of the band is an annulus whose circles lie closer than their chords sag
+
+TopoDS_Shape ShoulderedPin() {
+    const TopoDS_Shape pin = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 1.0, 5.0).Shape();
+    const gp_Dir turned(std::cos(1.0), std::sin(1.0), 0.0);
+    const TopoDS_Shape band = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 1.5), gp::DZ(), turned), 1.01, 1.0).Shape();
+    return Fuse(pin, band);
+}
+
+// --- a sector of a ring, a thirtieth of its outer radius inside, its outer foot rounded: the
+// sector's ends are four-sided faces whose arcs differ in length 27 times
+
+TopoDS_Shape RoundedSector() {
+    const double outer = 8.0, inner = 0.3, height = 2.0;
+    const TopoDS_Shape slice =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), outer, height, 30.0 * M_PI / 180.0).Shape();
+    const TopoDS_Shape ring = CutAll(slice, {Cylinder(gp_Pnt(0, 0, -1), gp::DZ(), inner, height + 2.0)});
+    BRepFilletAPI_MakeFillet round(ring);
+    for (const TopoDS_Edge& e : EdgesWhere(ring, [&](const TopoDS_Edge& e) {
+             const gp_Pnt m = Mid(e);
+             return std::fabs(m.Z()) < 1e-6 && std::fabs(std::hypot(m.X(), m.Y()) - outer) < 1e-3;
+         }))
+        round.Add(0.4, e);
+    round.Build();
+    if (!round.IsDone()) throw Failed{"sector round failed"};
+    return round.Shape();
+}
+
+// --- a block with an arc of a wall 3.6 thick standing on it, at the element size 17.4: the
+// wall's curved sides span 0.78 radians of radii 25 and 21.4, one seed span along each edge
+
+TopoDS_Shape ArcWall() {
+    const TopoDS_Shape outer = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 20), gp::DZ()), 25.0, 20.0, 0.78).Shape();
+    const TopoDS_Shape inner = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(60, 60, 19), gp::DZ()), 21.4, 22.0).Shape();
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(120, 120, 20)).Shape(), CutAll(outer, {inner}));
+}
+
+// --- a lead bent tighter than its radius, sewn from its faces: the bend's surface runs through
+// its own axis and the straights pass into each other, as component models' leads do
+
+TopoDS_Shape CrossingLead() {
+    const TopoDS_Shape lead = crossing_lead::Lead(0.7, 0.625, 5.0);
+    if (lead.IsNull()) throw Failed{"lead not sewn"};
+    return lead;
 }
 
 }  // namespace
@@ -259,7 +316,8 @@ const std::vector<Builder>& MoreBuilders() {
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
-        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},
+        {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
+        {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
     };
     return all;
 }

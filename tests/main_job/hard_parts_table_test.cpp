@@ -1,14 +1,16 @@
 // The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
 // component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
-// patches, sheet metal, overlapping solids), a case per part and road: it meshes with the checks of the shared
-// parts, or, for the parts listed as known failures, it still ends with the reason listed.
+// patches, sheet metal, overlapping solids, an arc of a thin wall, a lead whose faces cross), a
+// case per part and road: it meshes with the checks of the shared parts, or, for the parts
+// listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -69,6 +71,22 @@ TEST(HardParts, EveryPartIsBuiltValidAndWritten) {
         EXPECT_GT(fs::file_size(folder / (name + ".step")), 0u) << name;
     }
     EXPECT_NE(hard_parts::Write("no_such_part", folder).error, "");
+}
+
+// The block bored just under its top: the bore's sides are held fine as a thin wall's, and the
+// top plane across the gap grades down to them. At the element size there the tetrahedra across
+// the gap joined the bore's short sides to the plane's long ones: 2.8 % of them below a scaled
+// Jacobian of 0.2 on the default road, 0.9 % on the Delaunay road; graded, about 0.2 %.
+TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
+    Scratch scratch("bore_under_lid_quality");
+    ASSERT_EQ(hard_parts::Write("bore_under_lid", scratch.path).error, "");
+    for (const char* road : {"", "--delaunay"}) {
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "bore_under_lid.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
+        EXPECT_GE(share, 0.0) << road;
+        EXPECT_LT(share, 0.5) << road;
+    }
 }
 
 // The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
@@ -217,11 +235,13 @@ const Case kCases[] = {
     {"sphere_holes", "--quad"},
     {"sphere_holes", "--delaunay"},
     // A rational patch of degree 9, thickened: its wall is thin against the size, so its sides
-    // are held to the thin wall's sag (about 2 000 triangles where the size gives 300), and the
-    // front road that takes its faces scans its whole front at every step: minutes.
-    {"nurbs_patch", "", "", "the front road takes minutes at the thin wall's finer size"},
-    {"nurbs_patch", "--quad", "", "the front road takes minutes at the thin wall's finer size"},
-    {"nurbs_patch", "--delaunay", "", "the front road takes minutes at the thin wall's finer size"},
+    // are held to the thin wall's sag (about 2 000 triangles where the size gives 300). The
+    // curvature at a corner of the patch is a thousand times its inside's: the front road holds
+    // the inside to the smallest size and finds its sides by place, so it refuses the two patch
+    // faces in seconds (its front does not close on them) and their facets' fit meshes them.
+    {"nurbs_patch", ""},
+    {"nurbs_patch", "--quad"},
+    {"nurbs_patch", "--delaunay"},
     {"sheet_bracket", ""},
     {"sheet_bracket", "--quad"},
     {"sheet_bracket", "--delaunay"},
@@ -229,9 +249,45 @@ const Case kCases[] = {
     {"interfering", ""},
     {"interfering", "--quad"},
     {"interfering", "--delaunay"},
+    {"shouldered_pin", ""},
+    {"shouldered_pin", "--quad"},
+    {"shouldered_pin", "--delaunay"},
+    {"rounded_sector", ""},
+    {"rounded_sector", "--quad"},
+    {"rounded_sector", "--delaunay"},
+    {"arc_wall", ""},
+    {"arc_wall", "--quad"},
+    {"arc_wall", "--delaunay"},
+    // A bore's wall a sixth of the size under the block's top: the bore's sides are held to the
+    // thin wall's sag, and the top plane across the gap grades down to them there, so that the
+    // tetrahedra across the gap join sides of like length.
+    {"bore_under_lid", ""},
+    {"bore_under_lid", "--quad"},
+    {"bore_under_lid", "--delaunay"},
+    // Its own faces cross (rebuilt as the region they enclose); the round section, half as wide
+    // as the default size, loses up to an eighth to its chords.
+    {"crossing_lead", "", "", "", 0.125},
+    {"crossing_lead", "--quad", "", "", 0.125},
+    {"crossing_lead", "--delaunay", "", "", 0.125},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
+
+// The arc of a thin wall: its curved sides, held to the wall's sag limit, take triangles with
+// nodes inside, which the quads of their few-sided boundary would drop (it closes into a
+// quad or two, their chords across the wall as coarse as without the limit): the quad road
+// meshes them as triangles and says why.
+TEST(HardParts, AThinWallsCurvedSidesStayFineOnTheQuadRoad) {
+    Scratch scratch("arc_wall_sides");
+    ASSERT_EQ(hard_parts::Write("arc_wall", scratch.path).error, "");
+    const job_checks::JobRun r = job_checks::RunJob(scratch.path / "arc_wall.step", "--quad", scratch.path / "out", 120);
+    job_checks::ExpectMeshed(r, 0.001);
+    // The wall's two curved sides, and no other face, for that reason alone.
+    const std::regex sides(R"(as triangles, the quads failing there: faces [0-9]+, [0-9]+ \(from the boundary: the quads )"
+                           R"(keep fewer than half the inside nodes of the thin wall's triangles; from the facets: the )"
+                           R"(quads keep fewer than half the inside nodes of the thin wall's triangles\)\n)");
+    EXPECT_TRUE(std::regex_search(r.out, sides)) << r.out;
+}
 
 }  // namespace
 

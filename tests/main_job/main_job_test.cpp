@@ -1159,7 +1159,9 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
 // With the interior bounded by the element size i01o_m1 makes 2 794 tetrahedra in place of
 // 3 779, 18 of them below 0.2 where there were 11 (0.64 %), and its worst one is 0.114, which the
 // improver cannot raise: it is held to the open mesher with curvature sizing (-clcurv 8, as the
-// benchmark runs it: 0.057, 7.6 % below 0.2), the others still to its figures without.
+// benchmark runs it: 0.057, 7.6 % below 0.2), the others still to its figures without. The four
+// faces across its thin wall's gap now keep to the wall's sides near it: eight more triangles,
+// and the tetrahedra come out 3 262, 23 of them below 0.2 (0.71 %) where there were 14.
 TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
     const char* env = std::getenv("CAE_PARTS_DIR");
     const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
@@ -1170,7 +1172,7 @@ TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
         double openMesher;  // its smallest scaled Jacobian
         double poorShare;   // the most tetrahedra below 0.2, per cent
     } cases[] = {
-        {"i01o_m1.step", "0", 0.057, 0.7},      {"i02o_m2.step", "0", 0.090, 1.0},
+        {"i01o_m1.step", "0", 0.057, 0.75},      {"i02o_m2.step", "0", 0.090, 1.0},
         {"i02o_m2.step", "1", 0.134, 0.0},      {"i14o_s7.step", "0", 0.189, 0.0},
         {"s09o_bridge.step", "0", 0.188, 0.0},  {"s11o_cube_cyl.stp", "0", 0.227, 0.0},
         {"s12o_cube_rounded_1.stp", "0", 0.098, 0.0},
@@ -1288,6 +1290,11 @@ TEST_F(MainJob, HelpAndDatabaseListing) {
                              "shape factor", "scaled Jacobian", "angular deviation", "GHS3D", "TGrid", "QMorph"})
         EXPECT_NE(help.out.find(term), std::string::npos) << term;
     EXPECT_EQ(help.out.find("stage:"), std::string::npos) << "the help runs nothing";
+    // Each option's explanation starts a line of its own, where a reader looks for it.
+    for (const char* option : {"--size", "--fraction", "--refine", "--min-size", "--mesher", "--quad", "--facets",
+                               "--delaunay", "--fit", "--virtual", "--tour", "--force", "--verbose", "--out",
+                               "--export", "--order", "--list"})
+        EXPECT_NE(help.out.find("\n" + std::string(option) + " "), std::string::npos) << option;
 
     const Result job = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(job.status, 0) << job.out << job.err;

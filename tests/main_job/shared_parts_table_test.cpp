@@ -135,10 +135,10 @@ const Case kCases[] = {
     // from their boundary: before, their seeds on both sides counted as one place and the road
     // on the surface joined one edge's seeds into triangles of no area.
     {"components/AG12864E.step", ""},
-    // Known failures. Every face meshes (its leads' bends are bands pinched twice round their
-    // turn), but the part's own faces cross: each bend's radius is less than its lead's, so the
-    // end of one straight lead stands inside the other.
-    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", "error: surface check: the surface crosses itself"},
+    // The part's own faces cross: each bend's radius is less than its lead's, so the end of one
+    // straight lead stands inside the other. The solid is rebuilt as the region its faces
+    // enclose and meshed again.
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", ""},
     // Planar strips about a millionth wide (narrower than the kernel's tolerance), whose two long
     // edges no road could seed apart: merged into their neighbours before the model is built.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", ""},
@@ -166,6 +166,7 @@ const Case kCases[] = {
     {"components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step", "--quad", "", "", 0.15},
     {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "--quad"},
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "--quad"},
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "--quad"},
     {"i01o_m1.step", "--delaunay"},
     {"i02o_m2.step", "--delaunay"},
     {"i14o_s7.step", "--delaunay"},
@@ -180,6 +181,9 @@ const Case kCases[] = {
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--delaunay"},
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--delaunay"},
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "--delaunay"},
+    // The bends' seam pieces no road meshes before the rebuild: the face found crossing beside
+    // them rebuilds the solid.
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "--delaunay"},
     // Its hundreds of hole walls split along their seams take half a minute, and the surface of
     // 70 000 triangles its check and the tetrahedra more than a minute: more than a case here may.
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "--delaunay", "",

@@ -1,6 +1,7 @@
 // A face's gap to the other faces' facets, along its normals both ways.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,32 @@ TEST(FacetGaps, NearestOtherFaceAlongTheNormal) {
     // A reach that meets the sideways face from far along the line, its point outside its cell.
     EXPECT_NEAR(FacetGaps(&facets, &ranges, 0.9).Gap(1, {-0.4, 0.5, -2.5}, {-1, 0, 0}), 0.1, 1e-6);
     EXPECT_EQ(FacetGaps(nullptr, &ranges).Gap(1, cases[0].points, cases[0].normals), 0.0);
+}
+
+TEST(FacetGaps, TheFacesMetWithinTheReach) {
+    // Face 1: the unit square at z = 0; face 2 above it at z = 2, face 3 beside it at x = 1.5.
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 2, 1, 0, 2, 1, 1, 2, 0, 1, 2,
+                                          1.5f, 0, -1, 1.5f, 1, -1, 1.5f, 1, 1, 1.5f, 0, 1};
+    std::vector<int> elements = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11};
+    cax_DisplayMesh facets{};
+    facets.positions = positions.data();
+    facets.elements = elements.data();
+    facets.elementCount = 6;
+    const std::vector<std::vector<std::pair<int, int>>> ranges = {{{0, 2}}, {{2, 4}}, {{4, 6}}};
+    // Up to face 2 (2 away) and sideways to face 3 (0.9 away).
+    const std::vector<double> points = {0.5, 0.5, 0, 0.6, 0.5, 0}, normals = {0, 0, 1, 1, 0, 0};
+    const struct {
+        double reach;
+        std::set<int> met;
+        double gap;
+    } cases[] = {{0.0, {2, 3}, 0.9}, {3.0, {2, 3}, 0.9}, {1.0, {3}, 0.9}, {0.5, {}, 0.0}};
+    for (const auto& c : cases) {
+        std::set<int> met = {7};  // added to, not replaced
+        EXPECT_NEAR(FacetGaps(&facets, &ranges, c.reach).Gap(1, points, normals, &met), c.gap, 1e-6) << c.reach;
+        std::set<int> want = c.met;
+        want.insert(7);
+        EXPECT_EQ(met, want) << c.reach;
+    }
 }
 
 }  // namespace

@@ -242,8 +242,10 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
         pmj_JobOptions options;
         const char* said;
     };
-    pmj_JobOptions mesher, refine, fraction, negative, smallest, roads;
+    pmj_JobOptions mesher, refine, fraction, negative, smallest, roads, threads, tooMany;
     mesher.tetMesher = "delaunay3d";
+    threads.threads = -1;
+    tooMany.threads = 65;
     smallest.smallestSize = -0.5;
     refine.refine = 7;
     fraction.sizeFraction = 1.5;
@@ -252,7 +254,9 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
                           Case{"refined too often", refine, "0 to 6"},
                           Case{"fraction above 1", fraction, "between 0 and 1"},
                           Case{"negative size", negative, "positive length"},
-                          Case{"negative smallest size", smallest, "smallest size must be a positive length"}}) {
+                          Case{"negative smallest size", smallest, "smallest size must be a positive length"},
+                          Case{"negative threads", threads, "threads must be 0"},
+                          Case{"too many threads", tooMany, "to 64"}}) {
         SCOPED_TRACE(c.what);
         BODY* body = kernel_fixtures::make_cuboid(10, 10, 10);
         ASSERT_NE(body, nullptr);
@@ -266,6 +270,39 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
         EXPECT_TRUE(r.times.empty());
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(api_del_entity(body).ok()) << "the body is still the caller's";
+    }
+}
+
+// The faces' facets made on several threads give the mesh of one thread: the same counts, the
+// same quality to the last digit, on a part of planes, cylinders and a hole, triangles and quads.
+TEST_F(PmjMeshJob, SeveralThreadsMeshAsOne) {
+    for (const pmj_SurfaceRoad road : {pmj_SurfaceRoad::kFree, pmj_SurfaceRoad::kQuad}) {
+        std::vector<pmj_JobResult> results;
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            BODY* block = kernel_fixtures::make_cuboid(10.0, 10.0, 10.0);
+            BODY* tool = kernel_fixtures::make_cylinder(3.0, 30.0);
+            ASSERT_TRUE(block && tool);
+            ASSERT_TRUE(api_subtract(tool, block).ok());
+            pmj_JobOptions o;
+            o.elementSize = 1.5;
+            o.road = road;
+            o.threads = threads;
+            results.push_back(pmj_MeshBody(cax_BODY{block}, o));
+            ASSERT_TRUE(results.back().done) << results.back().failedStage << ": " << results.back().error;
+        }
+        const pmj_JobResult &one = results[0], &four = results[1];
+        EXPECT_GT(one.faces, 6);
+        EXPECT_EQ(one.surfaceNodes, four.surfaceNodes);
+        EXPECT_EQ(one.volumeNodes, four.volumeNodes);
+        EXPECT_EQ(one.triangles, four.triangles);
+        EXPECT_EQ(one.quads, four.quads);
+        EXPECT_EQ(one.tetrahedra, four.tetrahedra);
+        EXPECT_EQ(one.tetVolume, four.tetVolume);
+        EXPECT_EQ(one.quality.minScaledJacobian, four.quality.minScaledJacobian);
+        EXPECT_EQ(one.quality.meanScaledJacobian, four.quality.meanScaledJacobian);
+        EXPECT_EQ(one.quality.smallestTriangleAngle, four.quality.smallestTriangleAngle);
+        EXPECT_EQ(one.quality.tetsBelow02, four.quality.tetsBelow02);
     }
 }
 

@@ -45,6 +45,22 @@ TEST(ThinWalls, FinerFacesCarryEachWallsAreaAndSide) {
     EXPECT_EQ(faces[1].area, 30.0);
     EXPECT_EQ(faces[1].side, 2.5);
     EXPECT_TRUE(FinerFaces({}).empty());
+    // The faces across the walls' gaps count after the walls.
+    WallGaps gaps;
+    gaps.faces = {{50.0, 6.0}};
+    const std::vector<dns_FaceSide> both = FinerFaces(walls, gaps);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[2].area, 50.0);
+    EXPECT_EQ(both[2].side, 6.0);
+}
+
+TEST(ThinWalls, AGapLimitGrowsFromTheWallsSides) {
+    const std::vector<WallPoint> points = {{{0, 0, 0}, 1.0}, {{10, 0, 0}, 2.0}};
+    const tri_SizeLimit limit = GapLimit(points, 8.0);
+    EXPECT_NEAR(limit.At(gsl_Point(0, 0, 0.5)), 1.0 + kGapGrowth * 0.5, 1e-12);
+    EXPECT_NEAR(limit.At(gsl_Point(10, 1, 0)), 2.0 + kGapGrowth, 1e-12);
+    EXPECT_NEAR(limit.At(gsl_Point(5, 30, 0)), 8.0, 1e-12);
+    EXPECT_TRUE(GapLimit({}, 8.0).Empty());
 }
 
 }  // namespace

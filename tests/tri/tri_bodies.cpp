@@ -56,4 +56,11 @@ cax_BODY HoledPlate() {
     return cax_BODY{kernel_fixtures::make_plate_with_holes(1)};
 }
 
+cax_BODY TiltedHoledPlate() {
+    Start();
+    BODY* plate = kernel_fixtures::make_plate_with_holes(1);
+    if (!plate || !api_apply_transf(plate, rotate_transf(0.7, SPAvector(1, 2, 3))).ok()) return cax_BODY{nullptr};
+    return cax_BODY{plate};
+}
+
 }  // namespace tri_test

@@ -24,5 +24,8 @@ cax_BODY Cone(bool cylinder);
 cax_BODY TorusPatch();
 // The plate [-50, 50]^2 x [-2.5, 2.5] with one hole of radius 1.5 through it.
 cax_BODY HoledPlate();
+// That plate turned 0.7 radians about the axis (1, 2, 3): its planes lie along no axis, so their
+// points carry rounding off the plane.
+cax_BODY TiltedHoledPlate();
 
 }  // namespace tri_test

@@ -1,5 +1,5 @@
 // The refiner on real faces: surface normals, projection, curvature sizes, and refinement of the
-// display meshes of a plate with a hole and of a cylinder.
+// display meshes of a plate with a hole and of a cylinder; the QMorph mesher on a plate's plane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_QMorphMesher.h"
 #include "vtp/impl/vtp_Face.h"
 #include "tri_bodies.h"
 #include "tri_refiner_meshes.h"
@@ -263,6 +264,61 @@ TEST(TriRefinerFace, VirtualFaceProjectsThroughTheChildTheSizeRuleChooses) {
         EXPECT_NEAR(out.Z(), 0.0, 1e-9) << flag;
         EXPECT_NEAR(out.X(), 1.5, 1e-9) << flag;
     }
+}
+
+// The QMorph mesher's smoothing on a plane turned along no axis: the refiner's projection keeps
+// a planar face's points where they are, so the smoother must put its nodes on the plane itself;
+// its angle-based passes otherwise walk nodes off it (here by over a tenth of the size).
+TEST(TriRefinerFace, QMorphKeepsAPlanesNodesOnIt) {
+    auto model = ModelOf(tri_test::TiltedHoledPlate());
+    ASSERT_TRUE(model);
+    // The face with the hole: the plane with the most display nodes.
+    gml_FaceGI* face = nullptr;
+    const auto& faces = model->GetComps(FACE_TYPE);
+    int most = -1;
+    for (int i = 0; i < faces.length(); ++i) {
+        auto* candidate = static_cast<gml_FaceGI*>(faces.at(i));
+        if (!candidate || candidate->Type() != 1) continue;
+        cax_DisplayMesh* facets = candidate->GetFacets(false, nullptr);
+        if (facets && facets->nodeCount > most) most = facets->nodeCount, face = candidate;
+    }
+    ASSERT_NE(face, nullptr);
+    gsl_Point root;
+    gsl_Vector normal;
+    ASSERT_TRUE(face->GetPlaneSurfaceData(root, normal));
+    normal = normal.NormalizedCopy();
+    ASSERT_LT(std::fabs(normal.StoredZ()), 0.99);  // turned off the axes
+    auto off = [&](const gsl_Point& p) {
+        return std::fabs((p.X() - root.X()) * normal.StoredX() + (p.Y() - root.Y()) * normal.StoredY() +
+                         (p.Z() - root.Z()) * normal.StoredZ());
+    };
+
+    cax_DisplayMesh* facets = face->GetFacets(false, nullptr);
+    ASSERT_NE(facets, nullptr);
+    auto mesh = std::make_unique<btr_Mesh>(facets);
+    tri_QMorphMesher q;
+    ASSERT_TRUE(q.Initialize(mesh.get(), true, face));
+    tri_test::MarkBoundary(q);
+    const double size = 8.0;
+    for (int n = 0; n <= q.LastNode(); ++n) {
+        if (!q.Node(n)) continue;
+        q.SetElemSize(n, size);
+        q.SetFixedNode(n, q.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
+    }
+    q.AssignSizesToInteriorNodes(size, true);
+    q.MakeAllNodesOptimal(tri_DELAUNAY);
+    ASSERT_TRUE(q.RefineMesh(50));
+    q.SmoothAllInteriorNodes();
+    q.QMorph(true);
+    ASSERT_GT(q.NumQuads(), 20);
+    ASSERT_TRUE(q.CheckMesh());
+    // The free nodes; the boundary's stand where the facets' floats put them.
+    double worst = 0.0;
+    int free = 0;
+    for (int n = 0; n <= q.LastNode(); ++n)
+        if (q.Node(n) && !q.BackgroundMesh()->FixedNode(n)) worst = std::max(worst, off(q.NodeCoord(n))), ++free;
+    ASSERT_GT(free, 20);
+    EXPECT_LT(worst, 1e-9 * size);
 }
 
 }  // namespace CAE_TEST_FILE

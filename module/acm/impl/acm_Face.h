@@ -44,6 +44,15 @@ public:
     // announce each face once, in the list's order.
     static bool ComputeFacetsTogether(const ENTITY_LIST& faces, const std::vector<int>& types, double size,
                                       cax_DisplayMesh** mesh, std::vector<int>& firstTriangle);
+    // The engine's meshes of the faces made ahead on the kernel's facet threads
+    // (api_facet_premesh), for the faceting of each face alone that follows: as
+    // ComputeFacets_NON_CONST refines face i by types[i] and sizes[i] (each face keeps the
+    // refinement it had until then), or as GetFacets facets it for display. The facets that
+    // faceting makes are the same either way; nothing is done on one thread.
+    static void PremeshFacets(const ENTITY_LIST& faces, const std::vector<int>& types, const std::vector<double>& sizes);
+    static void PremeshDisplayFacets(const ENTITY_LIST& faces);
+    // Drops what is meshed ahead and not taken.
+    static void DropPremeshedFacets();
     // Number of GetFacets calls of the process.
     static int CallCount();
 
@@ -150,6 +159,15 @@ int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int t
 // acm_Face::ComputeFacetsTogether over the flat list. Status 0 always; *mesh is null on failure.
 int cax_Face_ComputeFacetsTogether(cax_ENTITY_LIST* faces, const std::vector<int>& types, double size,
                                    cax_DisplayMesh** mesh, std::vector<int>& firstTriangle);
+
+// acm_Face::PremeshFacets, PremeshDisplayFacets and DropPremeshedFacets over flat lists.
+void cax_Face_PremeshFacets(cax_ENTITY_LIST* faces, const std::vector<int>& types, const std::vector<double>& sizes);
+void cax_Face_PremeshDisplayFacets(cax_ENTITY_LIST* faces);
+void cax_Face_DropPremeshedFacets();
+// The threads the kernel's faceting meshes faces ahead on (1 to 64; 1, the default, none
+// ahead): status 0, or 1 for a count out of range.
+int cax_SetFacetThreads(int threads);
+int cax_FacetThreads();
 
 // Status 0 when the query ran (1 otherwise); *out 1 when the face has a seam in the direction
 // (1: u, anything else: v).

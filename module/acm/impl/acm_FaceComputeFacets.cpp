@@ -195,6 +195,45 @@ bool acm_Face::ComputeFacetsTogether(const ENTITY_LIST& faces, const std::vector
     return ran;
 }
 
+void acm_Face::PremeshFacets(const ENTITY_LIST& faces, const std::vector<int>& types, const std::vector<double>& sizes) {
+    if (api_facet_threads() <= 1 || types.size() != static_cast<std::size_t>(faces.iteration_count()) ||
+        sizes.size() != types.size())
+        return;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        // Each face refined as ComputeFacets_NON_CONST would refine it alone, meshed ahead, then
+        // given back the refinement it had: until its turn the face is as it was.
+        std::vector<std::pair<FACE*, refinement_ref>> before;
+        int index = 0;
+        for (ENTITY* e : faces) {
+            const std::size_t i = static_cast<std::size_t>(index++);
+            if (!e || !is_FACE(e) || types[i] < 1) continue;
+            FACE* face = static_cast<FACE*>(e);
+            REFINEMENT* own = nullptr;
+            REFINEMENT* ref = nullptr;
+            if (!api_get_entity_refinement(face, own, FALSE).ok() || !api_create_refinement(ref).ok() || !ref) continue;
+            before.emplace_back(face, refinement_ref(own));
+            SetUp(ref, face, types[i], sizes[i]);
+            if (!api_set_entity_refinement(face, ref, FALSE).ok()) ref->lose();
+        }
+        (void)api_facet_premesh(faces);
+        for (auto& [face, own] : before) (void)api_set_entity_refinement(face, own.get(), FALSE);
+    });
+}
+
+void acm_Face::PremeshDisplayFacets(const ENTITY_LIST& faces) {
+    if (api_facet_threads() <= 1) return;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        // As GetFacets readies each face before its faceting.
+        for (ENTITY* e : faces)
+            if (e && is_FACE(e)) aci_Face::PrepareEdgeRanges(static_cast<FACE*>(e));
+        (void)api_facet_premesh(faces);
+    });
+}
+
+void acm_Face::DropPremeshedFacets() { api_facet_premesh_clear(); }
+
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size) {
     aci_CallFrame frame;
     ENTITY_LIST list;
@@ -217,3 +256,22 @@ int cax_Face_ComputeFacetsTogether(cax_ENTITY_LIST* faces, const std::vector<int
     else cax_DisplayMesh_Delete(m);
     return 0;
 }
+
+void cax_Face_PremeshFacets(cax_ENTITY_LIST* faces, const std::vector<int>& types, const std::vector<double>& sizes) {
+    aci_CallFrame frame;
+    ENTITY_LIST list;
+    Acis(faces, list);
+    acm_Face::PremeshFacets(list, types, sizes);
+}
+
+void cax_Face_PremeshDisplayFacets(cax_ENTITY_LIST* faces) {
+    aci_CallFrame frame;
+    ENTITY_LIST list;
+    Acis(faces, list);
+    acm_Face::PremeshDisplayFacets(list);
+}
+
+void cax_Face_DropPremeshedFacets() { acm_Face::DropPremeshedFacets(); }
+
+int cax_SetFacetThreads(int threads) { return api_set_facet_threads(threads).ok() ? 0 : 1; }
+int cax_FacetThreads() { return api_facet_threads(); }

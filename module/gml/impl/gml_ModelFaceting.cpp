@@ -11,6 +11,7 @@
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxFaceFacets.h"
+#include "acm/impl/acm_Face.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/nex/nex_OutOfMemoryException.h"
@@ -45,6 +46,14 @@ void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFac
         try {
             const bool usePoints = usePerFacePoints && m_PerFacePoints.Size() == m_Faces.length();
             refinementStatus = cax_Face_SetRefinementTol(&m_Body, &box, tolerance, level);
+            // The engine's meshes of all faces made ahead on the kernel's facet threads; the
+            // faces then take them one by one below, the facets the same.
+            {
+                cax_ENTITY_LIST ahead = cax_CreateEntityList(m_Faces.length());
+                for (int i = 0; i < m_Faces.length(); ++i) ahead.items[i] = GetFace(i + 1)->CaxRepresentation().entity;
+                cax_Face_PremeshDisplayFacets(&ahead);
+                cax_ClearEntityList(&ahead);
+            }
             int count = 0;
             for (int i = 0; i < m_Faces.length(); ++i) {
                 if (progress && ++count == kFacesPerMilestone) {
@@ -63,16 +72,20 @@ void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFac
             // A vertex's facets are its point; its record completes the faceting record of the
             // faces and coedges around it.
             for (int i = 0; i < m_Vertices.length(); ++i) GetVertex(i + 1)->GetFacets();
+            cax_Face_DropPremeshedFacets();
         } catch (const std::bad_alloc&) {
+            cax_Face_DropPremeshedFacets();
             scope.Fail();
             cax_Face_SetRefinementTol(&m_Body, &box, -1, -1);
             throw;
         } catch (const nex_OutOfMemoryException&) {
+            cax_Face_DropPremeshedFacets();
             scope.Fail();
             cax_Face_SetRefinementTol(&m_Body, &box, -1, -1);
             throw;
         } catch (...) {
             // A face that cannot be faceted leaves the others as they are.
+            cax_Face_DropPremeshedFacets();
             scope.Fail();
         }
     }

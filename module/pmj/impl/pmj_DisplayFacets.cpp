@@ -42,18 +42,49 @@ cax_ENTITY_LIST ListOf(std::vector<cax_ENTITY>& entities) {
 
 }  // namespace
 
+namespace {
+
+// The faceting type of a face faceted `how` at the size, its size changed to the one the type
+// takes. Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1
+// bounds the side by the size, type 3 the sag.
+int FacetType(bool planar, Facets how, double& size) {
+    int type = planar ? 3 : 1;
+    if (how == Facets::kCoarse) type = planar ? 5 : 3;
+    if (how == Facets::kFine && !planar) size *= 3.0;
+    if (how == Facets::kClosed) type = 1, size *= 0.5;
+    return type;
+}
+
+}  // namespace
+
+void PremeshFacetsOf(const std::vector<std::pair<gml_FaceGI*, double>>& faces, Facets how) {
+    if (cax_FacetThreads() <= 1) return;
+    std::vector<cax_ENTITY> entities;
+    std::vector<int> types;
+    std::vector<double> sizes;
+    for (auto [face, size] : faces) {
+        std::vector<cax_ENTITY> kernel = KernelFaces(face);
+        // A virtual face of several faces is faceted in one run of them all: not ahead.
+        if (kernel.size() != 1) continue;
+        types.push_back(FacetType(Planar(face->CaxRepresentation()), how, size));
+        sizes.push_back(size);
+        entities.push_back(kernel.front());
+    }
+    if (entities.empty()) return;
+    cax_ENTITY_LIST list = ListOf(entities);
+    cax_Face_PremeshFacets(&list, types, sizes);
+    cax_ClearEntityList(&list);
+}
+
+PremeshedFacets::~PremeshedFacets() { cax_Face_DropPremeshedFacets(); }
+
 cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how) {
     planar = Planar(face->CaxRepresentation());
     // A virtual face of several faces: the facets of all of them, as one mesh.
     std::vector<cax_ENTITY> entities = KernelFaces(face);
     cax_ENTITY_LIST one = ListOf(entities);
     cax_DisplayMesh* mesh = nullptr;
-    // Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1 bounds
-    // the side by the size, type 3 the sag.
-    int type = planar ? 3 : 1;
-    if (how == Facets::kCoarse) type = planar ? 5 : 3;
-    if (how == Facets::kFine && !planar) size *= 3.0;
-    if (how == Facets::kClosed) type = 1, size *= 0.5;
+    const int type = FacetType(planar, how, size);
     cax_Face_ComputeFacets(&one, &mesh, type, size);
     cax_ClearEntityList(&one);
     if (mesh && mesh->elementCount <= 0) {

@@ -29,6 +29,18 @@ enum class Facets { kDisplay, kCoarse, kFine, kClosed };
 // not be faceted.
 cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how);
 
+// The engine's meshes of the faces' facets (`how`, each face at its size) made ahead on the
+// kernel's facet threads, for the FacetsOf calls of the same faces, sizes and kind that follow:
+// their facets are the same as without. Nothing is done on one thread. What is not taken goes
+// when a PremeshedFacets ends.
+void PremeshFacetsOf(const std::vector<std::pair<gml_FaceGI*, double>>& faces, Facets how);
+struct PremeshedFacets {
+    PremeshedFacets() = default;
+    PremeshedFacets(const PremeshedFacets&) = delete;
+    PremeshedFacets& operator=(const PremeshedFacets&) = delete;
+    ~PremeshedFacets();
+};
+
 // The display facets of all the model's faces (kDisplay) in one faceting run, so that faces
 // meet at the same edge nodes; model face f's triangles are the ranges ranges[f - 1] (a virtual
 // face's children each a range). Null when the run failed.

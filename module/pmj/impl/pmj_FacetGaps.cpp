@@ -96,7 +96,8 @@ void FacetGaps::Sort() {
     }
 }
 
-double FacetGaps::Gap(int face, const std::vector<double>& points, const std::vector<double>& normals) const {
+double FacetGaps::Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
+                      std::set<int>* met) const {
     if (!m_Facets || face < 1 || face > m_Faces) return 0.0;
     const std::size_t count = std::min(points.size(), normals.size()) / 3;
     double nearest = 0.0;
@@ -105,7 +106,9 @@ double FacetGaps::Gap(int face, const std::vector<double>& points, const std::ve
         const int* e = &m_Facets->elements[3 * t];
         const double s = Along(&points[3 * i], d, &m_Facets->positions[3 * e[0]], &m_Facets->positions[3 * e[1]],
                                &m_Facets->positions[3 * e[2]]);
-        if (s > 0.0 && (m_Reach == 0.0 || s <= m_Reach) && (nearest == 0.0 || s < nearest)) nearest = s;
+        if (!(s > 0.0) || (m_Reach > 0.0 && s > m_Reach)) return;
+        if (met && m_Face[static_cast<std::size_t>(t)] > 0) met->insert(m_Face[static_cast<std::size_t>(t)]);
+        if (nearest == 0.0 || s < nearest) nearest = s;
     };
     for (std::size_t i = 0; i < count; ++i) {
         const double* n = &normals[3 * i];

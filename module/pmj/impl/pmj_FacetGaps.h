@@ -4,6 +4,7 @@
 // opening's width in front of it. A chord of a curved face may sag no further than a share of
 // that, or it cuts through a thin wall and the elements enclose the wrong volume.
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
     // doubles each, of any length) to a triangle of another face than `face` that the line
     // through the point along the normal meets (within the reach); 0 when none is met (or there
     // are no facets).
-    double Gap(int face, const std::vector<double>& points, const std::vector<double>& normals) const;
+    // With met, the other faces so met are added to it.
+    double Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
+               std::set<int>* met = nullptr) const;
 
 private:
     const cax_DisplayMesh* m_Facets;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <type_traits>
 
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_Exception.h"
@@ -72,16 +73,21 @@ void DropFlatBoundaryTriangles(const btr_Mesh& mesh, const std::vector<char>& bo
 
 namespace {
 
-bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
-                      std::string& why);
+bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
+                      bool claim, FreeFaceMesh& out, std::string& why);
 
 // The face meshed on its surface by a road of the kind of tri_FineFaceRoad (its fine
 // triangulation remeshed) or tri_FrontFaceRoad (an advancing front from its boundary nodes),
 // its boundary nodes at the seeds.
 template <class Road>
-bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
+bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
+                   FreeFaceMesh& out, std::string& why) {
     out = FreeFaceMesh();
     Road road(&face, sag);
+    road.SetSizeLimit(limit);
+    // The front holds its inside to the smallest size; the fine road's start, faceted at the
+    // sag's size, needs the finer facets to take its points off the edges.
+    if constexpr (std::is_same_v<Road, tri_FrontFaceRoad>) road.SetSmallestSize(smallest);
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -126,28 +132,30 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh
 // nodes (the first reason and those roads' are reported).
 // A virtual face of several faces has no one parameter plane: it goes straight to the roads on
 // its surface, the reason saying so.
-bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest) {
+bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest,
+                  const tri_SizeLimit* limit) {
     if (face.IsMultiFace()) {
         why = "a virtual face of several faces has no one parameter plane";
-    } else if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) {
+    } else if (MeshFreeFaceOnce(face, size, sag, smallest, limit, false, out, why)) {
         return true;
     } else if (why.find("seed") != std::string::npos) {
         std::string again;
-        if (MeshFreeFaceOnce(face, size, sag, smallest, true, out, again)) return true;
+        if (MeshFreeFaceOnce(face, size, sag, smallest, limit, true, out, again)) return true;
     }
     std::string fine, front;
-    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, out, fine)) return true;
-    if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, out, front)) return true;
+    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) return true;
+    if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, out, front)) return true;
     why += "; remeshed on its surface: " + fine + "; by a front from its boundary: " + front;
     return false;
 }
 
 namespace {
 
-bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
-                      std::string& why) {
+bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
+                      bool claim, FreeFaceMesh& out, std::string& why) {
     out = FreeFaceMesh();
     tri_FreeFaceMesher mesher(&face, sag);
+    mesher.SetSizeLimit(limit);
     mesher.SetOneClaimPerPlace(claim);
     mesher.SetSmallestSize(smallest);
     // The seeds of every coedge, and every point a boundary node of a neighbouring face stands

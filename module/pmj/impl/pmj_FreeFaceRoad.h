@@ -11,6 +11,7 @@
 
 class btr_Mesh;
 class gml_FaceGI;
+class tri_SizeLimit;
 
 struct FreeFaceMesh {
     // Nodes on the face (x y z), triangles counter-clockwise in the face's parameter plane, so
@@ -29,6 +30,7 @@ struct FreeFaceMesh {
 // an edge has none, at the size within the sag limit). A boundary node at a seed or vertex is put
 // exactly at that point, so that the faces on either side of an edge share its nodes. False, with
 // the reason, when the face cannot be meshed so (no parameter plane for it, the refiner fails);
-// an interrupt goes on. Sizes inside are no smaller than `smallest` (0: no bound).
+// an interrupt goes on. Sizes inside are no smaller than `smallest` (0: no bound), and keep to
+// `limit` where one is given (the roads' sizes then grade down to it).
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why,
-                  double smallest = 0.0);
+                  double smallest = 0.0, const tri_SizeLimit* limit = nullptr);

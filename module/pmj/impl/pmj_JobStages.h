@@ -25,6 +25,7 @@ struct JobState {
     SeedFacts seeds;
     SurfaceMesh surface;
     CrossingFacts crossings;
+    SolidRebuildFacts rebuild;  // a solid whose own faces crossed, rebuilt (the stages then ran again)
     VolumeMesh volume;
     QualityFacts quality;
     StoreFacts stored;

@@ -12,17 +12,40 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "acm/impl/acm_Face.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_DatabaseSwap.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
 
 namespace {
+
+// The most threads a job takes, and the most it takes by default (the machine's cores beyond
+// that gain little on the faces of a part and take them from the host).
+constexpr int kMostJobThreads = 64;
+constexpr int kDefaultMostThreads = 8;
+
+// The kernel's facet threads for the job's stages, the earlier count back after them.
+class FacetThreads {
+public:
+    explicit FacetThreads(int asked) : m_Before(cax_FacetThreads()) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        cax_SetFacetThreads(asked > 0 ? asked : std::clamp(cores, 1, kDefaultMostThreads));
+    }
+    FacetThreads(const FacetThreads&) = delete;
+    FacetThreads& operator=(const FacetThreads&) = delete;
+    ~FacetThreads() { cax_SetFacetThreads(m_Before); }
+
+private:
+    int m_Before;
+};
 
 // More tetrahedra than this are refused unless forced: a mesh that size takes hours and more
 // memory than a workstation has.
@@ -139,6 +162,7 @@ std::string JobOptionError(const pmj_JobOptions& o, bool hostModel) {
     if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
         return "the size fraction must lie between 0 and 1";
     if (o.refine < 0 || o.refine > 6) return "refine must be 0 to 6";
+    if (o.threads < 0 || o.threads > kMostJobThreads) return "threads must be 0 (the machine's cores) to " + std::to_string(kMostJobThreads);
     if (!(o.smallestSize >= 0.0) || !std::isfinite(o.smallestSize)) return "the smallest size must be a positive length";
     if (o.tetMesher != "auto" && o.tetMesher != "ghs" && o.tetMesher != "tgrid")
         return "the tetrahedral mesher must be ghs, tgrid or auto, not \"" + o.tetMesher + "\"";
@@ -178,6 +202,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     const std::string database = swap ? swap->Path() : o.database;
     JobState own;
     JobState& s = state ? *state : own;
+    const FacetThreads threads(o.threads);
     std::string why;
     std::unique_ptr<SurfaceMesher> surfaceMesher = Mesher(o.road, why);
     HostSink sink(callbacks, reports);
@@ -277,7 +302,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     stage("surface mesh", true, [&] {
         // The smallest size the seeds were bounded by bounds the sizes inside the faces too.
         surfaceMesher->SetSmallestSize(s.seeds.smallestSize);
-        surfaceMesher->SetThinWalls(s.seeds.thinWalls);
+        surfaceMesher->SetThinWalls(s.seeds.thinWalls, s.seeds.wallGaps);
         s.surface = job.MeshSurface(*surfaceMesher, s.seeds.elementSize);
         r.surfaceNodes = s.surface.Nodes();
         r.triangles = s.surface.Triangles();
@@ -322,6 +347,38 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);
     if (r.failedStage.empty() && !r.done)
         r.error = r.quality.inverted ? "the mesh has inverted elements" : "the database read back different";
+    // A solid whose own faces cross each other (found by the surface check, or by a face no road
+    // meshed crossing another) is rebuilt as the region they enclose, and the stages run again on
+    // it from its model, into the same database (once: its faces then no longer cross). When it
+    // cannot be rebuilt, the surface's failure stands.
+    const auto failedFaces = [&] {
+        std::vector<int> faces;
+        for (const pmj_FaceFailure& f : r.failures)
+            if (!f.meshed) faces.push_back(f.face);
+        return faces;
+    };
+    if (!hostModel && ((r.failedStage == "surface check" && job.OwnFacesCross()) ||
+                       (r.failedStage == "surface mesh" && job.FailedFacesCross(failedFaces())))) {
+        const pmj_JobResult crossed = r;
+        r.failedStage.clear();
+        r.error.clear();
+        run("solid rebuild", [&] { s.rebuild = job.RebuildCrossingSolid(); });
+        if (r.failedStage.empty() && s.rebuild.done) {
+            // What the first run found of faces of the old model is no longer the model's.
+            s.faceFailure.reset();
+            pmj_JobOptions again = o;
+            again.database = database;
+            pmj_JobResult second = RunJobStages(job, hostModel, again, callbacks, &s, reports, false);
+            second.times.insert(second.times.begin(), r.times.begin(), r.times.end());
+            second.notes.insert(second.notes.begin(), "solid " + std::to_string(s.rebuild.solid) +
+                                                          ": its own faces crossed; rebuilt as the region they enclose");
+            r = std::move(second);
+        } else {
+            const std::vector<pmj_StageTime> times = r.times;
+            r = crossed;
+            r.times = times;
+        }
+    }
     if (swap) {
         const bool done = r.done;
         if (swap->Finish(done ? 0 : 1, r.databaseNote) != 0 && done) {

@@ -7,6 +7,7 @@
 
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FilledSurface.h"
+#include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
@@ -38,6 +39,7 @@
 #include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GMAdo.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -194,6 +196,34 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
 
 std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
 
+namespace {
+
+// A four-sided face whose opposite sides differ in length more than this is no face for a mapped
+// mesh: a sector of a plane between a long arc and one a twentieth of its length, matched, passes
+// the short arc's single element to the long one and on along the round beside it, whose chords
+// then cut across it.
+constexpr double kMappedSideRatio = 4.0;
+
+double SideLength(const gml_CoedgeList& side) {
+    double length = 0.0;
+    for (const gml_CoedgeListNode* n = side.First(); n; n = n->Next()) length += n->Data()->EdgeLength();
+    return length;
+}
+
+bool OppositeSidesAlike(const gml_FaceGI& face, double cornerTolerance, double reflexTolerance) {
+    gml_CoedgeList** sides = nullptr;
+    const int count = mut_GetFaceSides(&face, &sides, cornerTolerance, reflexTolerance);
+    bool alike = count == 4;
+    for (int s = 0; alike && s < 2; ++s) {
+        const double a = SideLength(*sides[s]), b = SideLength(*sides[s + 2]);
+        alike = a > 0.0 && b > 0.0 && std::max(a, b) <= kMappedSideRatio * std::min(a, b);
+    }
+    mut_DeleteSides(sides, count);
+    return alike;
+}
+
+}  // namespace
+
 SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize, bool ownSeed) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
@@ -273,6 +303,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // size (an edge shorter than that, a sliver's end, grades no further; at the smallest size
     // itself the quad-dominant road leaves triangles of no area on the pin sockets' short edges).
     densities.GradeCountsAtVertices(model, kEdgeGrading, facts.smallestSize / kEdgeGrading);
+    // A planar face whose loops lie closer than their chords sag (a shoulder barely proud of a
+    // pin) would have its boundary cross itself: its curved edges go finer first, and the
+    // matching passes their counts on.
+    SeparateCrossingLoops(model);
     // Interval matching over the four-sided faces (those a mapped mesh can take). The pieces of
     // a face split along its seams are four-sided by their seam edges alone: matched, a piece
     // would pass the count of one end's circle to the other's, where the part itself has no
@@ -281,7 +315,8 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // degrees).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)
-        if (!m->seamPieces.count(face->CaxRepresentation().entity) && mut_FaceFourSided(*face, 30.0, 36.0))
+        if (!m->seamPieces.count(face->CaxRepresentation().entity) && mut_FaceFourSided(*face, 30.0, 36.0) &&
+            OppositeSidesAlike(*face, 30.0, 36.0))
             mapped.push_back(face);
     facts.mappedFaces = static_cast<int>(mapped.size());
     if (!mapped.empty()) {
@@ -299,9 +334,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     }
     // Curved sides of walls thin against the size take chords finer than the size (their sag a
     // share of the wall): measured now, so that the counts expected include them.
-    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag);
-    const dns_MeshEstimate expected =
-        dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, FinerFaces(facts.thinWalls));
+    // The faces across their gaps grade from the walls' sides, and count so too.
+    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize,
+                                                       FinerFaces(facts.thinWalls, facts.wallGaps));
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;

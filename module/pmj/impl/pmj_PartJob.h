@@ -64,6 +64,7 @@ struct SeedFacts {
     std::string matchMessage;        // the solver's text when it found no solution
     double smallestSize = 0.0;       // the bound of the curvature seeds and of the sizes inside faces
     std::map<int, ThinWall> thinWalls;  // by face: curved sides of walls thin against the size
+    WallGaps wallGaps;                  // the faces across those walls' gaps, their sides bound
     double triangles = 0.0;          // the counts expected from the area, volume and seeds
     double tetrahedra = 0.0;
 };
@@ -238,8 +239,17 @@ public:
     // the sizes grown from them start no smaller.
     void SetSmallestSize(double size) { m_Smallest = size; }
     double SmallestSize() const { return m_Smallest; }
-    // The thin walls' faces, each held to its own sag limit (SeedFacts::thinWalls).
-    void SetThinWalls(const std::map<int, ThinWall>& walls) { m_ThinWalls = walls; }
+    // The thin walls' faces, each held to its own sag limit (SeedFacts::thinWalls), and the faces
+    // across their gaps, whose sides the walls' points bound (SeedFacts::wallGaps).
+    void SetThinWalls(const std::map<int, ThinWall>& walls, const WallGaps& gaps = {}) {
+        m_ThinWalls = walls;
+        m_WallGaps = gaps.points;
+    }
+    // The points that bound face f's sides across thin walls' gaps; null for none.
+    const std::vector<WallPoint>* WallGapPoints(int f) const {
+        const auto it = m_WallGaps.find(f);
+        return it == m_WallGaps.end() || it->second.empty() ? nullptr : &it->second;
+    }
     // Face f's sag limit relative to the size: its wall's, or partSag.
     double WallSag(int f, double partSag) const {
         const auto it = m_ThinWalls.find(f);
@@ -270,6 +280,7 @@ public:
 private:
     double m_Smallest = 0.0;
     std::map<int, ThinWall> m_ThinWalls;
+    std::map<int, std::vector<WallPoint>> m_WallGaps;
     std::vector<int> m_Shapes;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
@@ -295,6 +306,17 @@ struct CrossingFacts {
     int reseededEdges = 0;    // edges seeded finer because their seeds made a crossing
     // The check was the bridge's own, made alongside the tetrahedra (kept for MeshVolume).
     bool withTetrahedra = false;
+};
+
+// A solid whose own faces cross each other, rebuilt as the region they enclose
+// (PartJob::RebuildCrossingSolid).
+struct SolidRebuildFacts {
+    bool tried = false;   // the surface check found the part's own faces crossing
+    bool done = false;    // the job's body is the rebuilt one
+    int solid = 0;        // the first solid rebuilt (1-based)
+    int solids = 0;       // solids rebuilt
+    double volumeBefore = 0.0, volumeAfter = 0.0;
+    std::string why;      // why not, when not done
 };
 
 class PartJob {
@@ -342,6 +364,17 @@ public:
     // on this surface returns those tetrahedra; otherwise the check runs on its own as without.
     CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize,
                                 const std::string& volumeMesher = std::string());
+    // Whether MendCrossings last ended on two of the part's own faces crossing each other.
+    bool OwnFacesCross() const;
+    // Whether a face no road meshed (1-based) crosses another face of the part's own (their
+    // geometry interpenetrates): a surface stage that ended so ends as MendCrossings does on such
+    // faces. Looked at only once the surface has failed.
+    bool FailedFacesCross(const std::vector<int>& failed);
+    // After MendCrossings or the surface ended so: each solid whose faces cross is rebuilt as the region they
+    // enclose, and the job's body becomes the rebuilt one, its model to be built again
+    // (BuildModel) and the stages after it run again. Once a job only, and never on a model the
+    // host holds: not done then, with the reason.
+    SolidRebuildFacts RebuildCrossingSolid();
     // "tgrid" or "ghs": the two tetrahedral mesher bridges. The element size (0: none) bounds
     // the interior's tetrahedra where the bridge takes it; otherwise they follow the surface's
     // mean edge, which on parts with small features is far below the element size.

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "aci/impl/aci_EnclosedRegion.h"
+#include "aci/impl/aci_caxFaceCells.h"
+#include "app/gsl/gsl_BBox.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "dns/impl/dns_EdgeDensity.h"
@@ -113,6 +116,42 @@ std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<int
     return {0, 0};
 }
 
+// Where a face no road meshed is looked into, at most kMostFacesLooked of them and kMostFacesNear
+// faces about them are, each tried against every face of the model whose box meets its own.
+constexpr std::size_t kMostFacesLooked = 8;
+constexpr std::size_t kMostFacesNear = 64;
+
+// The kernel's box of every face of the model (index 0 unused).
+std::vector<gsl_BBox> FaceBoxes(gml_GeometricModel& model) {
+    std::vector<gsl_BBox> boxes(static_cast<std::size_t>(model.NumberOfFaces()) + 1);
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        cax_ENTITY e = model.GetFace(f)->CaxRepresentation();
+        cax_BBox box{0, 0, 0, -1, -1, -1};
+        if (cax_Face_GetBBox(&e, &box) == 0 && box.maxX >= box.minX)
+            boxes[static_cast<std::size_t>(f)] = gsl_BBox(gsl_Point(box.minX, box.minY, box.minZ), gsl_Point(box.maxX, box.maxY, box.maxZ));
+    }
+    return boxes;
+}
+
+// A face of the list and another face of the model (the first such pair) that share no edge, whose
+// boxes meet and whose own geometry interpenetrates; empty when none do.
+std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vector<int>& faces,
+                                     const std::vector<gsl_BBox>& boxes) {
+    for (int f : faces) {
+        const gml_FaceGI* a = model.GetFace(f);
+        for (int g = 1; a && g <= model.NumberOfFaces(); ++g) {
+            const gml_FaceGI* b = model.GetFace(g);
+            const gml_CoedgeGI* shared = nullptr;
+            int clash = 0;
+            if (!b || b == a || !boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) ||
+                a->CommonEdge(*b, shared) || !a->Clash(*b, clash))
+                continue;
+            if (clash == gml_FaceGI::kClashInterpenetrating) return {f, g};
+        }
+    }
+    return {0, 0};
+}
+
 std::string Names(const std::set<int>& faces) {
     std::string list;
     for (int f : faces) list += (list.empty() ? "" : ", ") + std::to_string(f);
@@ -125,6 +164,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
                                      const std::string& volumeMesher) {
     CrossingFacts facts;
     m->early.reset();
+    m->ownCrossing = {0, 0};
     if (!volumeMesher.empty()) {
         // The bridges run the same check beside their meshing and take their tetrahedra only
         // when it finds nothing: on a surface that does not cross (most parts) that check is
@@ -187,6 +227,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (faces.empty()) return facts;
         if (round == 0) {
             const auto [a, b] = FacesThatCross(*m->model, faces);
+            if (a > 0) m->ownCrossing = {a, b};
             if (a > 0)
                 throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
@@ -235,4 +276,63 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         }
         ++facts.rounds;
     }
+}
+
+bool PartJob::OwnFacesCross() const { return m->ownCrossing.first > 0; }
+
+bool PartJob::FailedFacesCross(const std::vector<int>& failed) {
+    if (!m->model || failed.empty()) return false;
+    // The crossing need not be the failed face's own: a face is not asked about faces it shares
+    // an edge with (a lead's bend against its own straights), and the straights that cross stand
+    // beside it. So every face whose box meets a failed face's is asked.
+    gml_GeometricModel& model = *m->model;
+    const std::vector<gsl_BBox> boxes = FaceBoxes(model);
+    std::vector<int> near;
+    for (std::size_t i = 0; i < failed.size() && i < kMostFacesLooked; ++i) {
+        const int f = failed[i];
+        if (f < 1 || f > model.NumberOfFaces()) continue;
+        for (int g = 1; g <= model.NumberOfFaces() && near.size() < kMostFacesNear; ++g)
+            if ((g == f || boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)])) &&
+                std::find(near.begin(), near.end(), g) == near.end())
+                near.push_back(g);
+    }
+    m->ownCrossing = FacesCrossingAny(model, near, boxes);
+    return OwnFacesCross();
+}
+
+SolidRebuildFacts PartJob::RebuildCrossingSolid() {
+    SolidRebuildFacts facts;
+    facts.tried = OwnFacesCross();
+    if (!facts.tried) {
+        facts.why = "no faces of the part's own were found crossing";
+        return facts;
+    }
+    if (m->hostModel) {
+        facts.why = "the model is the host's, whose faces the job does not change";
+        return facts;
+    }
+    if (m->solidRebuilt) {
+        facts.why = "the solid was rebuilt once already";
+        return facts;
+    }
+    cax_BODY region{nullptr};
+    aci_EnclosedRegion r;
+    if (cax_Body_EnclosedRegion(&m->body, &region, &r) != 0 || !region.body) {
+        facts.why = r.lumps > 0 && r.rebuilt == 0 ? std::string("the engine found no solid's faces crossing")
+                                                  : "the engine could not make one valid solid of the region (" + r.why + ")";
+        return facts;
+    }
+    // The model (and the controls over it) go, and with the model the body as it was.
+    m->early.reset();
+    m->controls.reset();
+    m->model = gml_GMHandle();
+    m->body = region;
+    m->solidRebuilt = true;
+    m->ownCrossing = {0, 0};
+    facts.done = true;
+    facts.solid = r.first;
+    facts.solids = r.rebuilt;
+    facts.volumeBefore = r.volumeBefore;
+    facts.volumeAfter = r.volumeAfter;
+    return facts;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pmj/impl/pmj_PartControls.h"
@@ -47,4 +48,7 @@ struct PartJob::Impl {
         VolumeMesh volume;
     };
     std::unique_ptr<EarlyVolume> early;
+    // The two faces (1-based) of the part's own that MendCrossings found crossing; 0 when none.
+    std::pair<int, int> ownCrossing{0, 0};
+    bool solidRebuilt = false;  // RebuildCrossingSolid replaced the body
 };

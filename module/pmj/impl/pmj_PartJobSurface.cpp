@@ -29,6 +29,7 @@
 #include "vtp/impl/vtp_Face.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphMesher.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "btr/impl/btr_Mesh.h"
 
 namespace {
@@ -93,12 +94,18 @@ struct FaceResult {
 
     // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
     // cleans up (nothing for triangles). False, the reason in why, when the quads do not keep the
-    // triangles' boundary or one is folded: the face is then meshed as triangles.
-    bool MakeQuads(std::string& why) {
+    // triangles' boundary or one is folded: the face is then meshed as triangles. So too on a
+    // thin wall's face (thinWall: held to its wall's sag limit) when the quads keep fewer than
+    // half the inside nodes that limit gave its triangles: a boundary of few sides closes into
+    // as few quads, whose chords then cut into the wall (a cylinder face of four sides and 16
+    // inside nodes became one quad, as it was without the limit).
+    bool MakeQuads(std::string& why, bool thinWall) {
         if (!qmorph) return true;
         std::vector<std::array<int, 4>> elements;
         FaceElements(*refiner, nullptr, elements);
         const auto before = FreeSides(FaceNodes(*refiner), elements);
+        // Each boundary loop has as many nodes as sides.
+        const int rim = static_cast<int>(before.size()), inside = refiner->NumNodes() - rim;
         complete = qmorph->QMorph(true);
         qmorph->SmoothAndCleanup(true);
         if (!FaceElements(*refiner, qmorph, elements)) {
@@ -106,6 +113,8 @@ struct FaceResult {
             return false;
         }
         why = QuadFaceFault(FaceNodes(*refiner), elements, before);
+        if (why.empty() && thinWall && 2 * (refiner->NumNodes() - rim) < inside)
+            why = "the quads keep fewer than half the inside nodes of the thin wall's triangles";
         return why.empty();
     }
 };
@@ -206,6 +215,15 @@ public:
         std::vector<std::vector<std::pair<int, int>>> together;
         cax_DisplayMesh* all = m_Kind == kFacets ? FacetsOfModel(model, elementSize, together) : nullptr;
         const std::unique_ptr<cax_DisplayMesh, void (*)(cax_DisplayMesh*)> allOwned(all, [](cax_DisplayMesh* m) { cax_DisplayMesh_Delete(m); });
+        // Every face's roads start from its coarse facets: the engine's meshes of them all made
+        // ahead, on the kernel's facet threads.
+        const PremeshedFacets ahead;
+        if (m_Kind != kFacets) {
+            std::vector<std::pair<gml_FaceGI*, double>> fresh;
+            for (int f = 1; f <= faces; ++f)
+                if (!keep || !m_Kept.Has(f)) fresh.push_back({model.GetFace(f), FaceSize(f, elementSize)});
+            PremeshFacetsOf(fresh, Facets::kCoarse);
+        }
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
                                       faces);
@@ -222,7 +240,7 @@ public:
             }
             const auto again = m_Again.find(f);
             const int round = again == m_Again.end() ? 0 : again->second;
-            const double size = round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
+            const double size = FaceSize(f, elementSize);
             const auto road = m_Free.find(f);
             const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
             if (m_Kind == kFacets && all) {
@@ -250,7 +268,8 @@ public:
             // is meshed as triangles rather than failing the part; it is listed as the
             // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
             // limit (the finer sizes leave a road no room: a torus's triangles cut across its
-            // face) goes again at the part's own limit, as before, rather than not at all.
+            // face) goes again at the part's own limit, as before, rather than not at all; so
+            // does a face across a wall's gap that no road meshes at the sides the wall bounds.
             auto retry = [&](bool asQuads, const char* how) {
                 partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
                 delaunayFailures.resize(sizes[3]);
@@ -261,7 +280,7 @@ public:
                 return meshed;
             };
             bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
-            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag;
+            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag || WallGapPoints(f);
             if (!done && quads) done = retry(false, "as triangles: ");
             if (!done && thin) {
                 m_LooseSag = true;
@@ -330,12 +349,20 @@ private:
     Kind m_Kind;
     double m_Sag = kPartSeedSag;  // the face on its roads: its sag limit (a thin wall's or the part's)
     bool m_LooseSag = false;      // the face again at the part's sag limit, its wall's refused
+    // The face's sides across thin walls' gaps (none at the part's sag limit, nor as quads).
+    std::unique_ptr<tri_SizeLimit> m_Limit;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
     bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
     std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
     // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
     std::map<int, int> m_Again;
     static constexpr int kFinestRound = 4;
+    // The size a face is meshed at: the element size, halved on the later rounds of a mend.
+    double FaceSize(int f, double elementSize) const {
+        const auto again = m_Again.find(f);
+        const int round = again == m_Again.end() ? 0 : again->second;
+        return round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
+    }
     KeptFaces m_Kept;          // the faces' meshes of the last surface, for a mend
     bool m_Mending = false;    // MeshAgain or Reseeded since the last surface
     double m_KeptSize = 0.0;   // the element size of the faces kept
@@ -399,6 +426,10 @@ private:
         // triangles by them, and the fit starts from them.
         CoarseFacets coarse(face, size);
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
+        // A face meshed quad-dominant keeps its own sizes: the QMorph mesher pairs the graded
+        // triangles into quads whose tetrahedra came out worse than the ungraded ones.
+        const std::vector<WallPoint>* gap = m_LooseSag || quads ? nullptr : WallGapPoints(f);
+        m_Limit = gap ? std::make_unique<tri_SizeLimit>(GapLimit(*gap, size)) : nullptr;
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
             State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
@@ -539,7 +570,7 @@ private:
             }
         }
         FreeFaceMesh free;
-        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize())) return kFailed;
+        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize(), m_Limit.get())) return kFailed;
         const bool remeshed = free.remeshed;
         NewRefiner(out);
         out.start = std::move(free.mesh);
@@ -594,7 +625,7 @@ private:
                 out = FaceResult();
                 return MeshByDelaunay(f, face, size, coarse, out, why, false);
             }
-            if (!out.MakeQuads(why)) {
+            if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();
                 return kFailed;
             }
@@ -694,7 +725,7 @@ private:
                 out = FaceResult();
                 return kFailed;
             }
-            if (!out.MakeQuads(why)) {
+            if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();
                 return kFailed;
             }

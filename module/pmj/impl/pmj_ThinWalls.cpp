@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_DisplayFacets.h"
 #include "pmj/impl/pmj_FacetGaps.h"
+#include "tri/impl/tri_PointGrid.h"
+#include "tri/impl/tri_SizeLimit.h"
 
 namespace {
 
@@ -30,8 +33,10 @@ double ThinWallSag(double gap, double bend, double size, double smallest, double
     return std::min(partSag, std::max(kGapSagShare * gap, least) / size);
 }
 
-std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag) {
+std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag,
+                                      WallGaps* across) {
     std::map<int, ThinWall> walls;
+    if (across) *across = WallGaps();
     std::vector<std::vector<std::pair<int, int>>> ranges;
     const std::unique_ptr<cax_DisplayMesh, void (*)(cax_DisplayMesh*)> facets(FacetsOfModel(model, size, ranges),
                                                                              [](cax_DisplayMesh* m) {
@@ -41,8 +46,17 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
     const cax_DisplayMesh& mesh = *facets;
     auto at = [&](int n) { return &mesh.positions[3 * n]; };
     auto normal = [&](int n) { return &mesh.normals[3 * n]; };
+    auto facetArea = [&](int t) {
+        const int* e = &mesh.elements[3 * t];
+        double u[3], w[3];
+        for (int c = 0; c < 3; ++c) u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
+        return 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                               std::pow(u[0] * w[1] - u[1] * w[0], 2));
+    };
     // Gaps wider than a thin wall's are not measured.
     const FacetGaps gaps(facets.get(), &ranges, kThinGap * size);
+    // By wall: its facets' nodes and the faces met across its gap.
+    std::map<int, std::pair<std::set<int>, std::set<int>>> met;
     // All from the facets, whose nodes lie on the face with its normals there: a part of many
     // faces asks no search of each surface.
     for (int f = 1; f <= model.NumberOfFaces() && static_cast<std::size_t>(f) <= ranges.size(); ++f) {
@@ -67,10 +81,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         std::vector<double> bends;
         for (int t : own) {
             const int* e = &mesh.elements[3 * t];
-            double u[3], w[3];
-            for (int c = 0; c < 3; ++c) u[c] = at(e[1])[c] - at(e[0])[c], w[c] = at(e[2])[c] - at(e[0])[c];
-            area += 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
-                                    std::pow(u[0] * w[1] - u[1] * w[0], 2));
+            area += facetArea(t);
             // The bend across the triangle: the largest turn of the normals per length along a
             // side.
             double bend = -1.0;
@@ -101,19 +112,89 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         // more than the rest, and sides held to it would stop the wall's limit everywhere.
         std::nth_element(bends.begin(), bends.begin() + static_cast<std::ptrdiff_t>(bends.size() / 2), bends.end());
         const double bend = bends[bends.size() / 2];
-        const double sag = ThinWallSag(gaps.Gap(f, points, normals), bend, size, smallest, partSag);
+        std::set<int> faces;
+        const double sag = ThinWallSag(gaps.Gap(f, points, normals, &faces), bend, size, smallest, partSag);
         if (!(sag < partSag)) continue;
         ThinWall wall;
         wall.sag = sag;
         wall.side = std::min(size, std::sqrt(8.0 * sag * size / bend));
         wall.area = area;
         walls[f] = wall;
+        std::set<int> nodes;
+        for (int t : own)
+            for (int k = 0; k < 3; ++k) nodes.insert(mesh.elements[3 * t + k]);
+        met[f] = {std::move(faces), std::move(nodes)};
+    }
+    if (!across) return walls;
+    // Each wall's nodes no closer than half its side: the bound they give differs from that of
+    // all of them by a quarter of the side's growth at most, and a face of fine facets gives
+    // no more points than its mesh has nodes.
+    for (const auto& [f, wall] : walls) {
+        const auto& [faces, nodes] = met[f];
+        const double apart = 0.5 * wall.side;
+        tri_PointGrid kept(apart);
+        std::vector<WallPoint> points;
+        for (int n : nodes) {
+            const gsl_Point p(at(n)[0], at(n)[1], at(n)[2]);
+            if (kept.FirstNear(p, apart, points.size()) != points.size()) continue;
+            kept.Add(p, points.size());
+            points.push_back({{p.X(), p.Y(), p.Z()}, wall.side});
+        }
+        for (int g : faces)
+            if (g != f) {
+                auto& to = across->points[g];
+                to.insert(to.end(), points.begin(), points.end());
+            }
+    }
+    // A wall across another is held finer only by points finer than its own side: the others
+    // bound nothing on it.
+    for (auto it = across->points.begin(); it != across->points.end();) {
+        const auto wall = walls.find(it->first);
+        if (wall != walls.end())
+            std::erase_if(it->second, [&](const WallPoint& p) { return !(p.side < 0.98 * wall->second.side); });
+        it = it->second.empty() ? across->points.erase(it) : std::next(it);
+    }
+    // The triangles the bound asks of each face across, over its facets at their middles. A face
+    // the bound leaves at its own size everywhere there takes none.
+    for (auto it = across->points.begin(); it != across->points.end();) {
+        const int g = it->first;
+        const auto wall = walls.find(g);
+        const double own = wall != walls.end() ? wall->second.side : size;
+        const tri_SizeLimit limit = GapLimit(it->second, size);
+        double area = 0.0, count = 0.0, least = own;
+        if (static_cast<std::size_t>(g) <= ranges.size())
+            for (const auto& [first, end] : ranges[static_cast<std::size_t>(g - 1)])
+                for (int t = std::max(0, first); t < std::min(end, mesh.elementCount); ++t) {
+                    const int* e = &mesh.elements[3 * t];
+                    double m[3];
+                    for (int c = 0; c < 3; ++c) m[c] = (at(e[0])[c] + at(e[1])[c] + at(e[2])[c]) / 3.0;
+                    const double a = facetArea(t);
+                    const double side = std::min(own, limit.At(gsl_Point(m[0], m[1], m[2])));
+                    least = std::min(least, side);
+                    area += a;
+                    count += a / (side * side);
+                }
+        if (!(least < 0.98 * own)) {
+            it = across->points.erase(it);
+            continue;
+        }
+        // A wall across another is counted at its own side.
+        if (wall == walls.end() && area > 0.0 && count > 0.0) across->faces.push_back({area, std::sqrt(area / count)});
+        ++it;
     }
     return walls;
 }
 
-std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls) {
+tri_SizeLimit GapLimit(const std::vector<WallPoint>& points, double size) {
+    tri_SizeLimit limit(size, kGapGrowth);
+    for (const WallPoint& p : points) limit.Add(gsl_Point(p.at[0], p.at[1], p.at[2]), p.side);
+    limit.Build();
+    return limit;
+}
+
+std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls, const WallGaps& gaps) {
     std::vector<dns_FaceSide> faces;
     for (const auto& [f, wall] : walls) faces.push_back({wall.area, wall.side});
+    faces.insert(faces.end(), gaps.faces.begin(), gaps.faces.end());
     return faces;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dns/impl/dns_MeshEstimate.h"
+#include "tri/impl/tri_SizeLimit.h"
 
 class gml_GeometricModel;
 
@@ -35,11 +36,39 @@ constexpr double kGapShortestSide = 0.25;
 // size) asks. partSag when the gap is none (0) or not thin.
 double ThinWallSag(double gap, double bend, double size, double smallest, double partSag);
 
+// The sides of a face across a thin wall's gap (a plane the wall's curved side runs close to)
+// grow from the wall's side at this rate per unit of distance from the wall: at the element size
+// there, the tetrahedra across the gap would join the wall's short sides to long ones.
+constexpr double kGapGrowth = 0.5;
+
+// A point of a thin wall's face and the side the wall takes there.
+struct WallPoint {
+    double at[3] = {0, 0, 0};
+    double side = 0.0;
+};
+
+// The faces across thin walls' gaps.
+struct WallGaps {
+    // By face (1-based): the points of the walls it faces across their gaps, which bound its
+    // sides (each point's side growing at kGapGrowth), at most the size; a face they would
+    // leave at its own size (a wall's at its side) is not listed, nor a wall's points no finer
+    // than the side of the wall they bound.
+    std::map<int, std::vector<WallPoint>> points;
+    // Those faces as the estimate counts them: each one's area and the side that meshes it with
+    // as many triangles as its bound sizes do.
+    std::vector<dns_FaceSide> faces;
+};
+
 // By model face (1-based): the curved faces whose limit is below partSag, the gaps measured
 // along their normals at points of the body's display facets to the other faces' facets, the
-// bend the median of the principal curvatures' largest there.
+// bend the median of the principal curvatures' largest there. With gaps, the faces met across
+// those walls' gaps.
 // Empty when the body could not be faceted.
-std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag);
+std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag,
+                                      WallGaps* gaps = nullptr);
 
-// The faces as the estimate counts them.
-std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls);
+// The bound the points give a face across their walls' gaps, at most the size.
+tri_SizeLimit GapLimit(const std::vector<WallPoint>& points, double size);
+
+// The faces as the estimate counts them: the walls, and the faces across their gaps (gaps.faces).
+std::vector<dns_FaceSide> FinerFaces(const std::map<int, ThinWall>& walls, const WallGaps& gaps = {});

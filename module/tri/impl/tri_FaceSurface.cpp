@@ -5,6 +5,7 @@
 
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "vtp/impl/vtp_Face.h"
 
 namespace {
@@ -17,6 +18,10 @@ constexpr double kTurn = 0.5;
 constexpr double kTightBend = 2.0;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
+// The fewest boundary points whose size field finds the near ones by place, not by a walk.
+constexpr std::size_t kManyAnchors = 256;
+// The most cubes of the anchors' grid a size looks over before it walks them all.
+constexpr double kMostCubes = 8.0;
 
 }  // namespace
 
@@ -112,14 +117,23 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
 
 tri_FaceSizeField::tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside,
                                      const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& chains,
-                                     const tri_FaceSurface* surface)
-    : m_Face(face), m_Surface(surface), m_Size(size), m_Sag(sag), m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size) {
+                                     const tri_FaceSurface* surface, const tri_SizeLimit* limit)
+    : m_Face(face), m_Surface(surface), m_Limit(limit && !limit->Empty() ? limit : nullptr), m_Size(size), m_Sag(sag),
+      m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size), m_Near(inside) {
     for (const auto& c : chains)
         for (std::size_t i = 0; i < c.size(); ++i)
             for (std::size_t j : {i - 1, i + 1})
                 if (j < c.size())
                     m_Spacing[c[i]] = std::min(m_Spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
     for (std::size_t a = 0; a < points.size(); ++a) m_Anchors.emplace_back(tri_Of(points[a]), m_Spacing[a]);
+    if (m_Anchors.size() >= kManyAnchors && std::isfinite(inside) && inside > 0.0) {
+        m_ByPlace = true;
+        m_LeastSpacing = *std::min_element(m_Spacing.begin(), m_Spacing.end());
+        for (std::size_t a = 0; a < m_Anchors.size(); ++a) {
+            const int i = static_cast<int>(a);
+            m_Near.Insert({i, i}, m_Anchors[a].first, m_Anchors[a].first);
+        }
+    }
 }
 
 double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
@@ -135,8 +149,25 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
         if (std::isfinite(bend) && bend > 0.0)
             h = std::min(h, std::max(0.25 * m_Inside, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));
     }
-    for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * tri_Distance(x, p));
-    return h;
+    // The bound from outside the face, where there is one, over what the face's own anchors give.
+    auto limited = [&](double v) { return m_Limit ? std::min(v, m_Limit->At(tri_At(x))) : v; };
+    auto walk = [&] {
+        for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * tri_Distance(x, p));
+        return h;
+    };
+    if (!m_ByPlace || !std::isfinite(h)) return limited(walk());
+    // The anchors within a reach, the reach grown until none farther can take the size below
+    // what the nearer gave (an anchor at d gives at least the least spacing + grading d): the
+    // same least as the walk over all, the near ones mostly deciding it at once. A reach of many
+    // cubes walks them all.
+    for (double reach = m_Near.Cube(); reach <= kMostCubes * m_Near.Cube(); reach *= 2.0) {
+        m_Near.Each(x, reach, [&](const tri_SideGrid::Side& side) {
+            const auto& [p, s] = m_Anchors[static_cast<std::size_t>(side.first)];
+            h = std::min(h, s + kGrading * tri_Distance(x, p));
+        });
+        if (!(m_LeastSpacing + kGrading * reach < h)) return limited(h);
+    }
+    return limited(walk());
 }
 
 bool tri_TurnsInsideOut(const gml_FaceGI& face, int steps) {

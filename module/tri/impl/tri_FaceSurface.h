@@ -9,9 +9,11 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "tri/impl/tri_FaceFeet.h"
+#include "tri/impl/tri_SideGrid.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
+class tri_SizeLimit;
 class vtp_Face;
 
 inline tri_Vec3 tri_Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
@@ -68,8 +70,10 @@ class tri_FaceSizeField {
 public:
     // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
     // `surface`, the face's (may be null), gives the parameters of the points it has feet for.
+    // `limit` (may be null) bounds the size from outside the face (tri_SizeLimit).
     tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
-                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr);
+                      const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr,
+                      const tri_SizeLimit* limit = nullptr);
     double operator()(const tri_Vec3& x) const;
     // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
     // most the size.
@@ -78,8 +82,14 @@ public:
 private:
     const gml_FaceGI& m_Face;
     const tri_FaceSurface* m_Surface;
+    const tri_SizeLimit* m_Limit;
     double m_Size, m_Sag, m_Inside;
     bool m_Planar;
     std::vector<double> m_Spacing;
     std::vector<std::pair<tri_Vec3, double>> m_Anchors;
+    // The anchors by place, each as a segment (i, i) of no length, on a face of many; and their
+    // least spacing. An anchor lowers the size at a point only within (size - least) / grading.
+    tri_SideGrid m_Near;
+    bool m_ByPlace = false;
+    double m_LeastSpacing = 0.0;
 };

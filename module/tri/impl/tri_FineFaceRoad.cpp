@@ -188,7 +188,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit);
     const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
     // The boundary's sides change only where a seed splits a side or is attached by a triangle of

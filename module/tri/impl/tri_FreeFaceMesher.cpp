@@ -19,6 +19,7 @@
 #include "tri/impl/tri_ClosedFaceRoad.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_GradedSize.h"
+#include "tri/impl/tri_SizeLimit.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
 #include "tri/impl/tri_SeamBandRoad.h"
@@ -135,6 +136,8 @@ public:
          double smallest)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds), m_Claim(claim), m_Smallest(smallest) {}
 
+    void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit && !limit->Empty() ? limit : nullptr; }
+
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::vector<std::array<double, 2>>& params, std::string& why) {
         dtr_Triang2D t(m_Face, 40 * std::max(1, m_Face->CoedgeCount()), false);
@@ -188,7 +191,7 @@ public:
         HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
         // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
-        if (!m_Graded.Empty()) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+        if (!m_Graded.Empty() || m_Limit) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
         Pack(MeshSource{m_Refiner}, nodes, triangles, boundary, params);
         return true;
     }
@@ -201,6 +204,7 @@ private:
     const SeedMap* m_Seeds;
     bool m_Claim;
     double m_Smallest;  // model units
+    const tri_SizeLimit* m_Limit = nullptr;  // model units
     // The largest sag of a boundary chord (model units): the sag limit of the size, held on a
     // planar face to what its area bound allows (Boundary).
     double m_ChordSag = 0.0;
@@ -219,13 +223,36 @@ private:
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
     std::vector<std::pair<int, gsl_Point>> m_OffPlace;  // nodes put on a chord, with their places
     tri_GradedSize m_Graded{0.0, kSizeGrowth};
+    tri_GradedSize m_Cap{0.0, kSizeGrowth};  // the size limit in the plane (SetSizeLimit)
 
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
     // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
     // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
-    // keep the interpolated sizes their solid meshes were measured with.
+    // keep the interpolated sizes their solid meshes were measured with. A size limit caps the
+    // sizes either way, met at the point of the surface the plane's point stands for, in the
+    // plane's units: where it does not bind, the face meshes as without it.
     void Grade() {
+        if (m_Limit) {
+            const double virtualPerModel = m_VirtualSize / m_Size;
+            m_Cap = tri_GradedSize(m_InsideSize, kSizeGrowth);
+            m_Cap.SetLimit([this, virtualPerModel](const gsl_Point& x) {
+                gsl_Point at;
+                m_Face->EvaluatePositionAtUV(at, m_Plane.U(x.X()), m_Plane.V(x.Y()));
+                return virtualPerModel * m_Limit->At(at);
+            });
+            m_Cap.Build();
+            m_Refiner.SetSizeCap(&m_Cap);
+        }
+        GradeFromSides();
+        if (!m_Limit) return;
+        const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
+        for (int n = 0; n <= m_Refiner.LastNode(); ++n)
+            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE)
+                m_Refiner.SetElemSize(n, std::min(m_Refiner.ElemSize(n), m_Cap.SizeAt(m_Refiner.NodeCoord(n))));
+    }
+
+    void GradeFromSides() {
         if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
         m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
         const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
@@ -913,6 +940,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
             Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace, m_Smallest);
+            road.SetSizeLimit(m_Limit);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, m_Params, why)) return true;
             // A boundary whose points could not all be put at their places may go when each
             // place takes only its nearest point.
@@ -921,6 +949,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             if (!plane && !m_OneClaimPerPlace) {
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true, m_Smallest);
+                claimed.SetSizeLimit(m_Limit);
                 std::string again;
                 if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, m_Params, again)) return true;
             }

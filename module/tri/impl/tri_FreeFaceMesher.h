@@ -19,6 +19,7 @@
 
 class gml_CoedgeGI;
 class gml_FaceGI;
+class tri_SizeLimit;
 
 class tri_FreeFaceMesher {
 public:
@@ -50,6 +51,11 @@ public:
     // SetSmallestSize). The boundary nodes stay at their seeds whatever their spacing.
     void SetSmallestSize(double size) { m_Smallest = size; }
 
+    // A bound on the sizes inside the face (model units; null, the default, for none; it must
+    // outlive Mesh): the sizes of the face's parameter plane road keep to it, the refiner's
+    // front stepping down to it; where it does not bind the face meshes as without it.
+    void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit; }
+
     // Meshes the face at element size `size` (model units); false with the reason in why when the
     // face cannot be triangulated or the refiner fails. An earlier result is dropped first.
     bool Mesh(double size, std::string& why);
@@ -69,6 +75,7 @@ private:
     double m_Area;
     bool m_OneClaimPerPlace = false;
     double m_Smallest = 0.0;
+    const tri_SizeLimit* m_Limit = nullptr;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;

@@ -7,12 +7,14 @@
 #include <map>
 #include <numeric>
 #include <queue>
+#include <set>
 #include <utility>
 
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_SideGrid.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
@@ -34,6 +36,9 @@ constexpr std::size_t kMostOthers = 48;
 // The least cosine of a new triangle's normal against the surface's at its corners, by try: the
 // last tries take any triangle turned the surface's way, for the remesher's flips to mend.
 constexpr double kAcross[] = {kKeptAcross, kKeptAcross, 0.1, 0.0};
+// The most triangles a face may take at the finer inside its bend asks for, below the smallest
+// size, when the front at the smallest size does not close.
+constexpr double kMostFinerTriangles = 200000.0;
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V Plus(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -77,8 +82,9 @@ bool Cross2(const double p[2], const double q[2], const double r[2], const doubl
 
 class Front {
 public:
-    Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points)
-        : m_Surface(surface), m_Size(size) {
+    // `cube`: the edge of the cubes the front's sides are found near a point by.
+    Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points, double cube)
+        : m_Surface(surface), m_Size(size), m_Grid(cube) {
         for (const gsl_Point& p : points) NewNode(tri_Of(p));
     }
 
@@ -137,6 +143,8 @@ private:
     std::vector<char> m_HasN;
     std::vector<int> m_Poles;   // singular points of the surface: nodes before any side reaches them
     std::map<std::pair<int, int>, int> m_Alive;  // the front's sides, each with its tries
+    std::set<std::pair<int, int>> m_Into;        // the front's sides b -> a as (b, a): those into a node
+    tri_SideGrid m_Grid;                         // the front's sides by place
     std::map<std::pair<int, int>, int> m_Used;   // the triangles' sides, undirected
     std::priority_queue<Entry> m_Queue;
     double m_Length = 0.0;  // of the front's sides
@@ -158,14 +166,21 @@ private:
     }
 
     void Push(int a, int b, int tries) {
-        m_Alive[{a, b}] = tries;
+        if (const auto [at, added] = m_Alive.insert({{a, b}, tries}); !added) {
+            at->second = tries;
+        } else {
+            m_Into.insert({b, a});
+            m_Grid.Insert({a, b}, m_X[a], m_X[b]);
+        }
         m_Length += tri_Distance(m_X[a], m_X[b]);
-        // A side put back waits behind the sides of its length and some longer.
         // A side put back waits behind the sides of its length and some longer.
         m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
-        m_Alive.erase({a, b});
+        if (m_Alive.erase({a, b})) {
+            m_Into.erase({b, a});
+            m_Grid.Remove({a, b}, m_X[a], m_X[b]);
+        }
         m_Length -= tri_Distance(m_X[a], m_X[b]);
     }
     static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
@@ -255,19 +270,22 @@ private:
         // the boundary next to a short one); the reach of the checks grows to take them in.
         std::vector<int> beside;
         double far = reach;
-        for (const auto& [side, t] : m_Alive) {
-            (void)t;
-            for (auto [x, y] : {side, std::pair<int, int>{side.second, side.first}})
-                if ((x == a || x == b) && y != a && y != b) {
-                    beside.push_back(y);
-                    far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
-                }
+        for (const int x : {a, b}) {
+            auto take = [&](int y) {
+                if (y == a || y == b) return;
+                beside.push_back(y);
+                far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
+            };
+            for (auto at = m_Alive.lower_bound({x, std::numeric_limits<int>::min()}); at != m_Alive.end() && at->first.first == x; ++at)
+                take(at->first.second);
+            for (auto at = m_Into.lower_bound({x, std::numeric_limits<int>::min()}); at != m_Into.end() && at->first == x; ++at)
+                take(at->second);
         }
         // The front's sides and nodes within that reach: the checks look at nothing else.
-        std::vector<std::pair<int, int>> sides;
+        std::vector<std::pair<int, int>> sides, about;
         std::vector<int> nodes;
-        for (const auto& [side, t] : m_Alive) {
-            (void)t;
+        m_Grid.Near(mid, far, about);
+        for (const auto& side : about) {
             const bool u = tri_Distance(m_X[side.first], mid) <= far, v = tri_Distance(m_X[side.second], mid) <= far;
             // A long side may pass near with both its ends far.
             if (u || v || SegmentDistance(mid, m_X[side.first], m_X[side.second]) <= far) sides.push_back(side);
@@ -363,48 +381,68 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         return false;
     }
     const tri_FaceSurface surface(*m_Face);
-    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface);
-    Front front(surface, want, points);
-    // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
-    // several has no one surface to have one (and refuses the question).
-    gsl_Point pole;
-    if (!m_Face->IsMultiFace() && m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
-        std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
-        front.AddPole(tri_Of(pole));
-    for (const auto& loop : loops) {
-        const int turn = LoopTurn(*m_Face, surface, points, loop);
-        if (turn == 0) {
-            why = "the side of a boundary loop the face lies on cannot be told";
+    // The front with its inside held to the sag at the boundary's largest bend, no finer than
+    // `smallest`.
+    auto grow = [&](double smallest, std::string& why) {
+        const double inside = tri_InsideSize(m_Face, points, size, m_Sag, smallest);
+        const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit);
+        // The grid's first cubes at the boundary's finest spacing: its sides go first, each step
+        // looking a few of its own lengths about.
+        double finest = inside;
+        for (double s : want.Spacing())
+            if (s > 0.0) finest = std::min(finest, s);
+        Front front(surface, want, points, finest);
+        // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
+        // several has no one surface to have one (and refuses the question).
+        gsl_Point pole;
+        if (!m_Face->IsMultiFace() && m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
+            std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
+            front.AddPole(tri_Of(pole));
+        for (const auto& loop : loops) {
+            const int turn = LoopTurn(*m_Face, surface, points, loop);
+            if (turn == 0) {
+                why = "the side of a boundary loop the face lies on cannot be told";
+                return false;
+            }
+            for (std::size_t i = 0; i < loop.size(); ++i) {
+                const int a = loop[i], b = loop[(i + 1) % loop.size()];
+                turn > 0 ? front.AddSide(a, b) : front.AddSide(b, a);
+            }
+        }
+        // Four times the triangles of the face's area at its least size, the boundary's spacing or a
+        // quarter of the inside's size.
+        double least = 0.25 * inside;
+        for (double s : want.Spacing()) least = std::min(least, s);
+        const double area = m_Face->GetArea(1e-3 * least);
+        const double most = 4.0 * area / (0.433 * least * least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
+        if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
+
+        const std::size_t boundary = points.size();
+        tri_SurfaceRemesher r(surface, std::move(front.Nodes()), std::move(front.Triangles()));
+        for (std::size_t n = 0; n < boundary; ++n) r.Fix(static_cast<int>(n));
+        r.Improve(kImproveRounds);
+        if (const int stray = r.StrayTriangles(kKeptAcross)) {
+            why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " of the front stray from the face's surface";
             return false;
         }
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            const int a = loop[i], b = loop[(i + 1) % loop.size()];
-            turn > 0 ? front.AddSide(a, b) : front.AddSide(b, a);
+        // The closing triangles are taken whatever their shape; one the flips left flat goes back.
+        if (!(r.SmallestAngle() > 1e-3)) {
+            why = "the front left a triangle of no area";
+            return false;
         }
-    }
-    // Four times the triangles of the face's area at its least size, the boundary's spacing or a
-    // quarter of the inside's size.
-    double least = 0.25 * inside;
-    for (double s : want.Spacing()) least = std::min(least, s);
-    const double area = m_Face->GetArea(1e-3 * least);
-    const double most = 4.0 * area / (0.433 * least * least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
-    if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
-
-    const std::size_t boundary = points.size();
-    tri_SurfaceRemesher r(surface, std::move(front.Nodes()), std::move(front.Triangles()));
-    for (std::size_t n = 0; n < boundary; ++n) r.Fix(static_cast<int>(n));
-    r.Improve(kImproveRounds);
-    if (const int stray = r.StrayTriangles(kKeptAcross)) {
-        why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " of the front stray from the face's surface";
-        return false;
-    }
-    // The closing triangles are taken whatever their shape; one the flips left flat goes back.
-    if (!(r.SmallestAngle() > 1e-3)) {
-        why = "the front left a triangle of no area";
-        return false;
-    }
-    std::vector<int> onBoundary(boundary);
-    std::iota(onBoundary.begin(), onBoundary.end(), 0);
-    return Finish(r, onBoundary, why, &surface);
+        std::vector<int> onBoundary(boundary);
+        std::iota(onBoundary.begin(), onBoundary.end(), 0);
+        return Finish(r, onBoundary, why, &surface);
+    };
+    if (grow(m_SmallestSize, why)) return true;
+    // Where the smallest size raised the inside and that front did not close (a torus whose
+    // tube is thinner than it), the finer inside the bend asks for, on a face that holds few
+    // enough triangles at it (not a face whose one corner bends a thousand times its rest).
+    const double finer = tri_InsideSize(m_Face, points, size, m_Sag);
+    if (!(finer < tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize))) return false;
+    if (!(m_Face->GetArea(1e-3 * m_SmallestSize) / (0.433 * finer * finer) <= kMostFinerTriangles)) return false;
+    std::string again;
+    if (grow(0.0, again)) return true;
+    why += "; at the finer size its bend asks for: " + again;
+    return false;
 }

@@ -48,6 +48,11 @@ void tri_GradedSize::Build() {
 }
 
 double tri_GradedSize::SizeAt(const gsl_Point& p) const {
+    const double sides = FromSides(p);
+    return m_Limit ? std::min(sides, m_Limit(p)) : sides;
+}
+
+double tri_GradedSize::FromSides(const gsl_Point& p) const {
     if (m_Nx == 0) return m_Size;
     const double fx = (p.X() - m_X0) / m_Cell, fy = (p.Y() - m_Y0) / m_Cell;
     if (!(fx >= 0.0) || !(fy >= 0.0) || fx >= m_Nx || fy >= m_Ny) return m_Size;

@@ -10,6 +10,8 @@
 // A side reaches (h - h_side) / g; a grid of cells over the sides' reach lists the sides each
 // cell is within the reach of, so that a look-up measures only the sides near the point, and a
 // point beyond every reach gets h at the cost of a cell look-up.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
@@ -21,20 +23,25 @@ public:
     // A side from a to b whose nodes are `size` apart (sizes within 2 % of h or above are left
     // out: they would grade nothing).
     void AddSide(const gsl_Point& a, const gsl_Point& b, double size);
-    // Lays the grid out over the sides added; none leaves every point at h.
+    // A bound from outside the plane's sides (a size limit near another face), in the plane's
+    // units: the size at a point is no more than it.
+    void SetLimit(std::function<double(const gsl_Point&)> limit) { m_Limit = std::move(limit); }
+    // Lays the grid out over the sides added; none (and no limit) leaves every point at h.
     void Build();
-    bool Empty() const { return m_Sides.empty(); }
+    bool Empty() const { return m_Sides.empty() && !m_Limit; }
     double Size() const { return m_Size; }
 
     double SizeAt(const gsl_Point& p) const;
 
 private:
+    double FromSides(const gsl_Point& p) const;
     struct Side {
         double ax, ay, bx, by, size;
     };
     double m_Size;
     double m_Growth;
     std::vector<Side> m_Sides;
+    std::function<double(const gsl_Point&)> m_Limit;
     double m_X0 = 0.0, m_Y0 = 0.0, m_Cell = 1.0;
     int m_Nx = 0, m_Ny = 0;
     // The sides of cell (i, j) are m_Listed[m_First[i + j * m_Nx] .. m_First[i + j * m_Nx + 1]).

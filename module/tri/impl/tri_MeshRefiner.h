@@ -180,8 +180,16 @@ public:
     static double MeanSize(double a, double b);
     double InterpolatedElemSize(const gsl_Point* p, int elem) const;
     // A size field (kept by the caller, null for none) that refinement's new nodes take in place
-    // of the size interpolated from their element's nodes.
+    // of the size interpolated from their element's nodes; the front's steps keep to it too.
     void SetSizeField(const tri_GradedSize* field) { m_SizeField = field; }
+    // A bound on the sizes (kept by the caller, null for none): new nodes take no more than it,
+    // whether their size comes from the field or from their element's nodes, and the front's
+    // steps keep to it.
+    void SetSizeCap(const tri_GradedSize* cap) { m_SizeCap = cap; }
+    // The least of the field's and the cap's sizes at a point; none (infinite) without either.
+    double BoundAt(const gsl_Point& p) const;
+    // BoundAt the middle of the side between two nodes.
+    double FieldAt(int a, int b) const;
     // The smallest size the refiner aims at (0, the default: none), in its mesh's units: every
     // node's size and the size field's are held to it. A short boundary side (a small edge, the
     // seeds of a tight curve) then stays as it is, but its length no longer spreads over the
@@ -255,6 +263,7 @@ protected:
 
     bgm_TriMesh* m_Mesh = nullptr;
     const tri_GradedSize* m_SizeField = nullptr;
+    const tri_GradedSize* m_SizeCap = nullptr;
     double m_SmallestSize = 0.0;
     bool m_Planar = false;
     const gml_FaceGI* m_Face = nullptr;

@@ -45,6 +45,8 @@ public:
     // The copy of the refiner's mesh; false where the flat passes do not apply.
     bool Load();
     void Refine(int maxIterations);
+    // Refine, and with a size field or cap once more over every element.
+    void RefineToField(int maxIterations);
     // SmoothAllInteriorNodes over the arrays.
     void Smooth();
     // Swaps under the Delaunay criterion at the sides of the elements with an angle below
@@ -71,6 +73,12 @@ private:
     Node& N(int n) { return m_N[static_cast<std::size_t>(n)]; }
     const Node& N(int n) const { return m_N[static_cast<std::size_t>(n)]; }
     V3 P(int n) const { return {N(n).x, N(n).y, 0.0}; }
+    // The size field's or cap's size at the middle of the side a-b; none without either. With
+    // one the front steps down where it falls between its nodes (a bound set inside the face,
+    // away from its boundary), not only as the nodes' own sizes reach it.
+    double FieldAt(const Node& a, const Node& b) const {
+        return m_R.BoundAt(gsl_Point(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.0));
+    }
 
     // The Delaunay test in space, for the rare quadrilateral the plane's test leaves undecided
     // (a side of zero length): out of line, so that the swap's own path stays short.
@@ -192,7 +200,7 @@ int tri_MeshRefiner::PlaneRefinement::MarkActive(std::vector<int>& active) {
             if (SegmentSide(t, k)) continue;
             const Node &a = N(t.n[k]), &b = N(t.n[(k + 1) % 3]);
             const double dx = a.x - b.x, dy = a.y - b.y;
-            stays = std::sqrt(dx * dx + dy * dy) > 1.5 * MeanSize(a.size, b.size);
+            stays = std::sqrt(dx * dx + dy * dy) > 1.5 * std::min(MeanSize(a.size, b.size), FieldAt(a, b));
         }
         SetActive(e, stays);
         if (stays) kept.push_back(e);
@@ -209,7 +217,7 @@ void tri_MeshRefiner::PlaneRefinement::Candidates(const std::vector<int>& active
     auto target = [&](const Tri& t, int side) {
         const double a = N(t.n[side]).size, b = N(t.n[(side + 1) % 3]).size;
         if (a <= 0.0 || b <= 0.0) m_R.UnexpectedMeshError(__LINE__);
-        return (a + b) / 2.0;
+        return std::min((a + b) / 2.0, FieldAt(N(t.n[side]), N(t.n[(side + 1) % 3])));
     };
     auto ideal = [&](const Tri& t, int side, double size) {
         return IdealPointOnSide(P(t.n[side]), P(t.n[(side + 1) % 3]), P(t.n[(side + 2) % 3]), size);
@@ -414,11 +422,12 @@ bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sid
     const Tri& t = T(e);
     double size = 0.0;
     if (m_R.m_SizeField) {
-        size = m_R.HeldSize(m_R.m_SizeField->SizeAt(gsl_Point(p.x, p.y, p.z)));
+        size = m_R.BoundAt(gsl_Point(p.x, p.y, p.z));
     } else {
         const Node &a = N(t.n[0]), &b = N(t.n[1]), &c = N(t.n[2]);
         if (a.size <= 0.0 || b.size <= 0.0 || c.size <= 0.0) m_R.UnexpectedMeshError(__LINE__);
         size = PlaneInterpolatedSize(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, a.size, b.size, c.size);
+        if (m_R.m_SizeCap) size = std::min(size, m_R.BoundAt(gsl_Point(p.x, p.y, p.z)));
     }
     for (int k = 0; k < 3; ++k)
         if ((t.adj[k] < 0 || SegmentSide(t, k)) && CloseToSide(P(t.n[k]), P(t.n[(k + 1) % 3]), p)) return false;
@@ -484,6 +493,17 @@ void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
     m_Candidates = std::vector<Candidate>();
     m_Listed = std::vector<char>();
     m_Touched = std::vector<int>();
+}
+
+void tri_MeshRefiner::PlaneRefinement::RefineToField(int maxIterations) {
+    Refine(maxIterations);
+    if (!m_R.m_SizeField && !m_R.m_SizeCap) return;
+    // Fronts that meet where the field or cap falls inside the face (a bound set from outside it, far
+    // from the boundary) leave elements there at the sizes they came with: every element goes
+    // again, those no longer than the field asks standing as the fronts of the others.
+    for (int e = 0; e < static_cast<int>(m_T.size()); ++e)
+        if (T(e).flags & kExists) SetActive(e, true);
+    Refine(maxIterations);
 }
 
 void tri_MeshRefiner::PlaneRefinement::Store() {
@@ -567,7 +587,7 @@ bool tri_MeshRefiner::RefinePlane(int maxIterations) {
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
-    flat.Refine(maxIterations);
+    flat.RefineToField(maxIterations);
     flat.Store();
     return true;
 }
@@ -616,7 +636,7 @@ bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result,
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
-    flat.Refine(maxIterations);
+    flat.RefineToField(maxIterations);
     flat.Smooth();
     if (mendBelowDegrees > 0.0) flat.MendThin(mendBelowDegrees);
     flat.Handout(result);

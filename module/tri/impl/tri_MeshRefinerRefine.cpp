@@ -20,6 +20,18 @@ using C = bgm_TriMesh::containment;
 
 double tri_MeshRefiner::MeanSize(double a, double b) { return std::min((a + b) / 2.0, 1.25 * std::min(a, b)); }
 
+double tri_MeshRefiner::BoundAt(const gsl_Point& p) const {
+    double size = HUGE_VAL;
+    for (const tri_GradedSize* bound : {m_SizeField, m_SizeCap})
+        if (bound) size = std::min(size, HeldSize(bound->SizeAt(p)));
+    return size;
+}
+
+double tri_MeshRefiner::FieldAt(int a, int b) const {
+    const gsl_Point &p = NodeCoord(a), &q = NodeCoord(b);
+    return BoundAt(gsl_Point(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()), 0.5 * (p.Z() + q.Z())));
+}
+
 double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const {
     const int na = ElemNode(elem, 0), nb = ElemNode(elem, 1), nc = ElemNode(elem, 2);
     const double ha = ElemSize(na), hb = ElemSize(nb), hc = ElemSize(nc);
@@ -93,7 +105,7 @@ int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
             if (nb < 0 || !m_Mesh->ElemInfo(nb)->Active()) continue;
             const int a = ElemNode(e, k), b = ElemNode(e, (k + 1) % 3);
             if (m_Mesh->Segment(a, b)) continue;
-            stays = PointDistance(NodeCoord(a), NodeCoord(b)) > 1.5 * MeanSize(ElemSize(a), ElemSize(b));
+            stays = PointDistance(NodeCoord(a), NodeCoord(b)) > 1.5 * std::min(MeanSize(ElemSize(a), ElemSize(b)), FieldAt(a, b));
         }
         info->SetActive(stays);
         if (stays) kept.push_back(e);
@@ -127,7 +139,7 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
         double size = 0.0;
         int side = front[0];
         if (fronts == 1) {
-            size = m_Mesh->TargetSideLength(e, side);
+            size = std::min(m_Mesh->TargetSideLength(e, side), FieldAt(ElemNode(e, side), ElemNode(e, (side + 1) % 3)));
             point = IdealPointOnElementSide(*TriMesh(), e, side, size);
         } else {
             int s1 = front[0], s2 = front[1];
@@ -138,7 +150,8 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
                 info->SetActive(false);
                 continue;
             }
-            const double t1 = m_Mesh->TargetSideLength(e, s1), t2 = m_Mesh->TargetSideLength(e, s2);
+            const double t1 = std::min(m_Mesh->TargetSideLength(e, s1), FieldAt(ElemNode(e, s1), ElemNode(e, (s1 + 1) % 3)));
+            const double t2 = std::min(m_Mesh->TargetSideLength(e, s2), FieldAt(ElemNode(e, s2), ElemNode(e, (s2 + 1) % 3)));
             const V3 p1 = IdealPointOnElementSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnElementSide(*TriMesh(), e, s2, t2);
             point = V3{(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0, (p1.z + p2.z) / 2.0};
             size = (t1 + t2) / 2.0;
@@ -163,7 +176,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
         q = *foot;
     }
-    const double size = m_SizeField ? HeldSize(m_SizeField->SizeAt(q)) : InterpolatedElemSize(&q, e);
+    const double size = m_SizeField ? BoundAt(q) : std::min(InterpolatedElemSize(&q, e), BoundAt(q));
     if (!m_Planar && 0.5 * size < dist) {
         Warn("Mesh Warning: projection distance too large\n");
         return false;

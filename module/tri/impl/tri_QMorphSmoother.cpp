@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gsl/gsl_Vector.h"
 #include "app/pnt/pnt_DebugPrint.h"
+#include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_QMorphElemInfo.h"
 #include "tri/impl/tri_QMorphMesher.h"
 #include "tri/impl/tri_QMorphQuality.h"
@@ -74,15 +76,43 @@ bool tri_QMorphSmoother::CleanupMarked(int node) const {
 // ------------------------------------------------------------------------------------------
 // Node moves
 
+bool tri_QMorphSmoother::OntoPlane(gsl_Point& p) {
+    const gml_FaceGI* face = m_Mesher->Face();
+    if (!m_Mesher->Planar() || !face) return false;
+    if (face != m_PlaneFace) {
+        m_PlaneFace = face;
+        m_HasPlane = false;
+        gsl_Point root;
+        gsl_Vector normal;
+        if (!face->IsMultiFace() && face->Type() == 1 && face->GetPlaneSurfaceData(root, normal)) {
+            const double l = normal.Length();
+            if (l > 0.0 && std::isfinite(l)) {
+                m_HasPlane = true;
+                m_Root[0] = root.X(), m_Root[1] = root.Y(), m_Root[2] = root.Z();
+                m_Normal[0] = normal.StoredX() / l, m_Normal[1] = normal.StoredY() / l, m_Normal[2] = normal.StoredZ() / l;
+            }
+        }
+    }
+    if (!m_HasPlane) return false;
+    const double d = (p.X() - m_Root[0]) * m_Normal[0] + (p.Y() - m_Root[1]) * m_Normal[1] + (p.Z() - m_Root[2]) * m_Normal[2];
+    p = gsl_Point(p.X() - d * m_Normal[0], p.Y() - d * m_Normal[1], p.Z() - d * m_Normal[2]);
+    return true;
+}
+
 double tri_QMorphSmoother::MoveNode(int node, const gsl_Point& target) {
     if (!Present(node) || Fixed(node)) return 0.0;
     const double size = m_Mesher->ElemSize(node);
     const gsl_Point here = m_Mesher->NodeCoord(node);
     gsl_Point to = target;
+    // On a plane the foot costs nothing: every target goes onto it. The refiner's projection
+    // keeps a planar face's point where it is, and the angle-based targets, built from the
+    // ring's sides and normals, leave the plane a little: pass after pass, unprojected, they
+    // walked nodes off their plane by up to a tenth of their size.
+    const bool plane = OntoPlane(to);
     double d = Dist(here, to);
     if (d < 0.001 * size) return 0.0;
-    bool projected = false;
-    if (d > 0.05 * size) {
+    bool projected = plane;
+    if (!plane && d > 0.05 * size) {
         gsl_Point onFace;
         m_Mesher->ProjectOntoFace(&to, &onFace, size, false, &here);
         if (Dist(onFace, here) < 0.001 * size) return 0.0;
@@ -110,8 +140,8 @@ void tri_QMorphSmoother::ProjectNodes() {
         }
         if (!Present(n) || Fixed(n)) continue;
         const gsl_Point here = m_Mesher->NodeCoord(n);
-        gsl_Point onFace;
-        m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false, &here);
+        gsl_Point onFace = here;
+        if (!OntoPlane(onFace)) m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false, &here);
         if (!m_Mesher->MoveInteriorNode(n, &onFace)) {
             if (Debug() > 1) pnt_debugPrint << "Failed to project node " << n << "\n";
             if (m_ProjectionMarks) (*m_ProjectionMarks)[n] = 1;

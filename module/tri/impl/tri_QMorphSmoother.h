@@ -14,6 +14,7 @@
 
 #include "app/gsl/gsl_Point.h"
 
+class gml_FaceGI;
 class tri_QMorphMesher;
 class tri_QMorphQuality;
 
@@ -43,8 +44,9 @@ public:
     double SmoothNode(int node, bool check);
     double LaplacianSmooth(int node);
     double AngleBasedSmooth(int node);
-    // Moves the node towards the point (projected onto the face for long moves); the distance
-    // moved, 0 for a fixed node or a tiny move, -1 when the mesher refused the move.
+    // Moves the node towards the point (projected onto the face for long moves, onto a plane's
+    // plane always); the distance moved, 0 for a fixed node or a tiny move, -1 when the mesher
+    // refused the move.
     double MoveNode(int node, const gsl_Point& target);
     // Projects every node (or only the marked ones while projection marks exist) onto the face.
     void ProjectNodes();
@@ -84,9 +86,16 @@ private:
     int Partner(int elem) const;
     bool Present(int node) const;
     bool Fixed(int node) const;
+    // The point put on the face's plane when the mesher meshes a plane (the refiner's projection
+    // leaves a planar face's points where they are); false, the point as it was, otherwise.
+    bool OntoPlane(gsl_Point& p);
 
     tri_QMorphMesher* m_Mesher;
     int m_Method = LAPLACIAN;
     std::vector<unsigned char>* m_CleanupMarks = nullptr;
     std::vector<unsigned char>* m_ProjectionMarks = nullptr;
+    // The plane of the face OntoPlane last looked at (none when it is no plane of one surface).
+    const gml_FaceGI* m_PlaneFace = nullptr;
+    bool m_HasPlane = false;
+    double m_Root[3] = {0, 0, 0}, m_Normal[3] = {0, 0, 0};
 };

@@ -12,6 +12,7 @@
 class gml_CoedgeGI;
 class gml_FaceGI;
 class tri_FaceSurface;
+class tri_SizeLimit;
 class tri_SurfaceRemesher;
 
 class tri_SurfaceRoad {
@@ -23,6 +24,8 @@ public:
 
     // The seeds of one of the face's coedges, points on its edge's curve, in place of equal arcs.
     void SetSeeds(const gml_CoedgeGI* coedge, std::vector<gsl_Point> points) { m_Seeds[coedge] = std::move(points); }
+    // A bound on the sizes inside the face (model units; null for none; it must outlive Mesh).
+    void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit; }
 
     // Meshes the face at element size `size`; false with the reason. An earlier result is dropped.
     virtual bool Mesh(double size, std::string& why) = 0;
@@ -50,6 +53,7 @@ protected:
 
     const gml_FaceGI* m_Face;
     double m_Sag;
+    const tri_SizeLimit* m_Limit = nullptr;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
 
 private:

@@ -52,6 +52,20 @@ outcome api_facet_entity(ENTITY* ent);
 // nodes announced once); entries that are not faces are skipped. With a null list: every face
 // of the owner.
 outcome api_facet_entities(ENTITY* owner, ENTITY_LIST* faces);
+// The faces' engine meshes made ahead, on api_facet_threads() threads at once: each face is
+// converted and meshed by the engine as its faceting alone (api_facet_entity) would, and that
+// faceting, when it comes with the same settings, goes on from the mesh made here. What is
+// ahead from an earlier call goes. Nothing is done on one thread; a face that cannot be
+// converted or meshed ahead is faceted as before when its turn comes, with the same errors.
+outcome api_facet_premesh(const ENTITY_LIST& faces);
+// Drops what is meshed ahead (a caller whose faces may change or go calls it when done).
+void api_facet_premesh_clear();
+// The faces meshed ahead and not yet taken.
+int api_facet_premeshed_count();
+// The threads api_facet_premesh uses (1 to 64; 1, the default, meshes nothing ahead).
+outcome api_set_facet_threads(int threads);
+int api_facet_threads();
+
 // Removes the facets left on the entity by an INDEXED_MESH_MANAGER (and on every face below it);
 // delete_point_lists: also the cached point lists (ATTRIB_EYE_POINTLIST_HEADER) of its edges and
 // vertices.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/topology.h"
+#include "kernel/facet/facet_premesh.h"
 #include "kernel/facet/facet_run.h"
 
 namespace facet_detail {
@@ -85,9 +87,15 @@ outcome api_facet_entity(ENTITY* ent) {
     API_BEGIN
         if (!ent) sys_error(kernel_err::NULL_ENTITY);
         if (ent->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
-        facet_run run(installed_manager());
-        collect_faces(ent, run);
-        run_guarded(run);
+        // A face meshed ahead goes on from the engine's mesh made then.
+        if (std::unique_ptr<facet_run> ahead = is_FACE(ent) ? take_premeshed(static_cast<FACE*>(ent)) : nullptr) {
+            ahead->set_manager(installed_manager());
+            run_guarded(*ahead);
+        } else {
+            facet_run run(installed_manager());
+            collect_faces(ent, run);
+            run_guarded(run);
+        }
     API_END
     return result;
 }

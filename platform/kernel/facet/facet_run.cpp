@@ -126,10 +126,25 @@ REFINEMENT* face_refinement(FACE* f) {
     return def;
 }
 
+face_settings settings_of(FACE* f, double diag, double scale) {
+    REFINEMENT* ref = face_refinement(f);
+    face_settings set;
+    set.max_len = ref ? ref->get_max_edge_length() / scale : 0.0;
+    set.surface_tol = ref ? ref->get_surface_tol() / scale : -1.0;
+    set.normal_tol = ref ? ref->get_normal_tol() : 15.0;
+    const int lines = ref ? ref->get_max_grid_lines() : 0;
+    set.min_len = (lines > 0) ? diag / lines : 0.0;
+    // Keep refinement finite even without a grid-line limit.
+    set.min_len = std::max(set.min_len, diag * kMinLenOfDiagonal);
+    return set;
+}
+
 void facet_run::run() {
     if (faces_.empty()) return;
-    convert();
-    mesh();
+    if (!meshed_ahead_) {
+        convert();
+        mesh();
+    }
     for (int fi = 0; fi < static_cast<int>(faces_.size()); ++fi) load_face(fi);
     for (edge_rec& e : edges_) build_edge(e);
     for (int fi = 0; fi < static_cast<int>(faces_.size()); ++fi) {
@@ -169,25 +184,51 @@ void facet_run::convert() {
             r.xf = b->transform()->transform();
             r.has_xf = true;
         }
-        REFINEMENT* ref = face_refinement(r.face);
         Bnd_Box box;
         BRepBndLib::Add(r.F, box);
-        const double diag = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
-        // Tolerances are in world units; the mesh is made in the body's frame.
-        const double scale = r.has_xf ? r.xf.scaling() : 1.0;
-        r.set.max_len = ref ? ref->get_max_edge_length() / scale : 0.0;
-        r.set.surface_tol = ref ? ref->get_surface_tol() / scale : -1.0;
-        r.set.normal_tol = ref ? ref->get_normal_tol() : 15.0;
-        const int lines = ref ? ref->get_max_grid_lines() : 0;
-        r.set.min_len = (lines > 0) ? diag / lines : 0.0;
-        // Keep refinement finite even without a grid-line limit.
-        r.set.min_len = std::max(r.set.min_len, diag * kMinLenOfDiagonal);
-        diag_ = std::max(diag_, diag);
+        r.diag = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+        r.set = settings_of(r.face, r.diag, r.has_xf ? r.xf.scaling() : 1.0);
+        diag_ = std::max(diag_, r.diag);
         if (r.face->geometry()) r.eq = &r.face->geometry()->equation();
     }
 }
 
+bool facet_run::mesh_ahead() noexcept {
+    try {
+        meshed_ahead_ = engine_mesh();
+    } catch (...) {
+        meshed_ahead_ = false;
+    }
+    return meshed_ahead_;
+}
+
+std::vector<const void*> facet_run::edge_shapes() const {
+    std::vector<const void*> out;
+    for (const face_rec& r : faces_)
+        for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next()) out.push_back(ex.Current().TShape().get());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool facet_run::still_holds() {
+    if (!meshed_ahead_ || faces_.size() != 1) return false;
+    face_rec& r = faces_.front();
+    r.has_xf = false;
+    r.xf = SPAtransf();
+    BODY* b = get_owning_body(r.face);
+    if (b && b->transform() && !b->transform()->transform().identity()) {
+        r.xf = b->transform()->transform();
+        r.has_xf = true;
+    }
+    return settings_of(r.face, r.diag, r.has_xf ? r.xf.scaling() : 1.0) == r.set;
+}
+
 void facet_run::mesh() {
+    if (!engine_mesh()) facet_fail("the mesher failed");
+}
+
+bool facet_run::engine_mesh() {
     BRep_Builder bb;
     TopoDS_Compound comp;
     bb.MakeCompound(comp);
@@ -203,7 +244,7 @@ void facet_run::mesh() {
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
     BRepMesh_IncrementalMesh m(comp, p);
-    if (!m.IsDone()) facet_fail("the mesher failed");
+    return m.IsDone();
 }
 
 void facet_run::load_face(int fi) {

@@ -41,6 +41,15 @@ struct face_settings {
 // same up the owner chain, then the default.
 REFINEMENT* face_refinement(FACE* f);
 
+// The settings of a face's refinement, for a face of the diagonal given (its box's) in a body
+// scaled by `scale` (the mesh is made in the body's frame, tolerances are world lengths).
+face_settings settings_of(FACE* f, double diag, double scale);
+
+inline bool operator==(const face_settings& a, const face_settings& b) {
+    return a.max_len == b.max_len && a.surface_tol == b.surface_tol && a.normal_tol == b.normal_tol &&
+           a.min_len == b.min_len;
+}
+
 struct run_node {
     int kind = 2;               // 0 vertex, 1 edge, 2 face
     ENTITY* ent = nullptr;      // VERTEX, EDGE or FACE (null: a converter-made vertex or edge)
@@ -88,6 +97,7 @@ struct face_rec {
     FACE* face = nullptr;
     TopoDS_Face F;
     face_settings set;
+    double diag = 0.0;          // of the face's box, as its settings took it
     bool reversed = false;
     facet_trimesh tm;
     std::vector<int> run_of_local;
@@ -127,7 +137,26 @@ public:
     // Converts, meshes and refines the faces added, then announces them to the manager.
     void run();
 
+    // The conversion and the engine's mesh ahead of the rest (facet_premesh.cpp), after which
+    // run() goes on from the engine's mesh. The conversion works on our entities: in the
+    // kernel's thread only. The engine's mesh touches nothing but the run's own shapes (the
+    // geometry they share with our entities only read), so runs mesh ahead on threads of their
+    // own; false when the engine failed, and the run is not to be taken.
+    void convert_ahead() { convert(); }
+    bool mesh_ahead() noexcept;
+    // The run's single face ahead, its settings and transformation brought up to date for the
+    // run to go on: false when its settings are no longer those it was meshed with.
+    bool still_holds();
+    FACE* only_face() const { return faces_.size() == 1 ? faces_.front().face : nullptr; }
+    void set_manager(MESH_MANAGER* mm) { mm_ = mm; }
+    // The engine's edges of the run's faces (their shape's identity): the converter gives a face
+    // the very edges it gave a neighbour converted before, and the engine's mesh of a face writes
+    // its boundary polygons onto them.
+    std::vector<const void*> edge_shapes() const;
+
 private:
+    // The engine's mesh of the faces, false when it is not done; the engine's own exceptions go on.
+    bool engine_mesh();
     // The faces as engine faces (whole bodies at once, so that they come out sewn), with the
     // settings of their refinements.
     void convert();
@@ -170,6 +199,7 @@ private:
     std::vector<int> vnode_;
     TopTools_IndexedMapOfShape emap_, vmap_;
     double diag_ = 0.0;
+    bool meshed_ahead_ = false;
 };
 
 }  // namespace facet_detail

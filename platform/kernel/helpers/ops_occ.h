@@ -2,6 +2,9 @@
 // Helpers for the modelling operations that run Open CASCADE algorithms (kernel .cpp files
 // only: this header pulls in Open CASCADE). Failures of the engine become kernel errors.
 
+#include <cstddef>
+#include <vector>
+
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -32,5 +35,9 @@ int free_edge_count(const TopoDS_Shape& s);
 double volume(const TopoDS_Shape& s);
 // Whether the shape holds at least one face (solid ones, sheets, free faces).
 bool has_faces(const TopoDS_Shape& s);
+// The pieces the faces make, joined through the edges they share (degenerate edges join
+// nothing): for each face the number of its piece, pieces numbered from 0 in the order of their
+// first face; count gets how many there are.
+std::vector<std::size_t> face_pieces(const std::vector<TopoDS_Shape>& faces, std::size_t& count);
 
 }  // namespace ops_occ

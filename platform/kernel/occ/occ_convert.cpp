@@ -52,6 +52,7 @@
 #include "kernel/geom/tolerances.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/coedge_walk.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -225,30 +226,12 @@ bool is_internal_face(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->c
 // faces between the cells of a lump lie in as many pieces as there are separate meetings of
 // cells, and the engine holds a shell whose faces do not all join for an invalid one.
 std::vector<TopoDS_Shell> connected_shells(const std::vector<TopoDS_Shape>& faces) {
-    std::vector<std::size_t> up(faces.size());
-    for (std::size_t i = 0; i < up.size(); ++i) up[i] = i;
-    auto root = [&](std::size_t i) {
-        while (up[i] != i) i = up[i] = up[up[i]];
-        return i;
-    };
-    std::unordered_map<const TopoDS_TShape*, std::size_t> first_face_of_edge;
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
-            if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
-            const auto [at, fresh] = first_face_of_edge.emplace(ex.Current().TShape().get(), i);
-            if (!fresh) up[root(i)] = root(at->second);
-        }
+    std::size_t count = 0;
+    const std::vector<std::size_t> piece = ops_occ::face_pieces(faces, count);
     BRep_Builder bb;
-    std::vector<TopoDS_Shell> out;
-    std::unordered_map<std::size_t, std::size_t> shell_of_root;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        const auto [at, fresh] = shell_of_root.emplace(root(i), out.size());
-        if (fresh) {
-            out.emplace_back();
-            bb.MakeShell(out.back());
-        }
-        bb.Add(out[at->second], faces[i]);
-    }
+    std::vector<TopoDS_Shell> out(count);
+    for (TopoDS_Shell& sh : out) bb.MakeShell(sh);
+    for (std::size_t i = 0; i < faces.size(); ++i) bb.Add(out[piece[i]], faces[i]);
     return out;
 }
 }  // namespace

@@ -74,13 +74,15 @@ struct unify_run {
 // the history going on; false when the unification fails. The unifier is asked to work on
 // copies of what it changes, but one that fails half-way may still leave shapes of its input
 // changed (faces without the edges their neighbours have).
-bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces) {
+bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces,
+                       const TopTools_MapOfShape* kept = nullptr) {
     try {
         ShapeUpgrade_UnifySameDomain usd(res, Standard_True, faces ? Standard_True : Standard_False, Standard_True);
         usd.SetLinearTolerance(fuzzy);
         usd.SetAngularTolerance(Precision::Angular());
         usd.SetSafeInputMode(Standard_True);
         usd.AllowInternalEdges(Standard_False);
+        if (kept) usd.KeepShapes(*kept);
         usd.Build();
         if (usd.Shape().IsNull()) return false;
         Handle(BRepTools_History) joined = new BRepTools_History();
@@ -153,6 +155,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     const blank_shapes blank_before = faults ? shapes_as_converted(conv, target) : blank_shapes();
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
+    // The Boolean's own history, before the unification's joins its steps.
+    Handle(BRepTools_History) bool_hist;
     // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
     // checked.
     auto build = [&](auto& op) {
@@ -172,6 +176,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // result, is left out.)
         res = op.Shape();
         hist = op.History();
+        bool_hist = hist;
         if (unify.level == unify_none || !merge_on() ||
             !ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }))
             return;
@@ -194,6 +199,13 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
             if (unify_same_domain(res, hist, op.FuzzyValue(), faces)) return;
             ops_occ::guarded([&] { noted.restore(); });
             if (!faces) return;
+            // Where the faces' join failed on pieces of one surface in frames turned against
+            // each other, the rest is joined without them (see edges_between_turned_frames).
+            const TopTools_MapOfShape apart =
+                ops_occ::guarded([&] { return ops_occ::edges_between_turned_frames(res); });
+            if (apart.IsEmpty()) continue;
+            if (unify_same_domain(res, hist, op.FuzzyValue(), true, &apart)) return;
+            ops_occ::guarded([&] { noted.restore(); });
         }
     };
     switch (type) {
@@ -252,8 +264,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     } else if (type != SPLIT && had_internal) {
         merge_cells_across_twins(target);
     }
+    // The faces the join of faces below changes.
+    std::unordered_set<FACE*> joined_faces;
     if (merge_on()) {
-        if (!ct_body_has_cells(target)) merge_faces_across_edges(target);
+        if (!ct_body_has_cells(target)) merge_faces_across_edges(target, &joined_faces);
         merge_edges_at_two_edge_vertices(target);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
@@ -263,7 +277,26 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         // A face the cells' refresh changed after the result was applied is converted afresh
         // for the check, and so is checked as a changed face: a body with cells is checked, as
         // any other, where it changed.
-        *faults = changed_face_faults(target, blank_before);
+        // Faces whose surface and loops are the blank's are checked in their new edges alone:
+        // those the engine's steps never changed (the joins above, or the joining of the cells
+        // across their twin faces, may have changed their edges or sides since), and those the
+        // unification only rebuilt. Not the faces joined above, nor where the cells' refresh may
+        // have changed faces after: that is the Boolean's own work. (After a union's split by
+        // internal faces, the history no longer tells the unification's rebuilding apart.)
+        std::unordered_set<const void*> rebuilt, result_faces;
+        const bool narrow = !ct_body_has_cells(target);
+        if (narrow)
+            ops_occ::guarded([&] {
+                if (!(type == UNION && had_internal)) rebuilt = rebuilt_faces(res, a, b, bool_hist, hist);
+                for (TopExp_Explorer f(res, TopAbs_FACE); f.More(); f.Next()) result_faces.insert(f.Current().TShape().get());
+            });
+        const auto only_edges = [&](FACE* f, const TopoDS_Shape& s) {
+            if (!narrow || joined_faces.count(f)) return false;
+            if (rebuilt.count(s.TShape().get())) return true;
+            const auto was = blank_before.faces.find(f);
+            return was != blank_before.faces.end() && result_faces.count(was->second) > 0;
+        };
+        *faults = changed_face_faults(target, blank_before, only_edges);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;

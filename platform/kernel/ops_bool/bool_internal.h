@@ -47,8 +47,9 @@ void join_open_lumps_sharing_edges(BODY* body);
 bool merge_on();
 // Joins the two edges at every vertex only they use, when they lie on one curve.
 void merge_edges_at_two_edge_vertices(BODY* body);
-// Joins two faces on one surface that meet along an edge the unification left between them.
-void merge_faces_across_edges(BODY* body);
+// Joins two faces on one surface that meet along an edge the unification left between them; the
+// joined faces go to faces_changed.
+void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed = nullptr);
 
 // --- sections, imprints and slices (bool_imprint.cpp)
 // One edge of a slice graph and the section edge it was made from.
@@ -87,10 +88,19 @@ struct blank_shapes {
 };
 blank_shapes shapes_as_converted(occ_body_converter& conv, BODY* body);
 // The places of the faults the check finds where the body changed since `before`: its new faces,
-// its faces whose engine shape is another now (their loops with a new edge), and the shells that
-// hold them (see query_occ::check_changed_faces); a body the check cannot take is one fault
-// everywhere.
-std::vector<SPAbox> changed_face_faults(BODY* body, const blank_shapes& before);
+// its faces whose engine shape is another now (their loops with a new edge; of a face whose
+// edges only changed, as only_edges tells, its new edges), and the shells that hold them (see
+// query_occ::check_changed_faces); a body the check cannot take is one fault everywhere.
+std::vector<SPAbox> changed_face_faults(BODY* body, const blank_shapes& before,
+                                        const std::function<bool(FACE*, const TopoDS_Shape&)>& only_edges = {});
+// The faces of a Boolean's result (their TShapes) that the steps after the Boolean proper only
+// rebuilt: each the one image of a face of the blank that the Boolean (its own history,
+// bool_hist) neither changed nor removed, and of no other face of the blank or the tool (in the
+// history of every step, hist). Their surface and trim are the blank face's; only the edges the
+// unification joined or copied are new. Empty without the two histories.
+std::unordered_set<const void*> rebuilt_faces(const TopoDS_Shape& result, const TopoDS_Shape& blank,
+                                              const TopoDS_Shape& tool, const Handle(BRepTools_History)& bool_hist,
+                                              const Handle(BRepTools_History)& hist);
 // Whether every fault after meets a fault before.
 bool faults_carried_over(const std::vector<SPAbox>& after, const std::vector<SPAbox>& before);
 

@@ -464,7 +464,7 @@ bool face_sound_with_area(FACE* f, double area) {
 // across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
 // was that edge alone just goes), which takes the other face's remaining loops; the gone face's
 // attributes hear merge.
-void merge_faces_across_edges(BODY* body) {
+void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed) {
     for (EDGE* e : topo_edit::body_edges(body)) {
         if (e->is_deleted() || !e->geometry()) continue;
         COEDGE* c1 = e->coedge();
@@ -497,6 +497,7 @@ void merge_faces_across_edges(BODY* body) {
             join_faces_across(e, c1, c2, f1, f2, alone1, alone2);
             if (!face_sound_with_area(f1, area)) sys_error(kernel_err::BAD_TOPOLOGY, f1);
         API_END
+        if (result.ok() && faces_changed) faces_changed->insert(f1);
     }
 }
 

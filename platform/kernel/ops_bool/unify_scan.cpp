@@ -40,6 +40,7 @@
 #include <gp_Cone.hxx>
 #include <gp_Sphere.hxx>
 #include <gp_Torus.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
@@ -299,6 +300,36 @@ bool edges_may_unify(const TopoDS_Shape& s) {
 }
 
 }  // namespace
+
+namespace {
+// The frame of a face's periodic elementary surface, placed (false for other surfaces).
+bool periodic_frame(const TopoDS_Face& f, gp_Ax3& frame) {
+    TopLoc_Location l;
+    const Handle(Geom_Surface) s = basis(BRep_Tool::Surface(f, l));
+    if (s.IsNull() || !s->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || s->IsKind(STANDARD_TYPE(Geom_Plane)))
+        return false;
+    frame = Handle(Geom_ElementarySurface)::DownCast(s)->Position().Transformed(l.Transformation());
+    return true;
+}
+}  // namespace
+
+TopTools_MapOfShape edges_between_turned_frames(const TopoDS_Shape& s) {
+    TopTools_MapOfShape out;
+    TopTools_IndexedDataMapOfShapeListOfShape ef;
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, ef);
+    for (int i = 1; i <= ef.Extent(); ++i) {
+        const std::vector<TopoDS_Shape> fs = distinct(ef.FindFromIndex(i));
+        if (fs.size() != 2) continue;
+        const TopoDS_Face& f1 = TopoDS::Face(fs[0]);
+        const TopoDS_Face& f2 = TopoDS::Face(fs[1]);
+        gp_Ax3 a, b;
+        if (!periodic_frame(f1, a) || !periodic_frame(f2, b) || !same_surface_possible(f1, f2)) continue;
+        const bool same_frame = a.Direct() == b.Direct() && a.Direction().Angle(b.Direction()) <= kAngTol &&
+                                a.XDirection().Angle(b.XDirection()) <= kAngTol;
+        if (!same_frame) out.Add(ef.FindKey(i));
+    }
+    return out;
+}
 
 bool may_unify(const TopoDS_Shape& s, bool edges, bool faces) {
     if (s.IsNull()) return false;

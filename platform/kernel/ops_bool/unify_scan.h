@@ -4,6 +4,7 @@
 // the whole shape even when nothing joins, which is most of the time (a hole drilled into a
 // plate leaves no two faces on one surface): the look decides whether to run it at all.
 
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace ops_occ {
@@ -14,5 +15,16 @@ namespace ops_occ {
 // curves of different elementary kinds, planes or lines apart, circles or cylinders of other
 // axes or radii) count as nothing to join.
 bool may_unify(const TopoDS_Shape& s, bool edges, bool faces);
+
+// The edges between two faces of the shape on one periodic surface (cylinder, cone, sphere,
+// torus) given in two frames turned or flipped against each other. The unification joins such
+// faces in the frame of one of them, moving the other's parameter curves across the surface's
+// parameter cut, and there it fails on a result the engine's Boolean built soundly (a fillet in
+// two quarter-cylinder pieces whose frames differ by a quarter turn, one piece's range ending at
+// the period: "TopoDS_Vertex hasn't gp_Pnt"). Where the unification fails, it is run again
+// with these edges kept, and such faces are left to the layer's own join of faces on one
+// surface. (Not before: where the unification of such pieces does not fail, a join that comes
+// back wrong is found by the Boolean's check, which a join of the layer's may pass.)
+TopTools_MapOfShape edges_between_turned_frames(const TopoDS_Shape& s);
 
 }  // namespace ops_occ

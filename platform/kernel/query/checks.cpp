@@ -10,8 +10,11 @@
 #include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Edge.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <BRepCheck_Vertex.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -25,6 +28,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 
 #include "kernel/api_bracket.h"
@@ -137,6 +141,48 @@ int status_code(BRepCheck_Status s) {
         case BRepCheck_InvalidImbricationOfWires: return check_bad_topology;
         default: return check_bad_geometry;
     }
+}
+
+// Whether the engine's checks of an edge find it sound, on its own and as the face uses it
+// (its parameter curve on the face, its vertices on its curve).
+bool edge_sound_on_face(const TopoDS_Edge& e, const TopoDS_Face& f) {
+    auto clean = [](const BRepCheck_ListOfStatus& l) {
+        for (BRepCheck_ListOfStatus::Iterator it(l); it.More(); it.Next())
+            if (it.Value() != BRepCheck_NoError) return false;
+        return true;
+    };
+    Handle(BRepCheck_Edge) ce = new BRepCheck_Edge(e);
+    ce->InContext(f);
+    if (!clean(ce->Status()) || (ce->IsStatusOnShape(f) && !clean(ce->StatusOnShape(f)))) return false;
+    for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+        Handle(BRepCheck_Vertex) cv = new BRepCheck_Vertex(TopoDS::Vertex(v.Value()));
+        cv->InContext(e);
+        if (!clean(cv->Status()) || (cv->IsStatusOnShape(e) && !clean(cv->StatusOnShape(e)))) return false;
+    }
+    return true;
+}
+
+// Whether the shell's faces are one piece through the edges they share. Faces that are not
+// oriented (internal faces, material on both sides) bound nothing and tie no faces together,
+// as the engine's own check of a shell counts them; a shell of such faces only is one piece.
+bool shell_connected(const TopoDS_Shell& shell) {
+    std::vector<TopoDS_Shape> faces;
+    for (TopoDS_Iterator it(shell); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_FACE &&
+            (it.Value().Orientation() == TopAbs_FORWARD || it.Value().Orientation() == TopAbs_REVERSED))
+            faces.push_back(it.Value());
+    std::size_t pieces = 0;
+    ops_occ::face_pieces(faces, pieces);
+    return pieces <= 1;
+}
+
+// Whether the engine's classification of the solid's shells finds them sound: its voids inside
+// its outer shell, none inside another, each facing the right way.
+bool shells_nested(const TopoDS_Solid& solid) {
+    BRepCheck_Solid check(solid);
+    for (BRepCheck_ListOfStatus::Iterator it(check.Status()); it.More(); it.Next())
+        if (it.Value() != BRepCheck_NoError) return false;
+    return true;
 }
 
 // Whether every edge of the given faces that two or more faces of the shell use is used as often
@@ -264,6 +310,8 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     ENTITY_LIST faces;
     api_get_faces(body, faces);
     std::vector<std::pair<FACE*, TopoDS_Shape>> picked;
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> edges_on_face;   // (edge, face)
+    std::vector<TopoDS_Shape> rebuilt;                                   // faces of new edges only
     std::vector<SHELL*> shells;
     ENTITY_LIST structural;
     for (ENTITY* fe : faces) {
@@ -276,6 +324,16 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
         if (SHELL* sh = f->shell(); sh && std::find(shells.begin(), shells.end(), sh) == shells.end()) shells.push_back(sh);
         if (how == face_change::whole) {
             picked.emplace_back(f, fs);
+            continue;
+        }
+        if (how == face_change::new_edges) {
+            try {
+                for (TopExp_Explorer ex(fs, TopAbs_EDGE); ex.More(); ex.Next())
+                    if (changed.new_edge(ex.Current())) edges_on_face.emplace_back(ex.Current(), fs);
+                rebuilt.push_back(fs);
+            } catch (const Standard_Failure&) {
+                picked.emplace_back(f, fs);
+            }
             continue;
         }
         // A face the operation went on from: its outer loop and the loops that hold a new edge
@@ -305,16 +363,33 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     }
     try {
         for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
+        for (const auto& [e, f] : edges_on_face)
+            if (!edge_sound_on_face(TopoDS::Edge(e), TopoDS::Face(f))) {
+                ENTITY* ent = conv.entity_of(e);
+                bad.add(ent ? ent : conv.entity_of(f));
+            }
         // An open shell is told by its free edges above; what else counts is an edge of a face
         // that changed used the same way by two faces of its shell. Only those edges are looked
         // at: the engine's check of the shell's orientation goes over the whole shell, which on
         // a body built Boolean by Boolean costs more than the Boolean.
         std::unordered_set<const TopoDS_TShape*> changed_faces;
         for (const auto& [f, s] : picked) changed_faces.insert(conv.shape_of(f).TShape().get());
+        for (const TopoDS_Shape& f : rebuilt) changed_faces.insert(f.TShape().get());
+        // A shell that holds a changed face must also be one piece, and the shells of its lump
+        // nested as the engine classifies them: a shell split in two, or a void left outside
+        // the material it was cut from, has no free edge and no edge used twice the same way.
+        std::vector<LUMP*> lumps;
         for (SHELL* sh : shells) {
             const TopoDS_Shape ss = conv.shape_of(sh);
             if (ss.IsNull() || ss.ShapeType() != TopAbs_SHELL) continue;
-            if (!edges_used_both_ways(TopoDS::Shell(ss), changed_faces)) bad.add(sh);
+            if (!edges_used_both_ways(TopoDS::Shell(ss), changed_faces) || !shell_connected(TopoDS::Shell(ss))) bad.add(sh);
+            LUMP* l = sh->lump();
+            if (l && l->shell() && l->shell()->next() && std::find(lumps.begin(), lumps.end(), l) == lumps.end())
+                lumps.push_back(l);
+        }
+        for (LUMP* l : lumps) {
+            const TopoDS_Shape ls = conv.shape_of(l);
+            if (!ls.IsNull() && ls.ShapeType() == TopAbs_SOLID && !shells_nested(TopoDS::Solid(ls))) bad.add(l);
         }
     } catch (const Standard_Failure&) {
         sys_error(kernel_err::CHECK_INSANE, body);

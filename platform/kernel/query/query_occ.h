@@ -48,17 +48,19 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
                                                                TopAbs_ShapeEnum kind);
 // The free edges of the lumps of an entity that are meant to be solids.
 std::vector<EDGE*> open_shell_edges(ENTITY* ent);
-// How an operation changed a face of a body: not at all, throughout (a new face), or on from
-// the face it had (the face it had, with new edges).
-enum class face_change { none, whole, on_from };
+// How an operation changed a face of a body: not at all, throughout (a new face), on from the
+// face it had (the face it had, with new edges), or only in its edges (the face it had, its
+// loops rebuilt with edges joined or copied: only the new edges are looked at, on the face).
+enum class face_change { none, whole, on_from, new_edges };
 // What an operation changed in a body, as engine shapes.
 struct changed_parts {
     std::function<face_change(FACE*, const TopoDS_Shape&)> face;
     std::function<bool(const TopoDS_Shape&)> new_edge;   // an edge the body did not have
 };
 // The body check where an operation changed the body: over its faces the operation changed (of
-// a face it went on from, the outer loop and the loops that hold a new edge) and the orientation
-// of the shells that hold them, with the free edges of the body's solid lumps; at a cost that
+// a face it went on from, the outer loop and the loops that hold a new edge), the orientation
+// of the shells that hold them, that each is one piece and that the shells of their lumps are
+// nested as the engine classifies them, with the free edges of the body's solid lumps; at a cost that
 // grows with what changed rather than with the body. Faults go to bad as the check's own do; a
 // body the engine cannot take at all raises CHECK_INSANE.
 void check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad);

@@ -60,15 +60,6 @@ protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 };
 
-REFINEMENT* make_ref(double surface_tol, double normal_tol, double max_len) {
-    REFINEMENT* r = nullptr;
-    EXPECT_TRUE(api_create_refinement(r).ok());
-    r->set_surface_tol(surface_tol);
-    r->set_normal_tol(normal_tol);
-    r->set_max_edge_length(max_len);
-    return r;
-}
-
 }  // namespace
 
 // A cylinder faceted with surface tolerance t: every facet within t of its surface; nodes on the

@@ -2,6 +2,8 @@
 // A recording mesh manager for the faceter's tests: keeps every announcement of the global
 // indexed protocol and checks its order as it goes.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +84,16 @@ private:
     bool in_face_ = false;
     std::vector<int> cur_;
 };
+
+// A new refinement of the tolerances and longest side (0: none).
+inline REFINEMENT* make_ref(double surface_tol, double normal_tol, double max_len) {
+    REFINEMENT* r = nullptr;
+    EXPECT_TRUE(api_create_refinement(r).ok());
+    r->set_surface_tol(surface_tol);
+    r->set_normal_tol(normal_tol);
+    r->set_max_edge_length(max_len);
+    return r;
+}
 
 // Installs a manager for the scope and puts the previous one back.
 class manager_scope {

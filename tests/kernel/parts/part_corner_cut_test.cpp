@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -19,7 +20,13 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <Precision.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -29,6 +36,7 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_bool/unify_scan.h"
 #include "kernel/parts/step_parts.h"
 #include "kernel/query/query_api.h"
 
@@ -113,6 +121,48 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
                                            part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
                                            part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}, part{"i14o_s7.step"}),
                          [](const testing::TestParamInfo<part>& i) { return test_name(i.param.file); });
+
+// The corner cut of the filter holds a fillet in two quarter-cylinder pieces whose frames differ
+// by a quarter turn (one piece's range ends at the period). The engine's unification, joining
+// them, throws ("TopoDS_Vertex hasn't gp_Pnt"); kept apart from it, the rest of the result is
+// unified, soundly. (With an engine that joins them, the first expectation tells.)
+TEST(PartCornerCut, TheUnificationLeavesPiecesOfOneCylinderInTurnedFramesApart) {
+    const std::string path = parts_dir() + "/components/Filter_Mini-Circuits_FV1206-5.step";
+    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    // A cut of its own for each unification: one that fails half-way leaves its input changed.
+    auto cut = [&] {
+        const TopoDS_Shape part = solids_of(read_step(path));
+        BRepAlgoAPI_Cut op(part, engine_box(corner_of(part)));
+        EXPECT_TRUE(op.IsDone());
+        EXPECT_TRUE(BRepCheck_Analyzer(op.Shape()).IsValid());
+        return std::make_pair(op.Shape(), op.FuzzyValue());
+    };
+    auto unified = [&](const TopoDS_Shape& s, double fuzzy, const TopTools_MapOfShape& kept) {
+        ShapeUpgrade_UnifySameDomain u(s, Standard_True, Standard_True, Standard_True);
+        u.SetLinearTolerance(fuzzy);
+        u.SetAngularTolerance(Precision::Angular());
+        u.SetSafeInputMode(Standard_True);
+        u.AllowInternalEdges(Standard_False);
+        u.KeepShapes(kept);
+        u.Build();
+        return u.Shape();
+    };
+    {
+        const auto [s, fuzzy] = cut();
+        EXPECT_THROW(unified(s, fuzzy, TopTools_MapOfShape()), Standard_Failure);
+    }
+    const auto [s, fuzzy] = cut();
+    const TopTools_MapOfShape apart = ops_occ::edges_between_turned_frames(s);
+    EXPECT_GT(apart.Extent(), 0);
+    TopoDS_Shape joined;
+    ASSERT_NO_THROW(joined = unified(s, fuzzy, apart));
+    EXPECT_TRUE(BRepCheck_Analyzer(joined).IsValid());
+    TopTools_IndexedMapOfShape before, after;
+    TopExp::MapShapes(s, TopAbs_FACE, before);
+    TopExp::MapShapes(joined, TopAbs_FACE, after);
+    EXPECT_LT(after.Extent(), before.Extent());
+    EXPECT_NEAR(solids_volume(joined), solids_volume(s), 1e-9 * solids_volume(s));
+}
 
 // A file of solids that overlap (the current sensor's pins through its housing): the body holds
 // the space they fill, one 3-D cell per region of the engine's general fuse, and a corner cut

@@ -1,0 +1,22 @@
+#pragma once
+// Seeds that leave a planar face's boundary crossing itself. A face's boundary nodes are its
+// edges' seeds, so its mesh has the chords between them for sides; where a loop runs closer to
+// another loop (or to another stretch of its own) than a curved edge's chords sag, the chords
+// cross and no road can mesh the face: a shoulder a hundredth of a radius proud of a pin leaves
+// an annulus whose two circles, seeded at different counts, cross each other. Such edges take
+// more seeds, before the counts are matched across faces, until the chords clear.
+
+#include <vector>
+
+class gml_GeometricModel;
+
+// The polylines (x y z each point, in order along each) lying in the plane of the given normal:
+// the indices of those a segment of which crosses or touches a segment of another polyline, or
+// of its own, that shares no end point with it (ascending, each once). Segments meeting only at
+// an end they share (two edges at their vertex, neighbours along one edge) do not count.
+std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polylines, const double normal[3]);
+
+// Each planar face of the model whose edges' seeds cross as above has its curved edges among
+// them seeded at twice their elements, again until they clear or a few rounds are done (edges
+// whose count the user fixed keep it). The number of edges seeded finer.
+int SeparateCrossingLoops(gml_GeometricModel& model);

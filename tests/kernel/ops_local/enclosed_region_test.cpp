@@ -1,0 +1,151 @@
+// A solid whose own faces cross each other, rebuilt as the region they enclose: the union its
+// overlapping pieces make, as one valid solid whose faces no longer cross; a solid whose faces do
+// not cross, or whose lump holds more than one region, is refused and nothing is made.
+#include <gtest/gtest.h>
+
+#include <BOPAlgo_ArgumentAnalyzer.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pnt.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "fixtures/body_measures.h"
+#include "fixtures/crossing_lead.h"
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/host/host_body.h"
+#include "kernel/kernel_api.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/ops_local/enclosed_region.h"
+#include "kernel/topology.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+class EnclosedRegion : public ::testing::Test {
+protected:
+    void SetUp() override { kernel_fixtures::start_modeller(); }
+};
+
+// The engine's own check of a shape's faces crossing each other.
+bool FacesCross(const TopoDS_Shape& s) {
+    BOPAlgo_ArgumentAnalyzer check;
+    check.SetShape1(s);
+    check.SelfInterMode() = Standard_True;
+    check.Perform();
+    return check.HasFaulty();
+}
+
+int Lumps(BODY* body) {
+    int n = 0;
+    for (LUMP* l = body->lump(); l; l = l->next()) ++n;
+    return n;
+}
+
+TEST_F(EnclosedRegion, ALeadWhoseFacesCrossBecomesTheUnionOfItsPieces) {
+    struct Case {
+        const char* what;
+        double radius, bend;
+    };
+    const Case cases[] = {
+        // Its straights' ends stand a hundredth of the radius into each other (as a component
+        // model's leads do): the overlap is a thousandth of a cubic unit.
+        {"bend just inside the radius", 0.7, 0.625},
+        // Half the radius: the bend's far side turns a quarter of the section inside the lead.
+        {"bend half the radius", 1.0, 0.5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TopoDS_Shape lead = crossing_lead::Lead(k.radius, k.bend, 5.0);
+        ASSERT_FALSE(lead.IsNull());
+        ASSERT_TRUE(BRepCheck_Analyzer(lead).IsValid());
+        ASSERT_TRUE(FacesCross(lead));  // the fixture is what it says
+        const TopoDS_Shape pieces = crossing_lead::UnionOfPieces(k.radius, k.bend, 5.0);
+        ASSERT_FALSE(pieces.IsNull());
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_body_from_host_shape(lead, body).ok());
+        const double before = kernel_fixtures::volume_of(body);
+
+        BODY* region = nullptr;
+        enclosed_region_report report;
+        const outcome result = api_enclosed_region(body, region, &report);
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(report.lumps, 1);
+        EXPECT_EQ(report.rebuilt, 1);
+        EXPECT_EQ(report.first, 1);
+        // The faces' own volume counts the overlap twice; the region's is the union's.
+        const double expected = crossing_lead::Volume(pieces);
+        EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+        EXPECT_NEAR(report.volume_after, expected, 1e-6 * expected);
+        EXPECT_GT(report.volume_before, report.volume_after);
+        EXPECT_EQ(Lumps(region), 1);
+        occ_body_converter conv;
+        const TopoDS_Shape rebuilt = conv.to_shape(region);
+        EXPECT_TRUE(BRepCheck_Analyzer(rebuilt).IsValid());
+        EXPECT_FALSE(FacesCross(rebuilt));
+        // The body handed in is left as it was.
+        EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), 5);
+        EXPECT_DOUBLE_EQ(kernel_fixtures::volume_of(body), before);
+        EXPECT_TRUE(api_del_entity(region).ok());
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
+}
+
+// A file of several solids (a component's pins beside its body): the one whose faces cross is
+// rebuilt, the other kept as it was.
+TEST_F(EnclosedRegion, OnlyTheSolidWhoseFacesCrossIsRebuilt) {
+    const TopoDS_Shape lead = crossing_lead::Lead(0.7, 0.625, 5.0);
+    ASSERT_FALSE(lead.IsNull());
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(7, 8, 9)).Shape();
+    TopoDS_Compound both;
+    BRep_Builder bb;
+    bb.MakeCompound(both);
+    bb.Add(both, box);
+    bb.Add(both, lead);
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(both, body).ok());
+    BODY* region = nullptr;
+    enclosed_region_report report;
+    const outcome result = api_enclosed_region(body, region, &report);
+    ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+    EXPECT_EQ(report.lumps, 2);
+    EXPECT_EQ(report.rebuilt, 1);
+    EXPECT_EQ(Lumps(region), 2);
+    const double expected = crossing_lead::Volume(crossing_lead::UnionOfPieces(0.7, 0.625, 5.0)) + 24.0;
+    EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+    EXPECT_TRUE(api_del_entity(region).ok());
+    EXPECT_TRUE(api_del_entity(body).ok());
+}
+
+TEST_F(EnclosedRegion, NothingIsMadeWhereNoLumpHoldsFacesThatCross) {
+    struct Case {
+        const char* what;
+        BODY* body;
+    };
+    const Case cases[] = {
+        {"a box", kernel_fixtures::make_cuboid()},
+        {"a cylinder", kernel_fixtures::make_cylinder()},
+        // Two cells sharing a face: their regions are the cells', not one region of the faces.
+        {"a block of two cells", kernel_fixtures::make_partitioned_block()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.body, nullptr);
+        const int faces = kernel_fixtures::count(k.body, topo_filter::FACE);
+        BODY* region = reinterpret_cast<BODY*>(k.body);  // must come back null
+        enclosed_region_report report;
+        const outcome result = api_enclosed_region(k.body, region, &report);
+        EXPECT_EQ(result.error_number(), kernel_err::BAD_ARGUMENT);
+        EXPECT_EQ(region, nullptr);
+        EXPECT_EQ(report.rebuilt, 0);
+        EXPECT_EQ(kernel_fixtures::count(k.body, topo_filter::FACE), faces);
+        EXPECT_TRUE(api_del_entity(k.body).ok());
+    }
+}
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE

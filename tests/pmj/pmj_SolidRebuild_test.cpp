@@ -1,0 +1,82 @@
+// The job on a solid whose own faces cross each other: the surface check (or a face no road
+// meshes) finds them, the solid is rebuilt as the region they enclose, the stages run again on it
+// and the part meshes, on every road, its tetrahedra filling the union of the overlapping pieces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
+
+#include "cae/impl/CAE_Module.h"
+#include "cax/impl/cax_Handles.h"
+#include "fixtures/crossing_lead.h"
+#include "fixtures/scratch_folder.h"
+#include "kernel/host/host_body.h"
+#include "kernel/kernel_api.h"
+#include "pmj/pmj_MeshJob.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+class PmjSolidRebuild : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CAE_Module_initialize(s_Components); }
+    static void TearDownTestSuite() { CAE_Module_finalize(s_Components); }
+    static int s_Components;
+    InScratchFolder m_Scratch{"cae_pmj_solid_rebuild"};
+};
+int PmjSolidRebuild::s_Components = 0;
+
+}  // namespace
+
+TEST_F(PmjSolidRebuild, ALeadWhoseFacesCrossIsRebuiltAndMeshedOnEveryRoad) {
+    // A bend just inside the lead's radius, as component models have them.
+    const double radius = 0.7, bend = 0.625, length = 5.0;
+    const TopoDS_Shape lead = crossing_lead::Lead(radius, bend, length);
+    ASSERT_FALSE(lead.IsNull());
+    const double union_ = crossing_lead::Volume(crossing_lead::UnionOfPieces(radius, bend, length));
+    struct Case {
+        const char* what;
+        pmj_SurfaceRoad road;
+    } cases[] = {
+        {"free triangles", pmj_SurfaceRoad::kFree},
+        {"quad-dominant", pmj_SurfaceRoad::kQuad},
+        {"the Delaunay road", pmj_SurfaceRoad::kDelaunay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_body_from_host_shape(lead, body).ok());
+        pmj_JobOptions o;
+        o.road = c.road;
+        o.database = (m_Scratch.path() / "lead.mdb").string();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+        std::string ran;
+        for (const pmj_StageTime& t : r.times) ran += t.stage + ", ";
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error << " (stages " << ran << ")";
+        EXPECT_TRUE(r.stored);
+        ASSERT_EQ(r.notes.size(), 1u);
+        EXPECT_EQ(r.notes[0], "solid 1: its own faces crossed; rebuilt as the region they enclose");
+        // The rebuild stands between the two runs of the stages, each timed.
+        std::vector<std::string> stages;
+        for (const pmj_StageTime& t : r.times) stages.push_back(t.stage);
+        const auto rebuild = std::find(stages.begin(), stages.end(), "solid rebuild");
+        ASSERT_NE(rebuild, stages.end());
+        EXPECT_EQ(std::count(stages.begin(), rebuild, "model"), 1);
+        EXPECT_EQ(std::count(rebuild, stages.end(), "model"), 1);
+        EXPECT_EQ(stages.back(), "store");
+        // The part is the union of the pieces, not the faces' volume (which counts the overlap
+        // twice); the tetrahedra fill it but for the chords off its round section, which at the
+        // default size (half the lead's width) lose up to an eighth.
+        EXPECT_NEAR(r.partVolume, union_, 1e-6 * union_);
+        EXPECT_NEAR(r.tetVolume, union_, 0.125 * union_);
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_GT(r.tetrahedra, 0);
+    }
+}
+
+}  // namespace CAE_TEST_FILE
