@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FaceFeet.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
@@ -242,9 +243,11 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     int across = 0;
     // The normal at a corner from the parameters the mesher had for it, where it had them
     // (a boundary node's lie a seed's step away at most: near enough for this bound), else by the
-    // inversion of the corner on the surface.
+    // inversion of the corner on the surface. A plane, cone, sphere or torus gives its normal at a
+    // point in closed form, for less than the evaluation at parameters.
+    const bool byParams = hasParams && tri_FaceFeet::Serves(face);
     auto normalAt = [&](int node, const gsl_Point& p, gsl_Vector& f) {
-        if (!hasParams) {
+        if (!byParams) {
             face.EvaluateNormal(f, p);
             return;
         }

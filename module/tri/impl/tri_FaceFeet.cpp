@@ -51,7 +51,12 @@ tri_FaceFeet::UV tri_FaceFeet::Find(const Point& point, const Point* near) const
     if (const UV* k = Kept(point)) return *k;
     const gsl_Point at(point[0], point[1], point[2]);
     gsl_Point uv;
-    if (near) {
+    const auto start = m_Starts.find(point);
+    if (start != m_Starts.end()) {
+        const UV from = start->second;
+        m_Starts.erase(start);
+        m_Face.EvaluateParametersNear(uv, at, gsl_Point(from[0], from[1], 0.0), m_HasRange ? m_Range : nullptr);
+    } else if (near) {
         const UV from = Find(*near);
         m_Face.EvaluateParametersNear(uv, at, gsl_Point(from[0], from[1], 0.0), m_HasRange ? m_Range : nullptr);
     } else {
@@ -68,11 +73,7 @@ void tri_FaceFeet::Know(const Point& point, const UV& uv, bool exact) const {
         Keep(point, uv);
         return;
     }
-    if (Kept(point)) return;
-    gsl_Point found;
-    m_Face.EvaluateParametersNear(found, gsl_Point(point[0], point[1], point[2]), gsl_Point(uv[0], uv[1], 0.0),
-                                  m_HasRange ? m_Range : nullptr);
-    Keep(point, {found.X(), found.Y()});
+    if (!Kept(point)) m_Starts[point] = uv;
 }
 
 bool tri_FaceFeet::FootAt(const UV& uv, Point& foot) const {
