@@ -22,7 +22,10 @@
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <Approx_ParametrizationType.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepTools.hxx>
+#include <BOPAlgo_ArgumentAnalyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -332,8 +335,28 @@ TopoDS_Shape Pump(bool roundInlet) {
 
 // --- spline faces of poor parameterisation
 
-// A loft through sections crowded at one end and far apart at the other.
+// A loft whose sections stand at equal steps of its parameter but crowd at the bottom (2 and 4
+// apart there, 10 and 24 further up): the side's parameter runs over twenty times faster at the
+// top than at the bottom. The sections narrow little where they crowd, so the side's one span
+// through them stays a sound wall (no loop passes through itself, the height rises all the way).
 TopoDS_Shape UnevenLoft() {
+    BRepOffsetAPI_ThruSections loft(true, false);
+    auto circle = [](double r, double z) {
+        return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ()), r))).Wire();
+    };
+    for (const auto& [r, z] : {std::pair{10.0, 0.0}, {9.8, 2.0}, {9.4, 6.0}, {8.5, 16.0}, {5.0, 40.0}}) loft.AddWire(circle(r, z));
+    loft.CheckCompatibility(true);
+    loft.SetParType(Approx_IsoParametric);
+    loft.Build();
+    if (!loft.IsDone()) throw Failed{"loft failed"};
+    return loft.Shape();
+}
+
+// A loft through sections crowded at one end and far apart at the other, a circle, an ellipse and
+// a circle within 0.6 of height: the side's one span across them overshoots them so far that its
+// section loops pass through themselves and come out wound the other way, four times up the side.
+// The kernel's checks pass it, but its surface turns inside out.
+TopoDS_Shape TurnedLoft() {
     BRepOffsetAPI_ThruSections loft(true, false);
     auto circle = [](double r, double z) {
         return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ()), r))).Wire();
@@ -565,6 +588,7 @@ TopoDS_Shape SplitStrip() {
 const std::vector<Builder>& FirstBuilders() {
     static const std::vector<Builder> all = {
         {"screw", Screw},           {"pot", Pot},           {"pump", [] { return Pump(true); }}, {"housing", [] { return Pump(false); }},       {"uneven_loft", UnevenLoft},
+        {"turned_loft", TurnedLoft},
         {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses}, {"pole_boss", PoleBoss},
         {"knurl", Knurl},           {"assembly", Assembly}, {"lidded_box", LiddedBox}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
         {"gull_wing", GullWing},    {"split_strip", SplitStrip},
@@ -626,6 +650,58 @@ Written Write(const std::string& name, const std::filesystem::path& folder) {
         return w;
     }
     return {name, "no such part"};
+}
+
+Soundness Check(const std::string& name, bool crossings) {
+    Soundness out;
+    for (const auto& [n, build] : Builders()) {
+        if (n != name) continue;
+        try {
+            const TopoDS_Shape shape = Checked(build(), name.c_str());
+            out.valid = BRepCheck_Analyzer(shape).IsValid();
+            if (crossings) {
+                BOPAlgo_ArgumentAnalyzer analyzer;
+                analyzer.SetShape1(shape);
+                analyzer.SelfInterMode() = true;
+                analyzer.Perform();
+                out.selfCrossing = analyzer.HasFaulty();
+            }
+            constexpr int kSteps = 120;
+            for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+                const TopoDS_Face& face = TopoDS::Face(e.Current());
+                const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+                if (surface.IsNull() || surface->DynamicType() != STANDARD_TYPE(Geom_BSplineSurface)) continue;
+                double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+                BRepTools::UVBounds(face, u0, u1, v0, v1);
+                std::vector<gp_Vec> normals((kSteps + 1) * (kSteps + 1));
+                double slow[2] = {1e300, 1e300}, fast[2] = {0.0, 0.0};
+                for (int i = 0; i <= kSteps; ++i)
+                    for (int j = 0; j <= kSteps; ++j) {
+                        gp_Pnt p;
+                        gp_Vec du, dv;
+                        surface->D1(u0 + (u1 - u0) * i / kSteps, v0 + (v1 - v0) * j / kSteps, p, du, dv);
+                        normals[static_cast<std::size_t>(i * (kSteps + 1) + j)] = du.Crossed(dv);
+                        const double speed[2] = {du.Magnitude(), dv.Magnitude()};
+                        for (int k = 0; k < 2; ++k) slow[k] = std::min(slow[k], speed[k]), fast[k] = std::max(fast[k], speed[k]);
+                    }
+                for (int k = 0; k < 2; ++k)
+                    if (slow[k] > 0.0) out.speedRatio = std::max(out.speedRatio, fast[k] / slow[k]);
+                auto at = [&](int i, int j) -> const gp_Vec& { return normals[static_cast<std::size_t>(i * (kSteps + 1) + j)]; };
+                for (int i = 0; i <= kSteps; ++i)
+                    for (int j = 0; j <= kSteps; ++j) {
+                        if (i < kSteps && at(i, j).Dot(at(i + 1, j)) < 0.0) ++out.turned;
+                        if (j < kSteps && at(i, j).Dot(at(i, j + 1)) < 0.0) ++out.turned;
+                    }
+            }
+        } catch (const Failed& f) {
+            out.error = f.why;
+        } catch (const Standard_Failure& f) {
+            out.error = std::string("the engine failed: ") + f.GetMessageString();
+        }
+        return out;
+    }
+    out.error = "no such part";
+    return out;
 }
 
 }  // namespace hard_parts

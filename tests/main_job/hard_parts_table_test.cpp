@@ -6,6 +6,7 @@
 // listed as known failures, it still ends with the reason listed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 struct Case {
     const char* part;   // a name of hard_parts::Names()
-    const char* road;   // "", "--quad" or "--delaunay"
+    const char* road;   // "", "--quad" or "--delaunay" (or other options of the job)
     // Empty: the part meshes. Otherwise the job still ends on it, its output holding this text.
     const char* knownFailure = "";
     // Not run, for this reason: longer than a test may take.
@@ -37,7 +38,11 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " " << c.road; }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.part) + (*info.param.road ? std::string("_") + (info.param.road + 2) : "");
+    std::string road = *info.param.road ? std::string("_") + (info.param.road + 2) : "";
+    // A road with a value ("--size 0.5") names its case in letters, digits and underscores.
+    for (char& c : road)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return std::string(info.param.part) + road;
 }
 
 // A folder of the test's own, removed with it.
@@ -82,6 +87,23 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
         EXPECT_GE(share, 0.0) << road;
         EXPECT_LT(share, 0.5) << road;
     }
+}
+
+// The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
+// turns inside out up its side though the engine's shape check passes it, shows what the grid
+// of normals finds.
+TEST(HardParts, TheUnevenLoftIsSoundAndItsParameterUneven) {
+    const hard_parts::Soundness uneven = hard_parts::Check("uneven_loft");
+    ASSERT_EQ(uneven.error, "");
+    EXPECT_TRUE(uneven.valid);
+    EXPECT_FALSE(uneven.selfCrossing);
+    EXPECT_EQ(uneven.turned, 0);
+    EXPECT_GT(uneven.speedRatio, 10.0);
+    const hard_parts::Soundness turned = hard_parts::Check("turned_loft", false);
+    ASSERT_EQ(turned.error, "");
+    EXPECT_TRUE(turned.valid);
+    EXPECT_GT(turned.turned, 0);
+    EXPECT_NE(hard_parts::Check("no_such_part").error, "");
 }
 
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
@@ -161,20 +183,26 @@ const Case kCases[] = {
     {"pot", ""},
     {"pot", "--quad", "", "the surface stage takes about a minute alone"},
     {"pot", "--delaunay"},
-    // A loft through sections crowded at one end: the one span of its side across the sections
-    // overshoots them so far that its section loops pass through themselves and come out wound
-    // the other way, four times up the side. The part's surface turns inside out, which no mesh
-    // can follow: every road fails on that face.
-    {"uneven_loft", "", "error: surface mesh: face 1 (spline surface"},
-    {"uneven_loft", "--quad", "error: surface mesh: face 1 (spline surface"},
-    {"uneven_loft", "--delaunay", "error: surface mesh: face 1 (spline surface"},
-    // The second set. A circle swept along a helix, its ends ground flat: on the quad-dominant
-    // road the meshes of two of its faces do not meet side to side (the job names them), not yet
-    // traced. The Delaunay road meshes it (3.7 times the estimate), but its triangulation's every
-    // node is inverted on the tube by the search over the whole surface: over a minute.
+    // A loft through sections crowded at one end, its parameter over twenty times faster at the
+    // other.
+    {"uneven_loft", ""},
+    {"uneven_loft", "--quad"},
+    {"uneven_loft", "--delaunay"},
+    // The loft it replaced: the one span of its side across the sections overshoots them so far
+    // that its section loops pass through themselves and come out wound the other way, four
+    // times up the side. The part's surface turns inside out, which no mesh can follow: the job
+    // ends on that face (on every road; one is run).
+    {"turned_loft", "", "error: surface mesh: face 1 (spline surface"},
+    // The second set. A circle swept along a helix, its ends ground flat: each cut plane touches
+    // the tube at the corner where its loop begins. Quad-dominant, the tube and an end held the
+    // same triangle across that corner, a pocket of no volume (the surface was not closed): a
+    // quad's half takes its other diagonal there, and where the tube's own triangle lies in the
+    // end's plane the tube is meshed as triangles. On the Delaunay road the refiner on the tube
+    // reads its nodes' parameters from the roads that made them (it inverted every node by the
+    // search over the whole surface, over a minute).
     {"coil_spring", ""},
-    {"coil_spring", "--quad", "error: surface mesh: the surface mesh is not closed"},
-    {"coil_spring", "--delaunay", "", "the surface stage takes over a minute"},
+    {"coil_spring", "--quad"},
+    {"coil_spring", "--delaunay"},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},
     {"spur_gear", "--delaunay"},
@@ -197,6 +225,9 @@ const Case kCases[] = {
     {"revolved_cusps", ""},
     {"revolved_cusps", "--quad"},
     {"revolved_cusps", "--delaunay"},
+    // At a finer size the swaps to Delaunay on the surface joined a needle's folded pair across
+    // it and turned both over: the free mesh stands unswapped there.
+    {"revolved_cusps", "--size 0.5"},
     {"tangent_slot", ""},
     {"tangent_slot", "--quad"},
     {"tangent_slot", "--delaunay"},

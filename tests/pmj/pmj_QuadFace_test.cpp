@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,48 @@ TEST(PmjQuadFace, FoldsAndSplitsAsTheTetrahedraSeeThem) {
         if (c.halfAngle >= 0.0) {
             EXPECT_NEAR(SplitSmallestAngle(p), c.halfAngle, 1e-9) << c.what;
         }
+    }
+}
+
+}  // namespace CAE_TEST_FILE
+
+namespace CAE_TEST_FILE {
+
+// A quad of face 1 over the corner a b c of face 2, whose triangle a b c is there: the quad's
+// half along its shorter diagonal b-c is that triangle, a pocket of no volume between the faces
+// (the side b-c shared by four triangles). With the quad's fourth corner d off the triangle's
+// plane the other diagonal closes it; in the plane its halves would lie over the triangle, so the
+// split stays and the face whose own triangle it is must be meshed another way. A quad away from
+// any other face keeps its shorter diagonal.
+TEST(PmjQuadFace, AQuadsHalfOnAnotherFacesTriangleTakesTheOtherDiagonal) {
+    struct Case {
+        const char* what;
+        float dz;             // the height of d over the plane of a b c
+        bool shared;          // face 2 has the triangle a b c
+        bool along02;         // the split chosen: a-d (else b-c)
+        std::set<int> faces;  // the faces of pocket triangles left
+    };
+    const Case cases[] = {
+        {"d off the plane", 0.3f, true, true, {}},
+        {"d in the plane", 0.0f, true, false, {2}},
+        {"no triangle of face 2 there", 0.3f, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // a b c d, then e, a corner of face 2 beyond a: the quad a b d c has diagonals a-d (1.72)
+        // and b-c (1.41).
+        const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1.2f, 1.2f, c.dz, -1, -1, 0};
+        // Face 2: a b c (turned against the quad), and a triangle beyond it on a and b.
+        std::vector<int> triangles = {0, 4, 1};
+        std::vector<int> faceOfTriangle = {2};
+        if (c.shared) triangles.insert(triangles.end(), {0, 2, 1}), faceOfTriangle.push_back(2);
+        else triangles.insert(triangles.end(), {0, 2, 4}), faceOfTriangle.push_back(2);
+        const std::vector<int> quads = {0, 1, 3, 2};
+        const std::vector<int> faceOfQuad = {1};
+        const std::vector<char> along02 = QuadSplits(xyz, triangles, faceOfTriangle, quads, faceOfQuad);
+        ASSERT_EQ(along02.size(), 1u);
+        EXPECT_EQ(along02[0] != 0, c.along02);
+        EXPECT_EQ(FacesOfPocketTriangles(xyz, triangles, faceOfTriangle, quads, faceOfQuad), c.faces);
     }
 }
 

@@ -125,6 +125,25 @@ void Check(const Case& c) {
             EXPECT_NE(face->PointContainment(&nodes[n]), 1) << "node " << n << " outside the face";
         }
     }
+    // The parameters handed out with the nodes (a spline face's, the feet the road kept) are
+    // the nodes' own: the surface's point at them is the node.
+    const auto& params = road.Params();
+    if (c.type == 5) {
+        EXPECT_FALSE(params.empty()) << "a spline face's nodes without parameters";
+    }
+    if (!params.empty()) {
+        ASSERT_EQ(params.size(), nodes.size());
+        int known = 0, inside = 0;
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            inside += road.OnBoundary()[n] ? 0 : 1;
+            if (!std::isfinite(params[n][0])) continue;
+            if (!road.OnBoundary()[n]) ++known;
+            gsl_Point at;
+            face->EvaluatePositionAtUV(at, params[n][0], params[n][1]);
+            EXPECT_LT(at.GetDistance(nodes[n]), 1e-6 * c.size) << "node " << n << " away from its parameters";
+        }
+        EXPECT_EQ(known, inside) << "inside nodes without parameters";
+    }
     int against = 0;
     double smallest = 180.0, area = 0.0;
     for (const auto& t : triangles) {

@@ -20,6 +20,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceFeet.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 
 namespace CAE_TEST_FILE {
@@ -870,6 +871,77 @@ TEST(TriFreeFaceMesher, ClosedFacesHoldTheirInsideSizeToTheSmallestSize) {
         triangles.push_back(mesher.Triangles().size());
     }
     EXPECT_LT(triangles[1], triangles[0]);
+}
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// The parameters the mesher hands out with its nodes (read by the refiner in place of inverting
+// every node on the surface): an inside node is the surface's point at its parameters, a
+// boundary node lies within a small part of the size of it. Wrong parameters would give the
+// nodes wrong normals and feet without any other sign.
+TEST(TriFreeFaceMesher, NodesComeWithTheirParametersOnTheFace) {
+    struct Case {
+        int kind;  // of mut_test::SurfaceFace
+        double size;
+        const char* what;
+    };
+    const Case cases[] = {{0, 0.4, "half cylinder"}, {9, 0.3, "spline filling"}, {4, 0.5, "torus patch"}};
+    for (const Case& c : cases) {
+        auto face = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(c.kind)});
+        ASSERT_NE(face.face, nullptr) << c.what;
+        tri_FreeFaceMesher mesher(face.face);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(c.size, why)) << c.what << ": " << why;
+        const auto& nodes = mesher.Nodes();
+        ASSERT_EQ(mesher.Params().size(), nodes.size()) << c.what;
+        int inside = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            gsl_Point at;
+            face.face->EvaluatePositionAtUV(at, mesher.Params()[i][0], mesher.Params()[i][1]);
+            if (mesher.OnBoundary()[i]) {
+                EXPECT_LT(at.GetDistance(nodes[i]), 0.1 * c.size) << c.what << " boundary node " << i;
+            } else {
+                ++inside;
+                EXPECT_LT(at.GetDistance(nodes[i]), 1e-9) << c.what << " node " << i;
+            }
+        }
+        EXPECT_GT(inside, 0) << c.what;
+    }
+}
+
+// Parameters handed to the feet: exact ones are kept as given (a periodic face's u a turn on
+// answers as given, where a search would find the one in range); near ones lead to the point's
+// own foot.
+TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
+    auto face = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(9)});
+    ASSERT_NE(face.face, nullptr);
+    ASSERT_TRUE(tri_FaceFeet::Serves(*face.face));
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    face.face->ParameterRangeUV(u0, u1, v0, v1);
+    const double u = 0.3 * u0 + 0.7 * u1, v = 0.6 * v0 + 0.4 * v1;
+    gsl_Point p;
+    face.face->EvaluatePositionAtUV(p, u, v);
+    const tri_FaceFeet::Point point{p.X(), p.Y(), p.Z()};
+    {
+        const tri_FaceFeet feet(*face.face);
+        // A point is kept with what was handed for it, unchecked: the caller vouches for it.
+        const tri_FaceFeet::UV handed{u + 0.25 * (u1 - u0), v};
+        feet.Know(point, handed, true);
+        EXPECT_EQ(feet.Find(point), handed);
+    }
+    {
+        const tri_FaceFeet feet(*face.face);
+        feet.Know(point, {u + 0.02 * (u1 - u0), v - 0.02 * (v1 - v0)}, false);
+        const tri_FaceFeet::UV found = feet.Find(point);
+        EXPECT_NEAR(found[0], u, 1e-6 * (u1 - u0));
+        EXPECT_NEAR(found[1], v, 1e-6 * (v1 - v0));
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FaceFeet.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
@@ -109,6 +110,7 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double small
     out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(road.Nodes().size()), static_cast<int>(road.Triangles().size()));
     for (const gsl_Point& p : road.Nodes()) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
     out.boundary = road.OnBoundary();
+    out.params = road.Params();
     const std::vector<std::array<int, 3>>& kept = road.Triangles();
     // Points of the road left on a straight edge without being its boundary nodes make triangles
     // of no area there, which no swap mends and the tetrahedra refuse: the next road goes.
@@ -213,6 +215,8 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     const std::vector<gsl_Point>& nodes = mesher.Nodes();
     const auto& triangles = mesher.Triangles();
     const std::vector<char>& boundary = mesher.OnBoundary();
+    const std::vector<std::array<double, 2>>& params = mesher.Params();
+    const bool hasParams = params.size() == nodes.size();
     if (nodes.size() < 3 || triangles.empty()) {
         why = "the free face mesher gave no triangles";
         return false;
@@ -230,23 +234,39 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
         return false;
     }
     for (const gsl_Point& p : placed.points) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
+    if (hasParams) out.params = params;
     std::vector<std::array<int, 3>> kept(triangles);
     DropFlatBoundaryTriangles(*out.mesh, out.boundary, kept);
     // A triangle whose normal is more than 60 degrees off the face's at one of its corners cuts
     // across the face rather than lying on it (its sides span too much of a curved surface).
     const double near = 1e-3 * size;
     int across = 0;
+    // The normal at a corner from the parameters the mesher had for it, where it had them
+    // (a boundary node's lie a seed's step away at most: near enough for this bound), else by the
+    // inversion of the corner on the surface. A plane, cone, sphere or torus gives its normal at a
+    // point in closed form, for less than the evaluation at parameters.
+    const bool byParams = hasParams && tri_FaceFeet::Serves(face);
+    auto normalAt = [&](int node, const gsl_Point& p, gsl_Vector& f) {
+        if (!byParams) {
+            face.EvaluateNormal(f, p);
+            return;
+        }
+        const auto& uv = params[static_cast<std::size_t>(node)];
+        if (face.EvaluateNormalChkAtUV(f, uv[0], uv[1]) == 0) f = gsl_Vector();
+    };
     if (face.Type() != 1)
         for (const auto& t : kept) {
             const gsl_Point &a = out.mesh->Node(t[0])->Coord(), &b = out.mesh->Node(t[1])->Coord(),
                             &c = out.mesh->Node(t[2])->Coord();
             const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
                                      .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
-            for (const gsl_Point* p : {&a, &b, &c}) {
+            const gsl_Point* corners[3] = {&a, &b, &c};
+            for (int k = 0; k < 3; ++k) {
+                const gsl_Point* p = corners[k];
                 if (std::any_of(singular.begin(), singular.end(), [&](const gsl_Point& s) { return s.GetDistance(*p) <= near; }))
                     continue;
                 gsl_Vector f;
-                face.EvaluateNormal(f, *p);
+                normalAt(t[k], *p, f);
                 const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
                 if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
                     ++across;

@@ -4,6 +4,7 @@
 // plane, boundary nodes on the edges' curves at the seeds, refinement to the size, smoothing).
 // The facets' fit (face_mesher.h) is only this road's fallback.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct FreeFaceMesh {
     // that all turn one way on the face.
     std::unique_ptr<btr_Mesh> mesh;
     std::vector<char> boundary;  // by node: on an edge or at a vertex
+    // By node, where the parameter plane's road made the mesh (else empty): the face's
+    // parameters it stands at, inside nodes exactly, boundary nodes (put at their seeds) near.
+    std::vector<std::array<double, 2>> params;
     // Remeshed on the surface from the face's fine triangulation (the parameter plane failed):
     // then the facets' fit is measured against it whatever its angles.
     bool remeshed = false;

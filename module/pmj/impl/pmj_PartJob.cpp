@@ -3,6 +3,7 @@
 // surface and volume meshes and the pictures; the surface mesher (part_job_surface.cpp), the
 // quality (part_job_quality.cpp) and the store (part_job_store.cpp) have sources of their own.
 #include "pmj/impl/pmj_PartJob.h"
+#include "pmj/impl/pmj_QuadFace.h"
 
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FilledSurface.h"
@@ -354,7 +355,23 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     // shared by exactly two triangles, or, where the part touches itself along a line, by four
     // of four faces (the tetrahedral bridges pair them round the line).
     std::vector<int> faceOf;
-    const SurfaceSides sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
+    SurfaceSides sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
+    // A quad-dominant face whose triangle across a corner of its neighbour lies in the
+    // neighbour's plane (a tube cut by a plane that touches it) and is the neighbour's element
+    // there too: the two close a pocket of no volume. Meshed as triangles, the face keeps a node
+    // inside that corner; the other faces stay as they are.
+    if (!sides.openFaces.empty() && surface.Quads() > 0) {
+        std::vector<int> pockets;
+        for (int f : FacesOfPocketTriangles(surface.xyz, surface.triangles, surface.faceOfTriangle, surface.quads,
+                                            surface.faceOfQuad))
+            if (mesher.FaceQuads(f, true)) pockets.push_back(f);
+        if (!pockets.empty()) {
+            for (int f : pockets) mesher.SetFaceShape(f, 1);
+            mesher.Reseeded(pockets);
+            surface = mesher.Mesh(*m->model, elementSize);
+            sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
+        }
+    }
     auto names = [](const std::set<int>& faces) {
         std::string list;
         for (int face : faces) list += (list.empty() ? "" : ", ") + std::to_string(face);

@@ -265,6 +265,12 @@ public:
     // The element shape of each face (PartJob::FaceShapes: 1 triangles, 2 quad-dominant, 0 or
     // past the end the mesher's own); the display facets keep theirs.
     void SetFaceShapes(std::vector<int> shapes) { m_Shapes = std::move(shapes); }
+    // Face f (1-based) as triangles (1) or quad-dominant (2) from the next Mesh on.
+    void SetFaceShape(int f, int shape) {
+        if (f < 0) return;
+        if (m_Shapes.size() <= static_cast<std::size_t>(f)) m_Shapes.resize(static_cast<std::size_t>(f) + 1, 0);
+        m_Shapes[static_cast<std::size_t>(f)] = shape;
+    }
     // Whether face f (1-based) is meshed quad-dominant, given the mesher's own choice.
     bool FaceQuads(int f, bool own) const {
         const int shape = f >= 0 && f < static_cast<int>(m_Shapes.size()) ? m_Shapes[static_cast<std::size_t>(f)] : 0;

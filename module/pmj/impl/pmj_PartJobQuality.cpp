@@ -83,6 +83,8 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             quads.push_back({"S4", i + 1, surface.faceOfQuad[static_cast<std::size_t>(i)], d, 0.0f});
         }
         // A folded or not convex quad is inverted for analysis.
+        const std::vector<char> along02 =
+            QuadSplits(surface.xyz, surface.triangles, surface.faceOfTriangle, surface.quads, surface.faceOfQuad);
         for (int i = 0; i < surface.Quads(); ++i) {
             const float* p[4];
             for (int c = 0; c < 4; ++c) p[c] = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * i + c])];
@@ -90,7 +92,7 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             if (folded) ++q.invertedQuads;
             // The tetrahedra stand on the quad's halves: a needle there is a sharp triangle of
             // the surface they are given.
-            const float half = static_cast<float>(SplitSmallestAngle(p));
+            const float half = static_cast<float>(SplitSmallestAngle(p, along02[static_cast<std::size_t>(i)] != 0));
             k.smallestHalfAngle = std::min(k.smallestHalfAngle, half);
             noteSharp(surface.faceOfQuad[static_cast<std::size_t>(i)], half);
         }

@@ -432,9 +432,26 @@ private:
         m_Limit = gap ? std::make_unique<tri_SizeLimit>(GapLimit(*gap, size)) : nullptr;
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
-            const State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
+            State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
             if (state != kFailed) {
                 delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                // The swaps to Delaunay on the surface can join a needle's folded pair across it
+                // (at a cusp of a body of revolution, where the needle's triangles are as thin as
+                // it is) and turn them over: the free mesh as it came, unswapped, then stands
+                // when none of its triangles is turned.
+                if (delaunayQuality.turnedOver > 0) {
+                    FaceResult unswapped;
+                    std::string unswappedWhy;
+                    const State again = MeshByDelaunay(f, face, size, coarse, unswapped, unswappedWhy, false);
+                    if (again != kFailed) {
+                        const FaceQuality quality = JudgeFace(*unswapped.refiner);
+                        if (quality.turnedOver == 0) {
+                            byDelaunay = std::move(unswapped);
+                            delaunayQuality = quality;
+                            state = again;
+                        }
+                    }
+                }
                 // A face remeshed on its surface always meets the fit, the better kept: on
                 // the shared parts the fit's faces give the better tetrahedra at like angles.
                 // Not a virtual face of several faces: the fit sizes its facets by one surface's
@@ -581,6 +598,10 @@ private:
         for (int n = 0; n <= r.LastNode(); ++n) {
             if (!r.Node(n)) continue;
             const auto i = static_cast<std::size_t>(n);
+            // The free mesher's parameters of the node, so that its normals and feet on the
+            // face are read without a search over the whole surface.
+            if (i < free.params.size())
+                r.KnowParameters(n, free.params[i][0], free.params[i][1], i < free.boundary.size() && !free.boundary[i]);
             if (sides[i] > 0) {
                 r.SetNodeType(n, bgm_BOUNDARY_NODE);
                 r.SetFixedNode(n, true);
@@ -786,11 +807,10 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
     std::vector<int> out(triangles);
     if (faceOf) *faceOf = faceOfTriangle;
+    const std::vector<char> along02 = QuadSplits(xyz, triangles, faceOfTriangle, quads, faceOfQuad);
     for (int q = 0; q < Quads(); ++q) {
         const int* v = &quads[4 * static_cast<std::size_t>(q)];
-        const float* p[4];
-        for (int c = 0; c < 4; ++c) p[c] = &xyz[3 * static_cast<std::size_t>(v[c])];
-        if (SplitAlong02(p))
+        if (along02[static_cast<std::size_t>(q)])
             out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         else
             out.insert(out.end(), {v[1], v[2], v[3], v[1], v[3], v[0]});

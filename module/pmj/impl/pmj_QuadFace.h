@@ -55,12 +55,30 @@ bool SplitAlong02(const P* const p[4]) {
     return d02 <= d13;
 }
 
+// Of every quad of a surface (corners in order, 4 a quad; xyz 3 coordinates a node), whether it
+// goes to the tetrahedra split along its diagonal 0-2 (else 1-3): the shorter one, unless a half
+// along it has the three corners of an element of another face, or of a half of one, where the
+// other's halves have none. A face that reaches round a corner of its neighbour, tangent to it
+// there (a tube cut by a plane that touches it), can have a quad over that corner whose half
+// along the shorter diagonal is the neighbour's triangle there: the two faces would close a
+// pocket of no volume, the side across the corner shared by four triangles.
+std::vector<char> QuadSplits(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                             const std::vector<int>& faceOfTriangle, const std::vector<int>& quads,
+                             const std::vector<int>& faceOfQuad);
+
+// The faces with a triangle of their own (not a quad's half) whose three corners are those of an
+// element of another face, with the quads split as QuadSplits splits them: the pocket no other
+// diagonal closes, where a face's triangle across a corner of its neighbour lies in the
+// neighbour's plane. Meshed as triangles, such a face keeps a node inside that corner.
+std::set<int> FacesOfPocketTriangles(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                                     const std::vector<int>& faceOfTriangle, const std::vector<int>& quads,
+                                     const std::vector<int>& faceOfQuad);
+
 // The smallest corner angle, degrees, of the two triangles a quad (corners in order) is split
-// into for the tetrahedra (SplitAlong02): a long thin quad keeps its corners near 90 degrees, but
-// its halves are needles.
+// into for the tetrahedra (along 0-2 or 1-3): a long thin quad keeps its corners near 90 degrees,
+// but its halves are needles.
 template <class P>
-double SplitSmallestAngle(const P* const p[4]) {
-    const bool along02 = SplitAlong02(p);
+double SplitSmallestAngle(const P* const p[4], bool along02) {
     const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
     double least = 180.0;
     for (const auto& h : halves)
@@ -74,6 +92,10 @@ double SplitSmallestAngle(const P* const p[4]) {
             least = std::min(least, std::atan2(sine, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) * 180.0 / 3.14159265358979323846);
         }
     return least;
+}
+template <class P>
+double SplitSmallestAngle(const P* const p[4]) {
+    return SplitSmallestAngle(p, SplitAlong02(p));
 }
 
 // Why the quad-dominant elements of a face cannot stand (empty when they can): `before` is

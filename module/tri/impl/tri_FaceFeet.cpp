@@ -51,7 +51,12 @@ tri_FaceFeet::UV tri_FaceFeet::Find(const Point& point, const Point* near) const
     if (const UV* k = Kept(point)) return *k;
     const gsl_Point at(point[0], point[1], point[2]);
     gsl_Point uv;
-    if (near) {
+    const auto start = m_Starts.find(point);
+    if (start != m_Starts.end()) {
+        const UV from = start->second;
+        m_Starts.erase(start);
+        m_Face.EvaluateParametersNear(uv, at, gsl_Point(from[0], from[1], 0.0), m_HasRange ? m_Range : nullptr);
+    } else if (near) {
         const UV from = Find(*near);
         m_Face.EvaluateParametersNear(uv, at, gsl_Point(from[0], from[1], 0.0), m_HasRange ? m_Range : nullptr);
     } else {
@@ -60,6 +65,15 @@ tri_FaceFeet::UV tri_FaceFeet::Find(const Point& point, const Point* near) const
     const UV found{uv.X(), uv.Y()};
     Keep(point, found);
     return found;
+}
+
+void tri_FaceFeet::Know(const Point& point, const UV& uv, bool exact) const {
+    if (!(std::isfinite(uv[0]) && std::isfinite(uv[1]))) return;
+    if (exact) {
+        Keep(point, uv);
+        return;
+    }
+    if (!Kept(point)) m_Starts[point] = uv;
 }
 
 bool tri_FaceFeet::FootAt(const UV& uv, Point& foot) const {

@@ -31,6 +31,18 @@ public:
     // The unit normal at uv; false where the surface has none.
     bool NormalAt(const UV& uv, Point& normal) const;
     bool Foot(const Point& point, const Point* near, Point& foot) const { return FootAt(Find(point, near), foot); }
+    // Hands in the parameters a mesher already has for a point of its mesh: kept as they are
+    // when exact (the point is the surface's at them), else kept as the start of the iteration
+    // that finds the point's foot when it is first asked for (a node moved a little off them, as
+    // onto its seed), so no search over the whole surface is made for it.
+    void Know(const Point& point, const UV& uv, bool exact) const;
+    // The parameters kept for the point (a foot handed out, a point found or handed in), without
+    // a search; false when none are kept.
+    bool Known(const Point& point, UV& uv) const {
+        const UV* k = Kept(point);
+        if (k) uv = *k;
+        return k != nullptr;
+    }
 
 private:
     struct Bits {
@@ -53,6 +65,7 @@ private:
     bool m_HasRange = false;
     // Two generations of the kept parameters: the older goes when the newer fills.
     mutable Memory m_Kept, m_Older;
+    mutable Memory m_Starts;  // near parameters handed in (Know), until their point's foot is found
 
     const UV* Kept(const Point& p) const;
     void Keep(const Point& p, const UV& uv) const;

@@ -55,6 +55,13 @@ bool tri_FaceSurface::Parameters(const tri_Vec3& point, double& u, double& v) co
     return true;
 }
 
+bool tri_FaceSurface::KnownParameters(const tri_Vec3& point, double& u, double& v) const {
+    tri_FaceFeet::UV uv{};
+    if (!m_Feet || !m_Feet->Known(point, uv)) return false;
+    u = uv[0], v = uv[1];
+    return true;
+}
+
 bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
     if (m_Plane) {
         const double d = (point[0] - m_Root[0]) * m_Normal[0] + (point[1] - m_Root[1]) * m_Normal[1] +

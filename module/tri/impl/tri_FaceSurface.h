@@ -42,6 +42,8 @@ public:
     // The parameters of the point's foot on a spline face: false on any other, whose feet cost
     // little to find again.
     bool Parameters(const tri_Vec3& point, double& u, double& v) const;
+    // The same only where they are kept (the point a foot this surface handed out): no search.
+    bool KnownParameters(const tri_Vec3& point, double& u, double& v) const;
 
 private:
     const gml_FaceGI& m_Face;

@@ -340,5 +340,5 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         return false;
     }
 
-    return Finish(r, nodeOf, why);
+    return Finish(r, nodeOf, why, &surface);
 }

@@ -139,7 +139,7 @@ public:
     void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit && !limit->Empty() ? limit : nullptr; }
 
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
-             std::string& why) {
+             std::vector<std::array<double, 2>>& params, std::string& why) {
         dtr_Triang2D t(m_Face, 40 * std::max(1, m_Face->CoedgeCount()), false);
         if (!t.Triangable()) {
             why = "the face cannot be triangulated in its parameter plane";
@@ -180,7 +180,7 @@ public:
         if (!HoldsToSurface()) {
             tri_MeshRefiner::PlaneMesh plane;
             if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane, kMendBelowDegrees)) {
-                Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary);
+                Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary, params);
                 return true;
             }
         }
@@ -192,7 +192,7 @@ public:
         m_Refiner.SmoothAllInteriorNodes();
         // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
         if (!m_Graded.Empty() || m_Limit) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-        Pack(MeshSource{m_Refiner}, nodes, triangles, boundary);
+        Pack(MeshSource{m_Refiner}, nodes, triangles, boundary, params);
         return true;
     }
 
@@ -863,7 +863,7 @@ private:
 
     template <class Source>
     void Pack(const Source& r, std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
-              std::vector<char>& boundary) {
+              std::vector<char>& boundary, std::vector<std::array<double, 2>>& params) {
         // The packed numbers of the nodes in slot order (the refiner's packing map); the elements
         // are numbered as they come, so that no map of them sits beside the mesh at the peak.
         std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1), -1);
@@ -872,6 +872,7 @@ private:
             if (r.Present(n)) nodeMap[static_cast<std::size_t>(n)] = packed++;
         nodes.assign(static_cast<std::size_t>(packed), gsl_Point(0, 0, 0));
         boundary.assign(nodes.size(), 0);
+        params.assign(nodes.size(), {0.0, 0.0});
         auto onCurve = [&](int n) {
             return static_cast<std::size_t>(n) < m_HasCurvePoint.size() && m_HasCurvePoint[static_cast<std::size_t>(n)] &&
                    !r.Interior(n);
@@ -887,6 +888,7 @@ private:
         for (int n = 0; n <= r.LastNode(); ++n) {
             if (!r.Present(n) || nodeMap[static_cast<std::size_t>(n)] < 0) continue;
             const auto i = static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)]);
+            params[i] = {m_Plane.U(r.X(n)), m_Plane.V(r.Y(n))};
             if (onCurve(n)) {
                 nodes[i] = m_OnCurve[static_cast<std::size_t>(n)];
                 boundary[i] = 1;
@@ -909,6 +911,7 @@ private:
 }  // namespace
 
 bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
+    m_Params.clear();
     m_Nodes.clear();
     m_Triangles.clear();
     m_OnBoundary.clear();
@@ -938,16 +941,17 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         } else {
             Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace, m_Smallest);
             road.SetSizeLimit(m_Limit);
-            if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
+            if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, m_Params, why)) return true;
             // A boundary whose points could not all be put at their places may go when each
             // place takes only its nearest point.
             const bool plane = why.rfind("the face cannot be triangulated in its parameter plane", 0) == 0;
+            m_Params.clear();
             if (!plane && !m_OneClaimPerPlace) {
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true, m_Smallest);
                 claimed.SetSizeLimit(m_Limit);
                 std::string again;
-                if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, again)) return true;
+                if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, m_Params, again)) return true;
             }
             // A face closed round its surface without a seam is meshed in its band cut along a
             // seam and round its turn, the better of the two kept (the unrolled band keeps a
@@ -980,6 +984,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             }
         }
     } catch (const uti_InterruptedException&) {
+        m_Params.clear();
         m_Nodes.clear();
         m_Triangles.clear();
         m_OnBoundary.clear();
@@ -989,6 +994,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         why = "the triangle refiner failed" + (text.empty() ? std::string() : ": " + text);
     }
     if (!closedWhy.empty()) why = closedWhy + "; " + why;
+    m_Params.clear();
     m_Nodes.clear();
     m_Triangles.clear();
     m_OnBoundary.clear();

@@ -64,6 +64,10 @@ public:
     const std::vector<std::array<int, 3>>& Triangles() const { return m_Triangles; }
     // Whether each node lies on the face's boundary (on an edge or at a vertex).
     const std::vector<char>& OnBoundary() const { return m_OnBoundary; }
+    // The face's parameters of each node where the road through the parameter plane made the
+    // mesh (empty after the other roads): an inside node is the surface's point at its
+    // parameters; a boundary node, put on its curve, lies near the surface's point at them.
+    const std::vector<std::array<double, 2>>& Params() const { return m_Params; }
 
 private:
     const gml_FaceGI* m_Face;
@@ -76,4 +80,5 @@ private:
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;
     std::vector<char> m_OnBoundary;
+    std::vector<std::array<double, 2>> m_Params;
 };

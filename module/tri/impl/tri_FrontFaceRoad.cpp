@@ -432,7 +432,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         }
         std::vector<int> onBoundary(boundary);
         std::iota(onBoundary.begin(), onBoundary.end(), 0);
-        return Finish(r, onBoundary, why);
+        return Finish(r, onBoundary, why, &surface);
     };
     if (grow(m_SmallestSize, why)) return true;
     // Where the smallest size raised the inside and that front did not close (a torus whose

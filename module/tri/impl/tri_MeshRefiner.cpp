@@ -297,6 +297,13 @@ gsl_Vector tri_MeshRefiner::SurfaceNormalAtNode(int node) {
     return *native->SurfaceNormal();
 }
 
+void tri_MeshRefiner::KnowParameters(int node, double u, double v, bool exact) const {
+    const tri_FaceFeet* feet = Feet();
+    if (!feet || node < 0 || node > LastNode() || !Node(node)) return;
+    const gsl_Point& at = NodeCoord(node);
+    feet->Know({at.X(), at.Y(), at.Z()}, {u, v}, exact);
+}
+
 const tri_FaceFeet* tri_MeshRefiner::Feet() const {
     if (!m_Face || m_Planar || !tri_FaceFeet::Serves(*m_Face)) return nullptr;
     if (!m_Feet) m_Feet = std::make_unique<tri_FaceFeet>(*m_Face);

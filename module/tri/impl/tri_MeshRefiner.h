@@ -66,6 +66,11 @@ public:
     // Builds and initializes the background mesh over the caller's mesh; false (nothing kept,
     // the mesh still the caller's) when that fails.
     bool Initialize(btr_Mesh* mesh, bool planar, const gml_FaceGI* face);
+    // The face's parameters of a node, as the mesher that made the mesh had them (exact: the
+    // node is the surface's point at them; else a start for the foot nearby): the node's normal
+    // and projections then start from them, with no search over the whole surface. Nothing on a
+    // face whose feet are not kept (a plane, a quadric, a face of several).
+    void KnowParameters(int node, double u, double v, bool exact) const;
     int DebugFlag() const { return m_Debug; }
     void Debug() const;
     void PrintStatistics() const;

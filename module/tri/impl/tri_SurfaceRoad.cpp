@@ -1,11 +1,16 @@
 #include "tri/impl/tri_SurfaceRoad.h"
 
+#include <cmath>
+#include <limits>
+
+#include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 bool tri_SurfaceRoad::Start(double size, std::string& why) {
     m_Nodes.clear();
     m_Triangles.clear();
     m_OnBoundary.clear();
+    m_Params.clear();
     if (!(size > 0.0)) {
         why = "the element size is not positive";
         return false;
@@ -13,7 +18,8 @@ bool tri_SurfaceRoad::Start(double size, std::string& why) {
     return true;
 }
 
-bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why) {
+bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why,
+                             const tri_FaceSurface* surface) {
     std::vector<tri_Vec3> packed;
     std::vector<int> renumber;
     r.Pack(packed, m_Triangles, renumber);
@@ -25,6 +31,14 @@ bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int
     m_OnBoundary.assign(m_Nodes.size(), 0);
     for (int n : boundary)
         if (renumber[static_cast<std::size_t>(n)] >= 0) m_OnBoundary[static_cast<std::size_t>(renumber[static_cast<std::size_t>(n)])] = 1;
+    if (surface) {
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        bool any = false;
+        m_Params.assign(packed.size(), {kNone, kNone});
+        for (std::size_t i = 0; i < packed.size(); ++i)
+            any = surface->KnownParameters(packed[i], m_Params[i][0], m_Params[i][1]) || any;
+        if (!any) m_Params.clear();
+    }
     m_Sign = r.NormalSign();
     m_Smallest = r.SmallestAngle();
     return true;

@@ -11,6 +11,7 @@
 
 class gml_CoedgeGI;
 class gml_FaceGI;
+class tri_FaceSurface;
 class tri_SizeLimit;
 class tri_SurfaceRemesher;
 
@@ -34,6 +35,9 @@ public:
     const std::vector<std::array<int, 3>>& Triangles() const { return m_Triangles; }
     // Whether each node is a boundary node (at a seed, a vertex or an equal arc of an edge).
     const std::vector<char>& OnBoundary() const { return m_OnBoundary; }
+    // By node, the face's parameters of its point where the road's surface kept them (its feet
+    // on a spline face), else NaN; empty where the road kept none.
+    const std::vector<std::array<double, 2>>& Params() const { return m_Params; }
     int NormalSign() const { return m_Sign; }
     // The smallest angle of the mesh, degrees.
     double SmallestAngle() const { return m_Smallest; }
@@ -43,7 +47,9 @@ protected:
     bool Start(double size, std::string& why);
     // Takes the remesher's living nodes and triangles as the result, the remesher's nodes
     // `boundary` (gone ones left out) its boundary nodes; false when no triangle is left.
-    bool Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why);
+    // `surface`, the road's, gives the nodes' parameters it kept.
+    bool Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why,
+                const tri_FaceSurface* surface = nullptr);
 
     const gml_FaceGI* m_Face;
     double m_Sag;
@@ -54,6 +60,7 @@ private:
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;
     std::vector<char> m_OnBoundary;
+    std::vector<std::array<double, 2>> m_Params;
     int m_Sign = 1;
     double m_Smallest = 0.0;
 };
