@@ -76,6 +76,27 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
                       bool claim, FreeFaceMesh& out, std::string& why);
 
+// Below this smallest angle (degrees) a face's mesh on its surface is sharp: another road is tried.
+constexpr double kSurfaceRoadSharpAngle = 5.0;
+
+// The smallest corner angle (degrees) of the mesh's triangles on the surface; 180 for none.
+double SurfaceRoadSmallestAngle(const btr_Mesh& mesh) {
+    double worst = 180.0;
+    for (int e = 0; e < mesh.NumElements(); ++e) {
+        const btr_Element* t = mesh.Element(e);
+        if (!t) continue;
+        gsl_Point p[3];
+        for (int k = 0; k < 3; ++k) p[k] = mesh.Node(t->ElemNode(k))->Coord();
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Point &a = p[k], &b = p[(k + 1) % 3], &c = p[(k + 2) % 3];
+            const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), w(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
+            const double angle = std::atan2(std::sqrt(u.Cross(w).SquaredLength()), u.Dot(w)) * 180.0 / M_PI;
+            worst = std::min(worst, angle);
+        }
+    }
+    return worst;
+}
+
 // The face meshed on its surface by a road of the kind of tri_FineFaceRoad (its fine
 // triangulation remeshed) or tri_FrontFaceRoad (an advancing front from its boundary nodes),
 // its boundary nodes at the seeds.
@@ -142,7 +163,18 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
         if (MeshFreeFaceOnce(face, size, sag, smallest, limit, true, out, again)) return true;
     }
     std::string fine, front;
-    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) return true;
+    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) {
+        // The remeshed triangulation can keep slivers of no angle (the narrow pieces of a pin's
+        // cylinder split along its seam come out so, the front on them at 10 degrees or more):
+        // then the front from the same boundary nodes is made too, and the better one kept.
+        const double fineAngle = SurfaceRoadSmallestAngle(*out.mesh);
+        if (fineAngle >= kSurfaceRoadSharpAngle) return true;
+        FreeFaceMesh byFront;
+        if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, byFront, front) &&
+            SurfaceRoadSmallestAngle(*byFront.mesh) > fineAngle)
+            out = std::move(byFront);
+        return true;
+    }
     if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, out, front)) return true;
     why += "; remeshed on its surface: " + fine + "; by a front from its boundary: " + front;
     return false;
