@@ -88,7 +88,7 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
 // seed spans round, which the parameter plane cannot mesh (its triangles cut across the strip)
 // and the remeshed fine triangulation left with corners of no angle (0.00 degrees; 21 % of the
 // tetrahedra below a scaled Jacobian of 0.2, the worst 6e-8). The front from the same boundary
-// nodes meshes the strips at 5 degrees or more.
+// nodes meshes the strips at about 10 degrees (8 % of the tetrahedra below 0.2).
 TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     Scratch scratch("pin_row_angles");
     ASSERT_EQ(hard_parts::Write("pin_row", scratch.path).error, "");
@@ -99,7 +99,7 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     EXPECT_GT(job_checks::Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 0.01) << r.out;
     const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
     EXPECT_GE(share, 0.0);
-    EXPECT_LT(share, 17.0);
+    EXPECT_LT(share, 12.0);
 }
 
 class HardPartsJob : public ::testing::TestWithParam<Case> {};

@@ -76,8 +76,10 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
                       bool claim, FreeFaceMesh& out, std::string& why);
 
-// Below this smallest angle (degrees) a face's mesh on its surface is sharp: another road is tried.
-constexpr double kSurfaceRoadSharpAngle = 5.0;
+// Below this smallest angle (degrees) the remeshed fine triangulation of a face is poor enough
+// for the front to be tried too: the face's triangles carry the tetrahedra standing on them, and
+// on the thin strips it is poor on the front's are the better (the fine road's at times 0.00).
+constexpr double kSurfaceRoadSharpAngle = 20.0;
 
 // The smallest corner angle (degrees) of the mesh's triangles on the surface; 180 for none.
 double SurfaceRoadSmallestAngle(const btr_Mesh& mesh) {
@@ -166,7 +168,8 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
     if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) {
         // The remeshed triangulation can keep slivers of no angle (the narrow pieces of a pin's
         // cylinder split along its seam come out so, the front on them at 10 degrees or more):
-        // then the front from the same boundary nodes is made too, and the better one kept.
+        // below the angle, the front from the same boundary nodes is made too and the mesh of
+        // the larger smallest angle kept.
         const double fineAngle = SurfaceRoadSmallestAngle(*out.mesh);
         if (fineAngle >= kSurfaceRoadSharpAngle) return true;
         FreeFaceMesh byFront;
