@@ -76,11 +76,6 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
                       bool claim, FreeFaceMesh& out, std::string& why);
 
-// Below this smallest angle (degrees) the remeshed fine triangulation of a face is poor enough
-// for the front to be tried too: the face's triangles carry the tetrahedra standing on them, and
-// on the thin strips it is poor on the front's are the better (the fine road's at times 0.00).
-constexpr double kSurfaceRoadSharpAngle = 20.0;
-
 // The smallest corner angle (degrees) of the mesh's triangles on the surface; 180 for none.
 double SurfaceRoadSmallestAngle(const btr_Mesh& mesh) {
     double worst = 180.0;
@@ -155,7 +150,7 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double small
 // A virtual face of several faces has no one parameter plane: it goes straight to the roads on
 // its surface, the reason saying so.
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest,
-                  const tri_SizeLimit* limit) {
+                  const tri_SizeLimit* limit, double frontBelow) {
     if (face.IsMultiFace()) {
         why = "a virtual face of several faces has no one parameter plane";
     } else if (MeshFreeFaceOnce(face, size, sag, smallest, limit, false, out, why)) {
@@ -166,12 +161,9 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
     }
     std::string fine, front;
     if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) {
-        // The remeshed triangulation can keep slivers of no angle (the narrow pieces of a pin's
-        // cylinder split along its seam come out so, the front on them at 10 degrees or more):
-        // below the angle, the front from the same boundary nodes is made too and the mesh of
-        // the larger smallest angle kept.
+        // Slivers the remesher left (see the header): the front too, the better kept.
         const double fineAngle = SurfaceRoadSmallestAngle(*out.mesh);
-        if (fineAngle >= kSurfaceRoadSharpAngle) return true;
+        if (fineAngle >= frontBelow) return true;
         FreeFaceMesh byFront;
         if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, byFront, front) &&
             SurfaceRoadSmallestAngle(*byFront.mesh) > fineAngle)
