@@ -309,6 +309,16 @@ TopoDS_Shape CrossingLead() {
     return lead;
 }
 
+// --- a row of pins of radius 0.3 standing 8 proud of a block, as a connector's contacts:
+// on the Delaunay road each pin's wall is split along its seam into narrow strips two seed
+// spans round and many sizes long
+
+TopoDS_Shape PinRow() {
+    std::vector<TopoDS_Shape> pins;
+    for (int i = 0; i < 4; ++i) pins.push_back(Cylinder(gp_Pnt(5.0 + 10.0 * i, 6.0, 3.0), gp::DZ(), 0.3, 9.0));
+    return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(), pins);
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -318,6 +328,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
+        {"pin_row", PinRow},
     };
     return all;
 }

@@ -106,6 +106,24 @@ TEST(HardParts, TheUnevenLoftIsSoundAndItsParameterUneven) {
     EXPECT_NE(hard_parts::Check("no_such_part").error, "");
 }
 
+// Thin pins on a block, on the Delaunay road: each pin's wall split along its seam is a strip two
+// seed spans round, which the parameter plane cannot mesh (its triangles cut across the strip)
+// and the remeshed fine triangulation left with corners of no angle (0.00 degrees; 21 % of the
+// tetrahedra below a scaled Jacobian of 0.2, the worst 6e-8). The front from the same boundary
+// nodes meshes the strips at about 10 degrees (8 % of the tetrahedra below 0.2).
+TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
+    Scratch scratch("pin_row_angles");
+    ASSERT_EQ(hard_parts::Write("pin_row", scratch.path).error, "");
+    const job_checks::JobRun r = job_checks::RunJob(scratch.path / "pin_row.step", "--delaunay", scratch.path / "out", 120);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("sharp triangles: none below 5 deg"), std::string::npos) << r.out;
+    EXPECT_GE(job_checks::Figure(r.out, R"(\nquality: [^\n]*smallest triangle angle ([0-9.e+-]+) deg)"), 5.0) << r.out;
+    EXPECT_GT(job_checks::Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 0.01) << r.out;
+    const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
+    EXPECT_GE(share, 0.0);
+    EXPECT_LT(share, 12.0);
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
@@ -269,6 +287,9 @@ const Case kCases[] = {
     {"crossing_lead", "", "", "", 0.125},
     {"crossing_lead", "--quad", "", "", 0.125},
     {"crossing_lead", "--delaunay", "", "", 0.125},
+    {"pin_row", ""},
+    {"pin_row", "--quad"},
+    {"pin_row", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

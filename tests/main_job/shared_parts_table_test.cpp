@@ -184,10 +184,10 @@ const Case kCases[] = {
     // The bends' seam pieces no road meshes before the rebuild: the face found crossing beside
     // them rebuilds the solid.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "--delaunay"},
-    // Its hundreds of hole walls split along their seams take half a minute, and the surface of
-    // 70 000 triangles its check and the tetrahedra more than a minute: more than a case here may.
+    // Its hundreds of hole walls split along their seams take a quarter of a minute, and its
+    // surface of 52 000 triangles as long: more than a case here may.
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "--delaunay", "",
-     "the seam splits and the tetrahedra take over a minute"},
+     "the seam splits and the tetrahedra take about 40 s"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SharedParts, ::testing::ValuesIn(kCases), Name);

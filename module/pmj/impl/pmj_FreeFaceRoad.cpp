@@ -77,6 +77,24 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, const tri_SizeLimit* limit,
                       bool claim, FreeFaceMesh& out, std::string& why);
 
+// The smallest corner angle (degrees) of the mesh's triangles on the surface; 180 for none.
+double SurfaceRoadSmallestAngle(const btr_Mesh& mesh) {
+    double worst = 180.0;
+    for (int e = 0; e < mesh.NumElements(); ++e) {
+        const btr_Element* t = mesh.Element(e);
+        if (!t) continue;
+        gsl_Point p[3];
+        for (int k = 0; k < 3; ++k) p[k] = mesh.Node(t->ElemNode(k))->Coord();
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Point &a = p[k], &b = p[(k + 1) % 3], &c = p[(k + 2) % 3];
+            const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), w(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
+            const double angle = std::atan2(std::sqrt(u.Cross(w).SquaredLength()), u.Dot(w)) * 180.0 / M_PI;
+            worst = std::min(worst, angle);
+        }
+    }
+    return worst;
+}
+
 // The face meshed on its surface by a road of the kind of tri_FineFaceRoad (its fine
 // triangulation remeshed) or tri_FrontFaceRoad (an advancing front from its boundary nodes),
 // its boundary nodes at the seeds.
@@ -134,7 +152,7 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double small
 // A virtual face of several faces has no one parameter plane: it goes straight to the roads on
 // its surface, the reason saying so.
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest,
-                  const tri_SizeLimit* limit) {
+                  const tri_SizeLimit* limit, double frontBelow) {
     if (face.IsMultiFace()) {
         why = "a virtual face of several faces has no one parameter plane";
     } else if (MeshFreeFaceOnce(face, size, sag, smallest, limit, false, out, why)) {
@@ -144,7 +162,16 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
         if (MeshFreeFaceOnce(face, size, sag, smallest, limit, true, out, again)) return true;
     }
     std::string fine, front;
-    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) return true;
+    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, smallest, limit, out, fine)) {
+        // Slivers the remesher left (see the header): the front too, the better kept.
+        const double fineAngle = SurfaceRoadSmallestAngle(*out.mesh);
+        if (fineAngle >= frontBelow) return true;
+        FreeFaceMesh byFront;
+        if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, byFront, front) &&
+            SurfaceRoadSmallestAngle(*byFront.mesh) > fineAngle)
+            out = std::move(byFront);
+        return true;
+    }
     if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, smallest, limit, out, front)) return true;
     why += "; remeshed on its surface: " + fine + "; by a front from its boundary: " + front;
     return false;

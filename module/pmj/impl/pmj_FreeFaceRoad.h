@@ -32,5 +32,9 @@ struct FreeFaceMesh {
 // the reason, when the face cannot be meshed so (no parameter plane for it, the refiner fails);
 // an interrupt goes on. Sizes inside are no smaller than `smallest` (0: no bound), and keep to
 // `limit` where one is given (the roads' sizes then grade down to it).
+// A face remeshed on its surface from its fine triangulation whose smallest angle comes out
+// below `frontBelow` (degrees) is meshed by the front from its boundary too, the mesh of the
+// larger smallest angle kept: the remesher can leave slivers of no angle on narrow strips (a
+// thin cylinder split along its seam), where the front keeps 10 degrees or more.
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why,
-                  double smallest = 0.0, const tri_SizeLimit* limit = nullptr);
+                  double smallest = 0.0, const tri_SizeLimit* limit = nullptr, double frontBelow = 5.0);

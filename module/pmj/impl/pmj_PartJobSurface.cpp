@@ -570,7 +570,12 @@ private:
             }
         }
         FreeFaceMesh free;
-        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize(), m_Limit.get())) return kFailed;
+        // On the Delaunay road the thin pieces of faces split along their seams are strips whose
+        // fine road's long thin triangles spoil the tetrahedra inside them: the front is tried on
+        // any the fine road leaves below the road's good angle. Elsewhere only below 5 degrees:
+        // there the fine road's few faces keep their meshes, which gave the better tetrahedra.
+        const double frontBelow = m_SeamPieces ? kDelaunayGoodAngle : 5.0;
+        if (!MeshFreeFace(*face, size, m_Sag, free, why, SmallestSize(), m_Limit.get(), frontBelow)) return kFailed;
         const bool remeshed = free.remeshed;
         NewRefiner(out);
         out.start = std::move(free.mesh);
