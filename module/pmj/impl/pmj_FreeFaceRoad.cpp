@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FaceFeet.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
@@ -80,18 +81,10 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
 // The smallest corner angle (degrees) of the mesh's triangles on the surface; 180 for none.
 double SurfaceRoadSmallestAngle(const btr_Mesh& mesh) {
     double worst = 180.0;
-    for (int e = 0; e < mesh.NumElements(); ++e) {
-        const btr_Element* t = mesh.Element(e);
-        if (!t) continue;
-        gsl_Point p[3];
-        for (int k = 0; k < 3; ++k) p[k] = mesh.Node(t->ElemNode(k))->Coord();
-        for (int k = 0; k < 3; ++k) {
-            const gsl_Point &a = p[k], &b = p[(k + 1) % 3], &c = p[(k + 2) % 3];
-            const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), w(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
-            const double angle = std::atan2(std::sqrt(u.Cross(w).SquaredLength()), u.Dot(w)) * 180.0 / M_PI;
-            worst = std::min(worst, angle);
-        }
-    }
+    for (int e = 0; e < mesh.NumElements(); ++e)
+        if (const btr_Element* t = mesh.Element(e))
+            worst = std::min(worst, tri_SmallestAngle(mesh.Node(t->ElemNode(0))->Coord(), mesh.Node(t->ElemNode(1))->Coord(),
+                                                      mesh.Node(t->ElemNode(2))->Coord()));
     return worst;
 }
 

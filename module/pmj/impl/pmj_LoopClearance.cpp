@@ -11,6 +11,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Segment.h"
 #include "app/gsl/gsl_Vector.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 
@@ -30,23 +31,11 @@ struct LoopSegment {
     int line;  // its polyline
 };
 
-double LoopOrient(const LoopPoint& a, const LoopPoint& b, const LoopPoint& c) { return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]); }
-
-double LoopPointDistance(const LoopPoint& p, const LoopPoint& a, const LoopPoint& b) {
-    const double dx = b[0] - a[0], dy = b[1] - a[1], len2 = dx * dx + dy * dy;
-    double t = len2 > 0.0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy);
-}
-
-// The distance between two segments: 0 where they cross.
+// The distance between two segments in the plane: 0 where they cross.
 double LoopSegmentGap(const LoopSegment& s, const LoopSegment& t) {
-    const double o1 = LoopOrient(s.a, s.b, t.a), o2 = LoopOrient(s.a, s.b, t.b);
-    const double o3 = LoopOrient(t.a, t.b, s.a), o4 = LoopOrient(t.a, t.b, s.b);
-    if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0)))
-        return 0.0;
-    return std::min({LoopPointDistance(s.a, t.a, t.b), LoopPointDistance(s.b, t.a, t.b), LoopPointDistance(t.a, s.a, s.b),
-                     LoopPointDistance(t.b, s.a, s.b)});
+    gsl_Segment shortest;
+    return gsl_Segment(gsl_Point(s.a[0], s.a[1], 0.0), gsl_Point(s.b[0], s.b[1], 0.0))
+        .GetDistance(gsl_Segment(gsl_Point(t.a[0], t.a[1], 0.0), gsl_Point(t.b[0], t.b[1], 0.0)), shortest);
 }
 
 bool LoopSame(const LoopPoint& p, const LoopPoint& q, double tol) { return std::hypot(p[0] - q[0], p[1] - q[1]) <= tol; }

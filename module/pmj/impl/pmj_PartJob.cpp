@@ -204,18 +204,12 @@ namespace {
 // then cut across it.
 constexpr double kMappedSideRatio = 4.0;
 
-double SideLength(const gml_CoedgeList& side) {
-    double length = 0.0;
-    for (const gml_CoedgeListNode* n = side.First(); n; n = n->Next()) length += n->Data()->EdgeLength();
-    return length;
-}
-
 bool OppositeSidesAlike(const gml_FaceGI& face, double cornerTolerance, double reflexTolerance) {
     gml_CoedgeList** sides = nullptr;
     const int count = mut_GetFaceSides(&face, &sides, cornerTolerance, reflexTolerance);
     bool alike = count == 4;
     for (int s = 0; alike && s < 2; ++s) {
-        const double a = SideLength(*sides[s]), b = SideLength(*sides[s + 2]);
+        const double a = sides[s]->Length(), b = sides[s + 2]->Length();
         alike = a > 0.0 && b > 0.0 && std::max(a, b) <= kMappedSideRatio * std::min(a, b);
     }
     mut_DeleteSides(sides, count);

@@ -100,19 +100,22 @@ std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coed
     return faces;
 }
 
-// Two of the crossing faces that share no edge and whose own geometry interpenetrates (a lead's
-// end standing inside another lead): the part crosses itself, not its mesh, and no mesh of those
-// faces can keep clear. Empty when none do.
+// Two faces that share no edge and whose own geometry interpenetrates (a lead's end standing
+// inside another lead).
+bool FacesInterpenetrate(const gml_FaceGI* a, const gml_FaceGI* b) {
+    const gml_CoedgeGI* shared = nullptr;
+    int clash = 0;
+    return a && b && a != b && !a->CommonEdge(*b, shared) && a->Clash(*b, clash) &&
+           clash == gml_FaceGI::kClashInterpenetrating;
+}
+
+// Two of the crossing faces that interpenetrate: the part crosses itself, not its mesh, and no
+// mesh of those faces can keep clear. Empty when none do.
 std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<int>& faces) {
     const std::vector<int> list(faces.begin(), faces.end());
     for (std::size_t i = 0; i < list.size(); ++i)
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-            const gml_FaceGI *a = model.GetFace(list[i]), *b = model.GetFace(list[j]);
-            const gml_CoedgeGI* shared = nullptr;
-            int clash = 0;
-            if (!a || !b || a->CommonEdge(*b, shared) || !a->Clash(*b, clash)) continue;
-            if (clash == gml_FaceGI::kClashInterpenetrating) return {list[i], list[j]};
-        }
+        for (std::size_t j = i + 1; j < list.size(); ++j)
+            if (FacesInterpenetrate(model.GetFace(list[i]), model.GetFace(list[j]))) return {list[i], list[j]};
     return {0, 0};
 }
 
@@ -139,15 +142,10 @@ std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vecto
                                      const std::vector<gsl_BBox>& boxes) {
     for (int f : faces) {
         const gml_FaceGI* a = model.GetFace(f);
-        for (int g = 1; a && g <= model.NumberOfFaces(); ++g) {
-            const gml_FaceGI* b = model.GetFace(g);
-            const gml_CoedgeGI* shared = nullptr;
-            int clash = 0;
-            if (!b || b == a || !boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) ||
-                a->CommonEdge(*b, shared) || !a->Clash(*b, clash))
-                continue;
-            if (clash == gml_FaceGI::kClashInterpenetrating) return {f, g};
-        }
+        for (int g = 1; a && g <= model.NumberOfFaces(); ++g)
+            if (boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) &&
+                FacesInterpenetrate(a, model.GetFace(g)))
+                return {f, g};
     }
     return {0, 0};
 }

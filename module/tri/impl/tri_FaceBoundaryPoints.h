@@ -51,3 +51,7 @@ bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoot
 // The smallest angle (degrees) of the triangle abc, and of the triangles on the surface.
 double tri_SmallestAngle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c);
 double tri_SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles);
+
+// How many equilateral triangles of the side cover the area (what a face of that area comes to
+// meshed at that size); infinite for a side of no length.
+inline double tri_TrianglesInArea(double area, double side) { return area / (0.4330127018922193 * side * side); }

@@ -279,7 +279,7 @@ private:
     // million triangles, and the old and new arrays side by side raised the peak memory.
     void ReserveForSize() {
         if (!(m_VirtualArea > 0.0) || !(m_InsideSize > 0.0)) return;
-        const double expected = 1.1 * m_VirtualArea / (0.4330127 * m_InsideSize * m_InsideSize);
+        const double expected = 1.1 * tri_TrianglesInArea(m_VirtualArea, m_InsideSize);
         // Only a hint: an absurd size leaves the arrays to grow as they go.
         if (!(expected < 5.0e7)) return;
         const int elems = m_Refiner.LastElement() + 1 + static_cast<int>(expected);

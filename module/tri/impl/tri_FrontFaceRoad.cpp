@@ -414,7 +414,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         double least = 0.25 * inside;
         for (double s : want.Spacing()) least = std::min(least, s);
         const double area = m_Face->GetArea(1e-3 * least);
-        const double most = 4.0 * area / (0.433 * least * least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
+        const double most = 4.0 * tri_TrianglesInArea(area, least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
         if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
 
         const std::size_t boundary = points.size();
@@ -440,7 +440,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     // enough triangles at it (not a face whose one corner bends a thousand times its rest).
     const double finer = tri_InsideSize(m_Face, points, size, m_Sag);
     if (!(finer < tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize))) return false;
-    if (!(m_Face->GetArea(1e-3 * m_SmallestSize) / (0.433 * finer * finer) <= kMostFinerTriangles)) return false;
+    if (!(tri_TrianglesInArea(m_Face->GetArea(1e-3 * m_SmallestSize), finer) <= kMostFinerTriangles)) return false;
     std::string again;
     if (grow(0.0, again)) return true;
     why += "; at the finer size its bend asks for: " + again;
