@@ -7,8 +7,15 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
+
+// A node standing off the surface by more than this share of the tolerance is taken as placed
+// by its edge rather than by the surface (see facet_refine).
+constexpr double kOffSurfaceShare = 0.1;
+// A split whose longer half keeps more than this share of the edge's length does not shorten it.
+constexpr double kUselessSplit = 0.9;
 
 inline std::uint64_t edge_key(int a, int b) {
     const auto lo = static_cast<std::uint32_t>(std::min(a, b));
@@ -146,6 +153,31 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     std::vector<cand> cands;
     // Edges already found good need no new surface evaluation in later passes.
     std::unordered_map<std::uint64_t, char> good;
+    // Edges with an end off the surface whose split at their parameter midpoint leaves a half as
+    // long as the edge: their ends stand apart in space at (nearly) one parameter point (a
+    // p-curve that disagrees with its edge). Splitting them again would only ever add nodes.
+    std::unordered_set<std::uint64_t> stuck;
+
+    // Nodes the face's edges placed (within their tolerance) can stand off the surface at their
+    // own parameters, where a p-curve and its 3-D curve disagree. Midpoints near them then stray
+    // by that much however finely the face is split: what a node already strays is allowed on
+    // top of the tolerance near it, or the refinement never settles.
+    std::vector<double> allowed;
+    {
+        // Without a tolerance (refinement by length alone), a tenth of the longest edge wanted.
+        const double off_surface = kOffSurfaceShare * (by_dev ? s.surface_tol : 0.1 * s.max_edge_length);
+        allowed.assign(start_nodes, 0.0);
+        for (std::size_t i = 0; i < start_nodes; ++i) {
+            const double off = dist(m.nodes[i].X, eval(m.nodes[i].u, m.nodes[i].v));
+            if (off > off_surface) allowed[i] = off;
+        }
+    }
+    const auto allowance = [&allowed](std::initializer_list<int> ns) {
+        double a = 0.0;
+        for (int n : ns)
+            if (static_cast<std::size_t>(n) < allowed.size()) a = std::max(a, allowed[n]);
+        return a;
+    };
 
     const std::size_t max_nodes = std::min(s.max_nodes, facet_max_face_nodes);
     const int max_passes = std::min(s.max_passes, facet_max_refine_passes);
@@ -168,14 +200,14 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 const auto& na = m.nodes[a];
                 const auto& nb = m.nodes[b];
                 const double len = dist(na.X, nb.X);
-                if (len > s.min_edge_length) {
+                if (len > s.min_edge_length && !stuck.count(halves[i].key)) {
                     bool need = by_length && len > s.max_edge_length;
                     auto g = by_dev ? good.find(halves[i].key) : good.end();
                     if (!need && by_dev && (g == good.end() || !g->second)) {
                         double mu, mv;
                         mid_uv(na, nb, mu, mv);
-                        if (surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), s.surface_tol) >
-                            s.surface_tol)
+                        const double tol = s.surface_tol + allowance({a, b});
+                        if (surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), tol) > tol)
                             need = true;
                         else
                             good[halves[i].key] = 1;
@@ -197,7 +229,8 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 const facet_trimesh::node* corners[3] = {&n0, &n1, &n2};
                 double cu, cv;
                 centre_uv(corners, cu, cv);
-                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), s.surface_tol) <= s.surface_tol) continue;
+                const double ctol = s.surface_tol + allowance({tr[0], tr[1], tr[2]});
+                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), ctol) <= ctol) continue;
                 // Split the longest interior edge of the triangle, unless the stray comes from a
                 // boundary edge (which only the edge's own subdivision can mend).
                 double best = s.min_edge_length;
@@ -213,15 +246,16 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                         if (g == good.end()) {
                             double mu, mv;
                             mid_uv(m.nodes[a], m.nodes[b], mu, mv);
+                            const double btol = s.surface_tol + allowance({a, b});
                             const bool ok = surface_stray(eval, mu, mv, mid(m.nodes[a].X, m.nodes[b].X),
-                                                          uv_box({&m.nodes[a], &m.nodes[b]}), s.surface_tol) <=
-                                            s.surface_tol;
+                                                          uv_box({&m.nodes[a], &m.nodes[b]}), btol) <= btol;
                             g = good.emplace(key, ok ? 1 : 0).first;
                         }
                         if (!g->second) bad_boundary = true;
                         continue;
                     }
                     if (it + 2 != halves.end() && (it + 2)->key == key) continue;
+                    if (stuck.count(key)) continue;
                     const double len = dist(m.nodes[a].X, m.nodes[b].X);
                     if (len > best) {
                         best = len;
@@ -248,7 +282,12 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
             const auto& nb = m.nodes[c.b];
             double u, v;
             mid_uv(na, nb, u, v);
-            const int mn = m.add_node(u, v, eval(u, v));
+            const SPAposition at = eval(u, v);
+            if (allowance({c.a, c.b}) > 0.0 && std::max(dist(na.X, at), dist(at, nb.X)) > kUselessSplit * c.len) {
+                stuck.insert(edge_key(c.a, c.b));
+                continue;
+            }
+            const int mn = m.add_node(u, v, at);
             for (int t : {c.t0, c.t1}) {
                 auto tr = m.tris[t];
                 // Rotate so that the split edge is (tr[0], tr[1]).

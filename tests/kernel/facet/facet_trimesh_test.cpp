@@ -112,6 +112,54 @@ TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
     }
 }
 
+// A node its edge placed off the surface at its own parameters (a p-curve that disagrees with
+// the 3-D edge): splitting the facets beside it never brings them to the length or the tolerance,
+// as every split's far half still reaches the stray node. The refinement settles all the same,
+// refining the rest of the face as asked, rather than running to its limits.
+TEST(FacetTrimesh, NodeOffTheSurfaceAtItsParametersLetsTheRefinementSettle) {
+    auto plane = [](double u, double v) { return SPAposition(u, v, 0); };
+    const auto grid = [&](double lift) {
+        // A 6 x 6 grid over [0, 1] x [0, 1]; the boundary node at (1, 0.4) stands at (1, 0.9, lift).
+        facet_trimesh m;
+        for (int j = 0; j <= 5; ++j)
+            for (int i = 0; i <= 5; ++i) m.add_node(0.2 * i, 0.2 * j, plane(0.2 * i, 0.2 * j));
+        m.nodes[2 * 6 + 5].X = SPAposition(1.0, 0.9, lift);
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i) {
+                const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
+                m.tris.push_back({a, b, c});
+                m.tris.push_back({a, c, d});
+            }
+        return m;
+    };
+    struct Case {
+        const char* what;
+        double max_len, tol, lift;
+    } cases[] = {{"by length", 0.2, -1.0, 0.0}, {"by deviation", 0.0, 0.01, 0.05}, {"by both", 0.2, 0.01, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        facet_trimesh m = grid(c.lift);
+        facet_refine_settings s;
+        s.max_edge_length = c.max_len;
+        s.surface_tol = c.tol;
+        s.check_deviation = c.tol > 0.0;
+        ASSERT_NO_THROW(facet_refine(m, s, plane));
+        EXPECT_LT(m.nodes.size(), 2000u);
+        // Away from the stray node the length holds on every interior edge.
+        std::map<std::pair<int, int>, int> uses;
+        for (const auto& t : m.tris)
+            for (int k = 0; k < 3; ++k) uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}]++;
+        for (const auto& [e, n] : uses) {
+            const auto& a = m.nodes[e.first];
+            const auto& b = m.nodes[e.second];
+            const bool near_stray = std::hypot(a.u - 1.0, a.v - 0.4) < 0.45 || std::hypot(b.u - 1.0, b.v - 0.4) < 0.45;
+            if (n == 2 && c.max_len > 0.0 && !near_stray) {
+                EXPECT_LE(len(m, e.first, e.second), c.max_len * (1 + 1e-9));
+            }
+        }
+    }
+}
+
 // A surface whose parameters run at very uneven speeds (as a rational spline's do when its weights
 // are far from 1): the point at a facet's parameter midpoint slides far along the surface, which
 // is no stray of the facet. A plane so parameterised needs no refinement; on a cylinder so
