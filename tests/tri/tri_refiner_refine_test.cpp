@@ -470,6 +470,19 @@ TEST(TriRefinerDelete, NodeDeletionCases) {
         EXPECT_EQ(r->NumElements(), 0);
     }
     {
+        // An element that touches the rest only at a corner (two loops of a face meeting at a
+        // vertex): it goes, and the corner it shares stays with the other element.
+        auto r = Build({0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0, 2, 0, 1, 2, 0}, {{0, 1, 2}, {2, 4, 3}});
+        DebugCapture capture;
+        EXPECT_TRUE(r->DeleteExteriorEdgeNode(0));
+        EXPECT_FALSE(Contains(capture.Text(), "deleting the only element in the mesh"));
+        EXPECT_EQ(r->NumElements(), 1);
+        EXPECT_EQ(r->NumNodes(), 3);
+        ASSERT_NE(r->Node(2), nullptr);
+        EXPECT_EQ(r->Node(1), nullptr);
+        EXPECT_EQ(r->BackgroundMesh()->ParentElem(2), 1);
+    }
+    {
         // A boundary node of the square with one element: that element goes, the rest stays.
         auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
         EXPECT_TRUE(r->DeleteExteriorEdgeNode(1));

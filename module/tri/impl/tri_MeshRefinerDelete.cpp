@@ -220,9 +220,20 @@ void tri_MeshRefiner::DeleteSingleElementEdgeNode(int node) {
     const int a = ElemNode(elem, (k + 1) % 3), b = ElemNode(elem, (k + 2) % 3);
     const int nb = m_Mesh->AdjElem(elem, (k + 1) % 3);
     if (nb < 0) {
-        Warn("Mesh Warning: deleting the only element in the mesh\n");
+        // No neighbour across any side: the element is the whole mesh, or it touches the rest
+        // only at its other corners (two loops of the face meeting at a vertex). Those corners
+        // stay, on another element that holds them.
         m_Mesh->DeleteElement(elem);
-        for (int n : {node, a, b}) m_Mesh->DeleteNode(n);
+        m_Mesh->DeleteNode(node);
+        bool alone = true;
+        for (int n : {a, b}) {
+            int holder = -1;
+            for (int e = 0; e <= LastElement() && holder < 0; ++e)
+                if (Element(e) && Element(e)->GetIndex(n) >= 0) holder = e;
+            if (holder < 0) m_Mesh->DeleteNode(n);
+            else SetParentElem(n, holder), alone = false;
+        }
+        if (alone) Warn("Mesh Warning: deleting the only element in the mesh\n");
         return;
     }
     m_Mesh->SetAdjElem(nb, m_Mesh->ElementSide(nb, elem), bgm_NO_NEIGHBOUR);
