@@ -41,10 +41,11 @@ bool tri_MeshRefiner::OnSingleCoedgeEdge(int node) const {
     if (!m_Face) return true;
     const btr_Node* n = Node(node);
     if (!n->IsNative() || n->ParentType() != btr_EDGE) return false;
+    // A node's parent is the model's component it lies on (what the facets' owners hold), not a
+    // kernel entity.
     const void* geom = static_cast<const btr_NativeNode*>(n)->ParentGeom();
     if (!geom) return false;
-    const cax_ENTITY entity{static_cast<ENTITY*>(const_cast<void*>(geom))};
-    const auto* coedge = dynamic_cast<const gml_CoedgeGI*>(gml_GeometricComponent::GetFromBackPointer(entity, false));
+    const auto* coedge = dynamic_cast<const gml_CoedgeGI*>(static_cast<const gml_GeometricComponent*>(geom));
     return coedge && coedge->SingleCoedge();
 }
 
