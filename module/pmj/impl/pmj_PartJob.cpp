@@ -251,6 +251,7 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
         for (int f = 1; f <= model.NumberOfFaces(); ++f) all.push_back(model.GetFace(f));
         dns_ElementDensity(1).ClearSeeds(all.data(), static_cast<int>(all.size()));
     }
+    m->finerSeeds = FinerSeeds();
     // The host's own global seed stands as it was set: the model's edges took it when the host's
     // list regenerated.
     if (ownSeed) {
