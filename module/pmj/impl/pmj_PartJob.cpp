@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -376,6 +377,37 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
         throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
     return surface;
+}
+
+// A face no road meshes may be refused for its edges' seeds alone: a fillet narrower than the
+// spacing along it, its triangles spanning it from edge to edge, whose surface turns through a
+// quarter turn or more across it, has the triangles' normals too far from the surface's at
+// their corners wherever the seeds along it are far apart against its width, and no road may
+// put a node inside it or on its edges. Its edges go to twice their elements, the faces on them
+// meshed again (the others kept), up to FinerSeeds' cap; a face that still fails is reported
+// with the reasons of the seeds it had, as a part whose faces all mesh keeps the seeds it had.
+// Only the surface's first making goes so: the crossing mend meshes the faces it names another
+// way first when one fails.
+SurfaceMesh PartJob::MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double elementSize) {
+    std::unique_ptr<FaceFailure> first;
+    for (;;) {
+        try {
+            return MeshSurface(mesher, elementSize);
+        } catch (const FaceFailure& e) {
+            if (!first) first = std::make_unique<FaceFailure>(e);
+            std::set<int> faces;
+            bool finer = false;
+            for (const FaceRoadFailure& f : e.Failures()) {
+                if (f.face < 1 || f.face > m->model->NumberOfFaces()) continue;
+                int count = 0;
+                gml_CoedgeGI** coedges = m->model->GetFace(f.face)->UniqueCoedges(count);
+                for (int i = 0; i < count; ++i) finer = m->finerSeeds.Finer(*m->model, *coedges[i], faces) || finer;
+                if (coedges) mem_Free(coedges);
+            }
+            if (!finer) throw FaceFailure(*first);
+            mesher.Reseeded(std::vector<int>(faces.begin(), faces.end()));
+        }
+    }
 }
 
 VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which, double elementSize) {
