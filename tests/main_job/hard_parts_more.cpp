@@ -2,10 +2,12 @@
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross and a can with a narrow round of revolution.
+// cross, a can with a narrow round of revolution and a block with a tolerant corner.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -20,6 +22,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -27,6 +30,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -342,6 +346,21 @@ TopoDS_Shape RoundedCan() {
     return BRepPrimAPI_MakeRevol(BRepBuilderAPI_MakeFace(w.Wire(), true).Face(), gp_Ax1(gp::Origin(), gp::DZ())).Shape();
 }
 
+// --- a block one of whose corners stands 0.003 off the ends of its three edges' lines, inside
+// the vertex's tolerance (as a model exported with tolerant edges keeps it): at the element
+// size 1, three times as far as a face's boundary node was taken to stand at its vertex
+
+TopoDS_Shape TolerantCorner() {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10, 10, 2)).Shape();
+    for (TopExp_Explorer v(box, TopAbs_VERTEX); v.More(); v.Next()) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(v.Current());
+        if (BRep_Tool::Pnt(vertex).Distance(gp_Pnt(10, 10, 2)) > 1e-9) continue;
+        BRep_Builder().UpdateVertex(vertex, gp_Pnt(10.003, 10, 2), 0.005);
+        return box;
+    }
+    throw Failed{"corner not found"};
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -351,7 +370,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
-        {"pin_row", PinRow}, {"rounded_can", RoundedCan},
+        {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
     };
     return all;
 }

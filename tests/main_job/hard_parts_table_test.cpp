@@ -2,8 +2,9 @@
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
 // component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
 // patches, sheet metal, overlapping solids, an arc of a thin wall, a lead whose faces cross, a
-// narrow round of revolution), a case per part and road: it meshes with the checks of the shared
-// parts, or, for the parts listed as known failures, it still ends with the reason listed.
+// narrow round of revolution, a tolerant corner), a case per part and road: it meshes with the
+// checks of the shared parts, or, for the parts listed as known failures, it still ends with the
+// reason listed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -297,6 +298,11 @@ const Case kCases[] = {
     {"rounded_can", "--size 2.5"},
     {"rounded_can", "--quad --size 2.5"},
     {"rounded_can", "--delaunay --size 2.5"},
+    // The faces' nodes at the tolerant corner stand at their edges' ends, 0.003 from the vertex:
+    // every road refused a face there, its seeds at the corner without a boundary node.
+    {"tolerant_corner", ""},
+    {"tolerant_corner", "--quad"},
+    {"tolerant_corner", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
