@@ -1,11 +1,13 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
-// two solids overlapping in one file, an arc of a thin wall on a block and a lead whose own faces
-// cross.
+// two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
+// cross, a can with a narrow round of revolution and a block with a tolerant corner.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -18,7 +20,9 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <GeomConvert.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -26,6 +30,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -319,6 +324,43 @@ TopoDS_Shape PinRow() {
     return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(), pins);
 }
 
+// --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
+// spline, so that the round is a surface of revolution; at the element size 2.5 the round is
+// far narrower than the seeds' spacing along its circles and turns a quarter turn across
+
+TopoDS_Shape RoundedCan() {
+    const double radius = 4.25, height = 3.0, round = 0.235;
+    const gp_Pnt centre(radius - round, 0, height - round);
+    const double c = std::cos(kPi / 4.0) * round;
+    const Handle(Geom_TrimmedCurve) arc =
+        GC_MakeArcOfCircle(gp_Pnt(radius, 0, height - round), gp_Pnt(centre.X() + c, 0, centre.Z() + c),
+                           gp_Pnt(radius - round, 0, height))
+            .Value();
+    BRepBuilderAPI_MakeWire w;
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(radius, 0, 0)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(radius, 0, 0), gp_Pnt(radius, 0, height - round)));
+    w.Add(BRepBuilderAPI_MakeEdge(GeomConvert::CurveToBSplineCurve(arc)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(radius - round, 0, height), gp_Pnt(0, 0, height)));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, height), gp_Pnt(0, 0, 0)));
+    if (!w.IsDone()) throw Failed{"can profile not closed"};
+    return BRepPrimAPI_MakeRevol(BRepBuilderAPI_MakeFace(w.Wire(), true).Face(), gp_Ax1(gp::Origin(), gp::DZ())).Shape();
+}
+
+// --- a block one of whose corners stands 0.003 off the ends of its three edges' lines, inside
+// the vertex's tolerance (as a model exported with tolerant edges keeps it): at the element
+// size 1, three times as far as a face's boundary node was taken to stand at its vertex
+
+TopoDS_Shape TolerantCorner() {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10, 10, 2)).Shape();
+    for (TopExp_Explorer v(box, TopAbs_VERTEX); v.More(); v.Next()) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(v.Current());
+        if (BRep_Tool::Pnt(vertex).Distance(gp_Pnt(10, 10, 2)) > 1e-9) continue;
+        BRep_Builder().UpdateVertex(vertex, gp_Pnt(10.003, 10, 2), 0.005);
+        return box;
+    }
+    throw Failed{"corner not found"};
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -328,7 +370,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
-        {"pin_row", PinRow},
+        {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
     };
     return all;
 }

@@ -1,9 +1,10 @@
 // The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
 // caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
 // component with bent leads; springs, gears, spokes, poles and cusps, tangent faces, rational
-// patches, sheet metal, overlapping solids, an arc of a thin wall, a lead whose faces cross), a
-// case per part and road: it meshes with the checks of the shared parts, or, for the parts
-// listed as known failures, it still ends with the reason listed.
+// patches, sheet metal, overlapping solids, an arc of a thin wall, a lead whose faces cross, a
+// narrow round of revolution, a tolerant corner), a case per part and road: it meshes with the
+// checks of the shared parts, or, for the parts listed as known failures, it still ends with the
+// reason listed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -290,6 +291,18 @@ const Case kCases[] = {
     {"pin_row", ""},
     {"pin_row", "--quad"},
     {"pin_row", "--delaunay"},
+    // The round is one seed span across a quarter turn, the seeds along it far apart against its
+    // width: its triangles stood 60 degrees and more off its surface at their lone corners on
+    // the default and quad roads, every way of meshing it refused, until its edges were seeded
+    // finer.
+    {"rounded_can", "--size 2.5"},
+    {"rounded_can", "--quad --size 2.5"},
+    {"rounded_can", "--delaunay --size 2.5"},
+    // The faces' nodes at the tolerant corner stand at their edges' ends, 0.003 from the vertex:
+    // every road refused a face there, its seeds at the corner without a boundary node.
+    {"tolerant_corner", ""},
+    {"tolerant_corner", "--quad"},
+    {"tolerant_corner", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -1251,10 +1251,11 @@ TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
 // at a size coarser than the part's default: the failed face is named with its surface and a
 // point, the hint says the size is coarse, the picture shows the faces meshed before it and the
 // failed one, and the stages done are timed. (The smallest part at --size 15 once failed so; its
-// curved edges now keep their curvature's count through the interval matching, and it meshes.)
+// curved edges now keep their curvature's count through the interval matching, and it meshes.
+// So does the loft at --size 6, its failed faces' edges seeded finer.)
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
     const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "loft_circle_ellipse.step";
-    const Result r = RunProgram({part.string(), "--size", "6", "--out", dir.string()}, dir / "err.txt");
+    const Result r = RunProgram({part.string(), "--size", "10", "--out", dir.string()}, dir / "err.txt");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(spline surface at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
         << r.err;

@@ -303,7 +303,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         // The smallest size the seeds were bounded by bounds the sizes inside the faces too.
         surfaceMesher->SetSmallestSize(s.seeds.smallestSize);
         surfaceMesher->SetThinWalls(s.seeds.thinWalls, s.seeds.wallGaps);
-        s.surface = job.MeshSurface(*surfaceMesher, s.seeds.elementSize);
+        s.surface = job.MeshSurfaceOnFinerSeeds(*surfaceMesher, s.seeds.elementSize);
         r.surfaceNodes = s.surface.Nodes();
         r.triangles = s.surface.Triangles();
         r.quads = s.surface.Quads();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -251,6 +252,7 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
         for (int f = 1; f <= model.NumberOfFaces(); ++f) all.push_back(model.GetFace(f));
         dns_ElementDensity(1).ClearSeeds(all.data(), static_cast<int>(all.size()));
     }
+    m->finerSeeds = FinerSeeds();
     // The host's own global seed stands as it was set: the model's edges took it when the host's
     // list regenerated.
     if (ownSeed) {
@@ -375,6 +377,51 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
         throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
     return surface;
+}
+
+namespace {
+
+// Whether a road refused the face for triangles that span more of its surface than they can
+// lie on (their normals far off the surface's, or their middles off it): what seeds too far
+// apart make. A face refused for other reasons alone (a surface that turns inside out, a
+// parameter plane that needs a seam split) is not meshed again on finer seeds, each time
+// dearer and no nearer.
+bool SpansTooMuchOfItsSurface(const std::string& reason) {
+    return reason.find("cut across the face") != std::string::npos ||
+           reason.find("stray from the face's surface") != std::string::npos;
+}
+
+}  // namespace
+
+// A face no road meshes may be refused for its edges' seeds alone: a fillet narrower than the
+// spacing along it, its triangles spanning it from edge to edge, whose surface turns through a
+// quarter turn or more across it, has the triangles' normals too far from the surface's at
+// their corners wherever the seeds along it are far apart against its width, and no road may
+// put a node inside it or on its edges. Its edges go to twice their elements, the faces on them
+// meshed again (the others kept), up to FinerSeeds' cap; a face that still fails is reported
+// with the reasons of the seeds it had, as a part whose faces all mesh keeps the seeds it had.
+// Only the surface's first making goes so: the crossing mend meshes the faces it names another
+// way first when one fails.
+SurfaceMesh PartJob::MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double elementSize) {
+    std::unique_ptr<FaceFailure> first;
+    for (;;) {
+        try {
+            return MeshSurface(mesher, elementSize);
+        } catch (const FaceFailure& e) {
+            if (!first) first = std::make_unique<FaceFailure>(e);
+            std::set<int> faces;
+            bool finer = false;
+            for (const FaceRoadFailure& f : e.Failures()) {
+                if (f.face < 1 || f.face > m->model->NumberOfFaces() || !SpansTooMuchOfItsSurface(f.reason)) continue;
+                int count = 0;
+                gml_CoedgeGI** coedges = m->model->GetFace(f.face)->UniqueCoedges(count);
+                for (int i = 0; i < count; ++i) finer = m->finerSeeds.Finer(*m->model, *coedges[i], faces) || finer;
+                if (coedges) mem_Free(coedges);
+            }
+            if (!finer) throw FaceFailure(*first);
+            mesher.Reseeded(std::vector<int>(faces.begin(), faces.end()));
+        }
+    }
 }
 
 VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which, double elementSize) {

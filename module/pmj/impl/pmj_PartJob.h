@@ -355,6 +355,8 @@ public:
     // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
     DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
+    // MeshSurface; where faces fail, again with their edges seeded finer.
+    SurfaceMesh MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double elementSize);
     // Checks the surface for triangles crossing each other (both bridges refuse such a
     // surface) and, where some do, has the mesher mesh their faces another way (MeshAgain) and
     // the surface made again, until none cross; throws JobError naming the faces when the

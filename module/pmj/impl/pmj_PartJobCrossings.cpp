@@ -22,6 +22,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FaceMesher.h"
+#include "pmj/impl/pmj_FinerSeeds.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SeedCrossings.h"
 #include "tet/impl/tet_CrossingCheck.h"
@@ -35,8 +36,6 @@ namespace {
 // and a part with many like places (a row of pins in holes) takes rounds for each. The rounds
 // mesh only the faces named, so the cap is high: it ends a mend that makes no headway.
 constexpr int kMostRounds = 40;
-// An edge whose seeds make the crossing is seeded at twice its elements at most this many times.
-constexpr int kMostReseeds = 3;
 
 // The model's edges (one coedge each) with their seeds.
 struct SeededEdges {
@@ -83,21 +82,6 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
         for (int e : SeedSegmentsThroughFaces(b->xyz, triangles, faceOf, check.triangles, edges.seeds)) seedEdges.insert(e);
     }
     return true;
-}
-
-// The model faces (1-based) the coedge's edge bounds.
-std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coedge) {
-    std::map<const gml_FaceGI*, int> number;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
-    std::vector<int> faces;
-    const gml_CoedgeGI* c = &coedge;
-    for (int guard = 0; c && guard < 1000; ++guard) {
-        const auto it = number.find(c->GetFacePtr());
-        if (it != number.end() && std::find(faces.begin(), faces.end(), it->second) == faces.end()) faces.push_back(it->second);
-        c = c->NextOnEdge();
-        if (c == &coedge) break;
-    }
-    return faces;
 }
 
 // Two faces that share no edge and whose own geometry interpenetrates (a lead's end standing
@@ -193,21 +177,12 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         }
     }
     std::set<int> first;
-    std::map<const dns_EdgeDensity*, int> reseeds;  // by edge: the times it was seeded finer
-    std::map<int, int> named;                       // by face: the times it was meshed another way
-    // The coedge's edge at twice its elements, the faces on it into `faces`; false when it has
-    // no seeds of its own to refine or was refined kMostReseeds times.
+    std::map<int, int> named;  // by face: the times it was meshed another way
+    // The coedge's edge at twice its elements (see FinerSeeds), the faces on it into `faces`.
     auto finer = [&](const gml_CoedgeGI& coedge, std::set<int>& faces) {
-        dns_EdgeDensity* density = dns_GetDensity(&coedge);
-        if (!density) return false;
-        int& times = reseeds[density];
-        if (times >= kMostReseeds) return false;
-        const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
-        density->SetIntproNumElem(2 * elements);
-        ++times;
-        ++facts.reseededEdges;
-        for (int f : FacesOnEdge(*m->model, coedge)) faces.insert(f);
-        return true;
+        const bool done = m->finerSeeds.Finer(*m->model, coedge, faces);
+        if (done) ++facts.reseededEdges;
+        return done;
     };
     for (int round = 0;; ++round) {
         std::set<int> faces, seedEdges;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "pmj/impl/pmj_FinerSeeds.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJob.h"
 #include "app/nex/nex_Exception.h"
@@ -51,4 +52,6 @@ struct PartJob::Impl {
     // The two faces (1-based) of the part's own that MendCrossings found crossing; 0 when none.
     std::pair<int, int> ownCrossing{0, 0};
     bool solidRebuilt = false;  // RebuildCrossingSolid replaced the body
+    // The edges the surface's mends seeded finer, and how often.
+    FinerSeeds finerSeeds;
 };

@@ -1,0 +1,27 @@
+#pragma once
+// Edges seeded at twice their elements, each a bounded number of times over a job's surface:
+// the surface's mends (a face no road meshes on its edges' seeds, seeds whose chords cross
+// another face) share the count, so that one edge goes no finer than the cap allows whatever
+// mend asked for it.
+#include <map>
+#include <set>
+
+class dns_EdgeDensity;
+class gml_CoedgeGI;
+class gml_GeometricModel;
+
+class FinerSeeds {
+public:
+    // An edge goes to twice its elements at most this many times.
+    static constexpr int kMostTimes = 3;
+
+    // The coedge's edge at twice its elements, the faces on it into `faces`; false when it has
+    // no seeds of its own to refine or went finer kMostTimes already.
+    bool Finer(gml_GeometricModel& model, const gml_CoedgeGI& coedge, std::set<int>& faces);
+    // The edges made finer so far, counted once a time.
+    int Count() const { return m_Count; }
+
+private:
+    std::map<const dns_EdgeDensity*, int> m_Times;
+    int m_Count = 0;
+};
