@@ -290,6 +290,11 @@ const Case kCases[] = {
     {"pin_row", ""},
     {"pin_row", "--quad"},
     {"pin_row", "--delaunay"},
+    // A rim narrower than its corners' chords sag: the walls' chords at the size stand off their
+    // rounds by up to a tenth of the volume of walls so thin.
+    {"chamfered_thin_rim", "", "", "", 0.1},
+    {"chamfered_thin_rim", "--quad", "", "", 0.1},
+    {"chamfered_thin_rim", "--delaunay", "", "", 0.1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
