@@ -2,7 +2,8 @@
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross and a thin box wall whose chamfered rim is narrower than its corners' chords sag.
+// cross, a thin box wall whose chamfered rim is narrower than its corners' chords sag and a
+// plate with a tolerant corner.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -11,6 +12,8 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -26,6 +29,7 @@
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -362,6 +366,22 @@ TopoDS_Shape ChamferedThinRim() {
     return chamfer.Shape();
 }
 
+// --- a plate 10 by 10 by 2 whose corner vertex stands 0.0019 off its edges' ends, its tolerance
+// 0.002 (as an export leaves a vertex where a line meets an arc): at the element size 1 the
+// edges' seeds end further from the vertex than a boundary node may stand from its seed
+
+TopoDS_Shape TolerantCorner() {
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(10.0, 10.0, 2.0).Shape();
+    BRep_Builder builder;
+    for (TopExp_Explorer x(plate, TopAbs_VERTEX); x.More(); x.Next()) {
+        const TopoDS_Vertex& v = TopoDS::Vertex(x.Current());
+        if (BRep_Tool::Pnt(v).Distance(gp_Pnt(10.0, 10.0, 2.0)) > 1e-9) continue;
+        builder.UpdateVertex(v, gp_Pnt(10.0 - 0.0019, 10.0, 2.0), 0.002);
+        return plate;
+    }
+    throw Failed{"the corner was not found"};
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -372,6 +392,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
         {"pin_row", PinRow}, {"chamfered_thin_rim", ChamferedThinRim},
+        {"tolerant_corner", TolerantCorner},
     };
     return all;
 }

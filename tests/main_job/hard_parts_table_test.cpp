@@ -295,6 +295,9 @@ const Case kCases[] = {
     {"chamfered_thin_rim", "", "", "", 0.1},
     {"chamfered_thin_rim", "--quad", "", "", 0.1},
     {"chamfered_thin_rim", "--delaunay", "", "", 0.1},
+    {"tolerant_corner", ""},
+    {"tolerant_corner", "--quad"},
+    {"tolerant_corner", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
