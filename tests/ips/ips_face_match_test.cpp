@@ -235,6 +235,32 @@ TEST_F(FaceMatch, OppositeSidesComeToAgree) {
     }
 }
 
+// A count raised for a reason the sides do not see (chords that would cross another loop of a
+// plane face beside it) is matched down with the others; given as a floor it holds, and the
+// opposite side comes up to it.
+TEST_F(FaceMatch, CountFloorsHoldRaisedCounts) {
+    struct Case {
+        const char* what;
+        bool floor;
+        int matched;
+    } cases[] = {{"no floor: the raised side comes down", false, 2}, {"its floor: the other side comes up", true, 8}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Sheet s({Square(0, 0)});
+        ASSERT_TRUE(s.Ok());
+        dns_EdgeDensity* raised = s.Seed(0.5, 0, 8);
+        dns_EdgeDensity* other = s.Seed(0.5, 1, 2);
+        ASSERT_TRUE(raised && other && s.Seed(0, 0.5, 4) && s.Seed(1, 0.5, 4));
+        const ips_CountFloors floors = {{raised, 8}};
+        const gml_FaceGI* face = s.FaceAt(0.5, 0.5);
+        std::vector<int> conflicts;
+        ips_MatchFaceIntervals(&face, 1, conflicts, 30.0, 36.0, k.floor ? &floors : nullptr);
+        EXPECT_TRUE(conflicts.empty());
+        EXPECT_EQ(raised->IntproNumElem(), k.matched);
+        EXPECT_EQ(other->IntproNumElem(), k.matched);
+    }
+}
+
 TEST_F(FaceMatch, MatchedFacesAreLeftExactlyAsTheyWere) {
     Sheet s({Square(0, 0), Square(1, 0)});
     ASSERT_TRUE(s.Ok());

@@ -2,7 +2,8 @@
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross, a can with a narrow round of revolution and a block with a tolerant corner.
+// cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
+// whose chamfered rim is narrower than its corners' chords sag and a plate with a tolerant corner.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -12,6 +13,10 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -27,6 +32,9 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -361,6 +369,61 @@ TopoDS_Shape TolerantCorner() {
     throw Failed{"corner not found"};
 }
 
+// --- a box 14 by 8 by 20 with its upright edges rounded to 1, hollowed to walls 0.05 thick open
+// at its top, the rim's outer edges chamfered 0.02: at the element size 2.6 the rim is a plane
+// ring narrower than its corners' chords sag, so seeds made finer on one of its loops alone
+// (the surface's crossing mend) cross the other
+
+TopoDS_Shape ChamferedThinRim() {
+    constexpr double kL = 14.0, kW = 8.0, kH = 20.0, kR = 1.0, kWall = 0.05;
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(kL, kW, kH).Shape();
+    BRepFilletAPI_MakeFillet round(box);
+    for (const TopoDS_Edge& e : EdgesWhere(box, [](const TopoDS_Edge& e) {
+             BRepAdaptor_Curve c(e);
+             return std::abs(c.Value(c.FirstParameter()).Z() - c.Value(c.LastParameter()).Z()) > 1e-6;
+         }))
+        round.Add(kR, e);
+    round.Build();
+    if (!round.IsDone()) throw Failed{"rounds failed"};
+    const TopoDS_Shape shell = Hollowed(round.Shape(), kH, kWall);
+    // The rim's outer edges: on the top, within half a wall of the box's sides (or of its rounds).
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(shell, TopAbs_EDGE, TopAbs_FACE, faces);
+    BRepFilletAPI_MakeChamfer chamfer(shell);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Edge& e = TopoDS::Edge(faces.FindKey(i));
+        BRepAdaptor_Curve c(e);
+        const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter()), m = Mid(e);
+        if (std::abs(a.Z() - kH) > 1e-7 || std::abs(b.Z() - kH) > 1e-7) continue;
+        const double dx = std::min(m.X(), kL - m.X()), dy = std::min(m.Y(), kW - m.Y());
+        const bool outer = std::min(dx, dy) < kWall / 2 || (dx < kR && dy < kR && std::hypot(kR - dx, kR - dy) > kR - kWall / 2);
+        if (!outer) continue;
+        for (const TopoDS_Shape& f : faces.FindFromIndex(i)) {
+            chamfer.Add(0.02, 0.02, e, TopoDS::Face(f));
+            break;
+        }
+    }
+    chamfer.Build();
+    if (!chamfer.IsDone()) throw Failed{"chamfer failed"};
+    return chamfer.Shape();
+}
+
+// --- a plate 10 by 10 by 2 whose corner vertex stands 0.0019 off its edges' ends, its tolerance
+// 0.002 (as an export leaves a vertex where a line meets an arc): at the element size 1 the
+// edges' seeds end further from the vertex than a boundary node may stand from its seed
+
+TopoDS_Shape TolerantPlateCorner() {
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(10.0, 10.0, 2.0).Shape();
+    BRep_Builder builder;
+    for (TopExp_Explorer x(plate, TopAbs_VERTEX); x.More(); x.Next()) {
+        const TopoDS_Vertex& v = TopoDS::Vertex(x.Current());
+        if (BRep_Tool::Pnt(v).Distance(gp_Pnt(10.0, 10.0, 2.0)) > 1e-9) continue;
+        builder.UpdateVertex(v, gp_Pnt(10.0 - 0.0019, 10.0, 2.0), 0.002);
+        return plate;
+    }
+    throw Failed{"the corner was not found"};
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -371,6 +434,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
+        {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
     };
     return all;
 }

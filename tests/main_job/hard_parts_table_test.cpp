@@ -303,6 +303,16 @@ const Case kCases[] = {
     {"tolerant_corner", ""},
     {"tolerant_corner", "--quad"},
     {"tolerant_corner", "--delaunay"},
+    // A rim narrower than its corners' chords sag: the walls' chords at the size stand off their
+    // rounds by up to a tenth of the volume of walls so thin.
+    {"chamfered_thin_rim", "", "", "", 0.1},
+    {"chamfered_thin_rim", "--quad", "", "", 0.1},
+    {"chamfered_thin_rim", "--delaunay", "", "", 0.1},
+    // The plate's corner vertex 0.0019 off its edges' ends, inside its tolerance of 0.002: a seed
+    // at the corner had no boundary node on every road.
+    {"tolerant_plate_corner", ""},
+    {"tolerant_plate_corner", "--quad"},
+    {"tolerant_plate_corner", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -46,7 +46,8 @@ struct Problem {
     std::vector<std::vector<dns_EdgeDensity*>> faceDensities;
 };
 
-int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, const gml_CoedgeGI* coedge) {
+int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, const gml_CoedgeGI* coedge,
+              const ips_CountFloors* floors) {
     dns_EdgeDensity* d = dns_GetDensity(coedge);
     if (!d) mut_ThrowMesException("ips_MatchFaceIntervals: an edge of a mapped face has no edge density", kSource, __LINE__);
     auto [it, added] = index.emplace(d, static_cast<int>(p.densities.size()));
@@ -59,6 +60,8 @@ int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, cons
         e.systemFixed = d->SystemFixed();
         // A half circle matched down to one element would span its chord across the face.
         e.least = dns_EdgeFloor(*coedge);
+        if (floors)
+            if (const auto f = floors->find(d); f != floors->end()) e.least = std::max(e.least, f->second);
         p.edges.push_back(e);
         const gml_GeometricModel* model = coedge->Model();
         p.edgeIds.push_back(model ? model->CoedgeToEdge(static_cast<unsigned>(coedge->GetGCIndex())) : it->second);
@@ -69,7 +72,7 @@ int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, cons
 }  // namespace
 
 void ips_MatchFaceIntervals(const gml_FaceGI* const* faces, int count, std::vector<int>& conflictFaces,
-                            double cornerTolerance, double reflexTolerance) {
+                            double cornerTolerance, double reflexTolerance, const ips_CountFloors* floors) {
     conflictFaces.clear();
     if (count < 0 || (count > 0 && !faces))
         mut_ThrowMesException("ips_MatchFaceIntervals: no faces given", kSource, __LINE__);
@@ -85,7 +88,7 @@ void ips_MatchFaceIntervals(const gml_FaceGI* const* faces, int count, std::vect
         p.faceDensities.emplace_back();
         for (int s = 0; s < 4; ++s) {
             for (const gml_CoedgeListNode* n = sides.Side(s).First(); n; n = n->Next()) {
-                const int e = EdgeIndex(p, index, n->Data());
+                const int e = EdgeIndex(p, index, n->Data(), floors);
                 p.sideEdges.push_back(e);
                 p.faceDensities.back().push_back(p.densities[e]);
             }

@@ -13,10 +13,19 @@
 // densities of those faces' edges are marked InConflict, mut_MeshOutcome records a solver failure,
 // and mut_MesException "ERROR*** FAILED TO FIND A SOLUTION TO SEEDING CONSTRAINTS" is thrown. A
 // user interrupt throws uti_InterruptedException (kind 2) and changes nothing.
+//
+// `floors`, when given, holds the fewest elements an edge's count may come to (beside a curved
+// edge's own floor): counts raised for a reason the faces' sides do not see (chords that would
+// cross a face's other loop) are not matched back down.
 
+#include <unordered_map>
 #include <vector>
 
+class dns_EdgeDensity;
 class gml_FaceGI;
 
+using ips_CountFloors = std::unordered_map<const dns_EdgeDensity*, int>;
+
 void ips_MatchFaceIntervals(const gml_FaceGI* const* faces, int count, std::vector<int>& conflictFaces,
-                            double cornerTolerance = 30.0, double reflexTolerance = 36.0);
+                            double cornerTolerance = 30.0, double reflexTolerance = 36.0,
+                            const ips_CountFloors* floors = nullptr);

@@ -52,6 +52,34 @@ bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz) {
     }
     if (!x || n < 1) return false;
     xyz.assign(x, x + 3 * (static_cast<std::size_t>(n) + 1));
+    // The seeds at the edge's ends are its vertices: the curve ends a tolerance off a tolerant
+    // vertex, and the node there is the vertex's, the one every edge and face meeting there
+    // puts its end at. A vertex further off than a quarter of the end step (a faulty edge) is
+    // left: moved there the seed would pass its neighbour. So is one within a ten-thousandth of
+    // the step (rounding, and the export's own digits): the boundary nodes find their anchors
+    // a thousandth of the size apart as one place, and the seeds stay exactly as computed.
+    const gml_VertexGI* ends[2] = {coedge.StartVertex(), coedge.EndVertex()};
+    if (!ends[0] || !ends[1]) return true;
+    gsl_Point at[2];
+    ends[0]->GetCoords(at[0]);
+    ends[1]->GetCoords(at[1]);
+    auto distance = [&](std::size_t k, const gsl_Point& p) {
+        return std::sqrt((xyz[k] - p.X()) * (xyz[k] - p.X()) + (xyz[k + 1] - p.Y()) * (xyz[k + 1] - p.Y()) +
+                         (xyz[k + 2] - p.Z()) * (xyz[k + 2] - p.Z()));
+    };
+    const std::size_t last = 3 * static_cast<std::size_t>(n);
+    // The low-parameter end is the coedge's start or its end, whichever its first seed is nearer.
+    const int first = distance(0, at[0]) + distance(last, at[1]) <= distance(0, at[1]) + distance(last, at[0]) ? 0 : 1;
+    for (const auto& [k, next, vertex] : {std::array<std::size_t, 3>{0, 3, static_cast<std::size_t>(first)},
+                                          std::array<std::size_t, 3>{last, last - 3, static_cast<std::size_t>(1 - first)}}) {
+        const gsl_Point& p = at[vertex];
+        const double step = std::sqrt((xyz[k] - xyz[next]) * (xyz[k] - xyz[next]) +
+                                      (xyz[k + 1] - xyz[next + 1]) * (xyz[k + 1] - xyz[next + 1]) +
+                                      (xyz[k + 2] - xyz[next + 2]) * (xyz[k + 2] - xyz[next + 2]));
+        const double off = distance(k, p);
+        if (off > 0.25 * step || off <= 1e-4 * step) continue;
+        xyz[k] = p.X(), xyz[k + 1] = p.Y(), xyz[k + 2] = p.Z();
+    }
     return true;
 }
 

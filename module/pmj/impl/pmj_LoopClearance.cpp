@@ -101,43 +101,58 @@ std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polyl
     return std::vector<int>(crossing.begin(), crossing.end());
 }
 
-int SeparateCrossingLoops(gml_GeometricModel& model) {
+std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face) {
+    std::vector<const gml_CoedgeGI*> crossing;
+    if (face.Type() != 1) return crossing;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.UniqueCoedges(count);
+    if (!coedges) return crossing;
+    std::vector<std::vector<double>> lines;
+    std::vector<const gml_CoedgeGI*> of;
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        lines.push_back(std::move(xyz));
+        of.push_back(coedges[i]);
+    }
+    mem_Free(coedges);
+    if (lines.empty()) return crossing;
+    gsl_Vector normal;
+    const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
+    if (face.EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) return crossing;
+    const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
+    for (int l : CrossingPolylines(lines, n)) {
+        const gml_CoedgeGI* coedge = of[static_cast<std::size_t>(l)];
+        const dns_EdgeDensity* d = dns_GetDensity(coedge);
+        // A straight edge's chord is the edge: more seeds would not move it. A count the user
+        // fixed is theirs.
+        if (coedge->Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) continue;
+        crossing.push_back(coedge);
+    }
+    return crossing;
+}
+
+int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors) {
     int finer = 0;
+    std::set<const dns_EdgeDensity*> raised;  // by this call
     for (int f = 1; f <= model.NumberOfFaces(); ++f) {
         const gml_FaceGI* face = model.GetFace(f);
         if (!face || face->Type() != 1) continue;
-        int count = 0;
-        gml_CoedgeGI** coedges = face->UniqueCoedges(count);
-        if (!coedges) continue;
         for (int round = 0; round < kLoopRounds; ++round) {
-            std::vector<std::vector<double>> lines;
-            std::vector<const gml_CoedgeGI*> of;
-            for (int i = 0; i < count; ++i) {
-                std::vector<double> xyz;
-                if (!EdgeSeeds(*coedges[i], xyz)) continue;
-                lines.push_back(std::move(xyz));
-                of.push_back(coedges[i]);
-            }
-            if (lines.empty()) break;
-            gsl_Vector normal;
-            const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
-            if (face->EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) break;
-            const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
             bool any = false;
-            for (int l : CrossingPolylines(lines, n)) {
-                const gml_CoedgeGI& coedge = *of[static_cast<std::size_t>(l)];
-                dns_EdgeDensity* d = dns_GetDensity(&coedge);
-                // A straight edge's chord is the edge: more seeds would not move it. A count the
-                // user fixed is theirs.
-                if (coedge.Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) continue;
+            for (const gml_CoedgeGI* coedge : CrossingLoopEdges(*face)) {
+                dns_EdgeDensity* d = dns_GetDensity(coedge);
+                // An edge seeded finer by an earlier call had its rounds then: its floor holds.
+                if (floors && floors->count(d) && !raised.count(d)) continue;
                 const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
                 d->SetIntproNumElem(2 * elements);
+                if (floors) (*floors)[d] = 2 * elements;
+                raised.insert(d);
                 ++finer;
                 any = true;
             }
             if (!any) break;
         }
-        mem_Free(coedges);
     }
     return finer;
 }

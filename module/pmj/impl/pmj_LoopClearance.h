@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#include "ips/impl/ips_FaceMatch.h"
+
+class gml_CoedgeGI;
+class gml_FaceGI;
 class gml_GeometricModel;
 
 // The polylines (x y z each point, in order along each) lying in the plane of the given normal:
@@ -16,7 +20,14 @@ class gml_GeometricModel;
 // an end they share (two edges at their vertex, neighbours along one edge) do not count.
 std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polylines, const double normal[3]);
 
+// The curved edges of a planar face whose seeds cross as above (edges whose count the user
+// fixed left out): those to seed finer.
+std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face);
+
 // Each planar face of the model whose edges' seeds cross as above has its curved edges among
 // them seeded at twice their elements, again until they clear or a few rounds are done (edges
-// whose count the user fixed keep it). The number of edges seeded finer.
-int SeparateCrossingLoops(gml_GeometricModel& model);
+// whose count the user fixed keep it). The number of edges seeded finer. With `floors` each edge
+// seeded finer has its new count there, for the interval matching to keep (a mapped face
+// beside it, its other side coarser, would otherwise match the count back down and the chords
+// would cross again); an edge already there keeps its count, its rounds had.
+int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors = nullptr);

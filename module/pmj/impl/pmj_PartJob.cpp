@@ -64,6 +64,10 @@ constexpr unsigned kVirtualTopoFeature = 4;
 // The longest an edge's elements may be against those of an edge it meets on a face.
 constexpr double kEdgeGrading = 3.0;
 
+// Rounds of interval matching, each followed by the loops' clearance check: past them a face
+// whose chords still cross is left to the face roads, which name it.
+constexpr int kMatchRounds = 3;
+
 }  // namespace
 
 // --- the job -------------------------------------------------------------------------------------
@@ -301,8 +305,9 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     densities.GradeCountsAtVertices(model, kEdgeGrading, facts.smallestSize / kEdgeGrading);
     // A planar face whose loops lie closer than their chords sag (a shoulder barely proud of a
     // pin) would have its boundary cross itself: its curved edges go finer first, and the
-    // matching passes their counts on.
-    SeparateCrossingLoops(model);
+    // matching passes their counts on, keeping them as floors.
+    ips_CountFloors floors;
+    SeparateCrossingLoops(model, &floors);
     // Interval matching over the four-sided faces (those a mapped mesh can take). The pieces of
     // a face split along its seams are four-sided by their seam edges alone: matched, a piece
     // would pass the count of one end's circle to the other's, where the part itself has no
@@ -315,14 +320,20 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
             OppositeSidesAlike(*face, 30.0, 36.0))
             mapped.push_back(face);
     facts.mappedFaces = static_cast<int>(mapped.size());
-    if (!mapped.empty()) {
+    // The counts the matching passes on may leave other loops' chords crossing (a thin wall's
+    // end face, whose inner and outer corners each bound a mapped face coarser at its far side):
+    // those edges go finer and the matching runs again, the counts raised kept as its floors.
+    for (int round = 0; !mapped.empty() && round < kMatchRounds; ++round) {
         try {
-            ips_MatchFaceIntervals(mapped.data(), static_cast<int>(mapped.size()), facts.conflictFaces);
+            ips_MatchFaceIntervals(mapped.data(), static_cast<int>(mapped.size()), facts.conflictFaces, 30.0, 36.0,
+                                   &floors);
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
             facts.matchMessage = Text(e);
+            break;
         }
+        if (SeparateCrossingLoops(model, &floors) == 0) break;
     }
     for (int i = 0; i < facts.edges; ++i) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));

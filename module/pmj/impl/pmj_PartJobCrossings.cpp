@@ -23,6 +23,7 @@
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_FinerSeeds.h"
+#include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SeedCrossings.h"
 #include "tet/impl/tet_CrossingCheck.h"
@@ -184,6 +185,17 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (done) ++facts.reseededEdges;
         return done;
     };
+    // An edge seeded finer on one side of a plane face narrower than its chords sag (a thin
+    // wall's end) would have its chords cross the face's other loop: the edges so crossing on
+    // the faces of those seeded finer go finer too, their faces into `faces`.
+    auto clear = [&](std::set<int>& faces) {
+        for (bool more = !faces.empty(); more;) {
+            more = false;
+            for (int f : std::set<int>(faces))
+                for (const gml_CoedgeGI* coedge : CrossingLoopEdges(*m->model->GetFace(f)))
+                    more = finer(*coedge, faces) || more;
+        }
+    };
     for (int round = 0;; ++round) {
         std::set<int> faces, seedEdges;
         std::string why;
@@ -212,6 +224,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         std::set<int> reseeded;
         if (round < kMostRounds)
             for (int e : seedEdges) finer(*edges.coedges[static_cast<std::size_t>(e)], reseeded);
+        clear(reseeded);
         bool again = false;
         if (reseeded.empty()) {
             // A face meshed another way before and crossing still is next meshed at a smaller
@@ -225,6 +238,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
                 for (int i = 0; i < count; ++i) finer(*coedges[i], neighbours);
                 if (coedges) mem_Free(coedges);
             }
+            clear(neighbours);
             for (int f : faces) neighbours.erase(f);
             if (!neighbours.empty()) mesher.Reseeded(std::vector<int>(neighbours.begin(), neighbours.end()));
             again = mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end()));
