@@ -320,7 +320,15 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
         if (fs.IsNull()) continue;
         const face_change how = changed.face(f, fs);
         if (how == face_change::none) continue;
-        check_structure(f, structural, nullptr);
+        // A face whose own structure is broken (an operand's fault carried over, as a vertex
+        // off its edge's curve) is not handed to the engine's check; the other faces still are,
+        // so that such a fault does not hide one the operation made beside it.
+        ENTITY_LIST broken;
+        check_structure(f, broken, nullptr);
+        if (broken.iteration_count() > 0) {
+            structural.add(broken);
+            continue;
+        }
         if (SHELL* sh = f->shell(); sh && std::find(shells.begin(), shells.end(), sh) == shells.end()) shells.push_back(sh);
         if (how == face_change::whole) {
             picked.emplace_back(f, fs);
@@ -357,10 +365,7 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
             picked.emplace_back(f, fs);
         }
     }
-    if (structural.iteration_count() > 0) {
-        bad.add(structural);
-        return;
-    }
+    bad.add(structural);
     try {
         for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
         for (const auto& [e, f] : edges_on_face)
@@ -368,6 +373,8 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
                 ENTITY* ent = conv.entity_of(e);
                 bad.add(ent ? ent : conv.entity_of(f));
             }
+        // The shells are looked at only when their faces are whole.
+        if (structural.iteration_count() > 0) return;
         // An open shell is told by its free edges above; what else counts is an edge of a face
         // that changed used the same way by two faces of its shell. Only those edges are looked
         // at: the engine's check of the shell's orientation goes over the whole shell, which on
