@@ -85,6 +85,9 @@ struct occ_apply_report {
     int merged = 0;     // merge events sent
     int lost = 0;       // entities lost
     int created = 0;    // new entities made for new (generated or split) sub-shapes
+    // The faces built from the result, new or rebuilt in place: every face the operation
+    // changed (not those that came through as they were).
+    std::vector<FACE*> built_faces;
 };
 
 class occ_result_builder {

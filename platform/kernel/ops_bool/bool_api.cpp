@@ -276,8 +276,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     // The faces the join of faces below changes.
     std::unordered_set<FACE*> joined_faces;
     if (merge_on()) {
-        if (!ct_body_has_cells(target)) merge_faces_across_edges(target, &joined_faces);
-        merge_edges_at_two_edge_vertices(target);
+        const std::vector<FACE*>& near = rb.report().built_faces;
+        if (!ct_body_has_cells(target)) merge_faces_across_edges(near, &joined_faces);
+        merge_edges_at_two_edge_vertices(target, near);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
     acis_check_interrupt("boolean");

@@ -47,11 +47,12 @@ void embed_sheets_in_solids(BODY* body);
 void join_open_lumps_sharing_edges(BODY* body);
 // Whether the kernel's "merge" option is on (the default).
 bool merge_on();
-// Joins the two edges at every vertex only they use, when they lie on one curve.
-void merge_edges_at_two_edge_vertices(BODY* body);
-// Joins two faces on one surface that meet along an edge the unification left between them; the
-// joined faces go to faces_changed.
-void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed = nullptr);
+// Joins the two edges at every vertex of the given faces that only they use, when they lie on
+// one curve. (The faces a Boolean changed: elsewhere the body is as it was.)
+void merge_edges_at_two_edge_vertices(BODY* body, const std::vector<FACE*>& near);
+// Joins two faces on one surface that meet along an edge of the given faces the unification
+// left between them; the joined faces go to faces_changed.
+void merge_faces_across_edges(const std::vector<FACE*>& near, std::unordered_set<FACE*>* faces_changed = nullptr);
 
 // --- where the same-domain unification after a Boolean works (unify_region.cpp)
 // The faces of a Boolean's result that the unification may join: those the Boolean made (every
