@@ -276,8 +276,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     // The faces the join of faces below changes.
     std::unordered_set<FACE*> joined_faces;
     if (merge_on()) {
-        const std::vector<FACE*>& near = rb.report().built_faces;
+        // Where the result changed the body: elsewhere it is as it was. A face joined above
+        // holds the edges of the one it took in.
+        std::vector<FACE*> near = rb.report().built_faces;
         if (!ct_body_has_cells(target)) merge_faces_across_edges(near, &joined_faces);
+        near.insert(near.end(), joined_faces.begin(), joined_faces.end());
         merge_edges_at_two_edge_vertices(target, near);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
