@@ -154,6 +154,10 @@ private:
     std::unique_ptr<entries> kept_;
 };
 
+// The shape the conversion cache holds for a face, edge or vertex while its entry is valid (null
+// otherwise): the shape a converter would take for it, found without converting anything.
+TopoDS_Shape occ_cached_shape(ENTITY* e);
+
 // Builds a new, unattached body from a shape (no history; nothing reused). A shape that holds a
 // volume more than once (a solid and again a closed shell or loose faces of it) gives each volume
 // once, one lump each (see occ_each_volume_once).

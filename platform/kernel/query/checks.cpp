@@ -301,21 +301,40 @@ double edge_gap(const TopoDS_Edge& e) {
 void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad) {
     check_live(body);
     for (EDGE* e : open_shell_edges(body)) bad.add(e);
+    // Only the shells that hold a face the operation changed are converted: a face whose
+    // cached shape is the one it had is passed over unconverted (a body of many solids, cut in
+    // one, is not converted whole).
+    ENTITY_LIST all_faces;
+    api_get_faces(body, all_faces);
+    std::vector<FACE*> faces;
+    for (ENTITY* fe : all_faces) {
+        FACE* f = static_cast<FACE*>(fe);
+        const TopoDS_Shape cached = occ_cached_shape(f);
+        if (cached.IsNull() || changed.face(f, cached) != face_change::none) faces.push_back(f);
+    }
     occ_body_converter conv;
     try {
-        conv.to_shape(body, false);
+        std::vector<ENTITY*> converted;
+        for (FACE* f : faces) {
+            SHELL* sh = f->shell();
+            LUMP* l = sh ? sh->lump() : nullptr;
+            // A lump of voids whole, for the check of its shells' nesting.
+            ENTITY* whole = l && l->shell() && l->shell()->next() ? static_cast<ENTITY*>(l)
+                            : sh                                  ? static_cast<ENTITY*>(sh)
+                                                                  : static_cast<ENTITY*>(f);
+            if (std::find(converted.begin(), converted.end(), whole) != converted.end()) continue;
+            converted.push_back(whole);
+            conv.to_shape(whole, false);
+        }
     } catch (const acis_exception&) {
         sys_error(kernel_err::CHECK_INSANE, body);
     }
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
     std::vector<std::pair<FACE*, TopoDS_Shape>> picked;
     std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> edges_on_face;   // (edge, face)
     std::vector<TopoDS_Shape> rebuilt;                                   // faces of new edges only
     std::vector<SHELL*> shells;
     ENTITY_LIST structural;
-    for (ENTITY* fe : faces) {
-        FACE* f = static_cast<FACE*>(fe);
+    for (FACE* f : faces) {
         const TopoDS_Shape fs = conv.shape_of(f);
         if (fs.IsNull()) continue;
         const face_change how = changed.face(f, fs);
