@@ -85,6 +85,9 @@ struct occ_apply_report {
     int merged = 0;     // merge events sent
     int lost = 0;       // entities lost
     int created = 0;    // new entities made for new (generated or split) sub-shapes
+    // The faces built from the result, new or rebuilt in place: every face the operation
+    // changed (not those that came through as they were).
+    std::vector<FACE*> built_faces;
 };
 
 class occ_result_builder {
@@ -150,6 +153,10 @@ private:
     struct entries;
     std::unique_ptr<entries> kept_;
 };
+
+// The shape the conversion cache holds for a face, edge or vertex while its entry is valid (null
+// otherwise): the shape a converter would take for it, found without converting anything.
+TopoDS_Shape occ_cached_shape(ENTITY* e);
 
 // Builds a new, unattached body from a shape (no history; nothing reused). A shape that holds a
 // volume more than once (a solid and again a closed shell or loose faces of it) gives each volume

@@ -560,6 +560,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     build_face(out, f);
     coedge_origin_ = nullptr;
     if (!en) inherit_attribs(fa.origin, out);
+    rep_.built_faces.push_back(out);
     return out;
 }
 

@@ -302,6 +302,11 @@ void members_of(BODY* body, std::vector<ENTITY*>& out, std::unordered_set<const 
 
 using occ_detail::members_of;
 
+TopoDS_Shape occ_cached_shape(ENTITY* e) {
+    const occ_detail::cached_shape* c = e ? occ_detail::cached(e) : nullptr;
+    return c ? c->shape : TopoDS_Shape();
+}
+
 struct occ_kept_shapes::entries {
     std::vector<ENTITY*> members;
     std::unordered_map<const ENTITY*, std::shared_ptr<const occ_detail::cached_shape>> kept;

@@ -73,18 +73,23 @@ struct unify_run {
 // through a vertex of two edges, as the engine's own simplification of a Boolean's result does,
 // the history going on; false when the unification fails. The unifier is asked to work on
 // copies of what it changes, but one that fails half-way may still leave shapes of its input
-// changed (faces without the edges their neighbours have).
+// changed (faces without the edges their neighbours have). Only the region is unified (see
+// region_to_unify); its vertices on its border and the kept shapes stay.
 bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces,
-                       const TopTools_MapOfShape* kept = nullptr) {
+                       const unify_region& region, const TopTools_MapOfShape* kept = nullptr) {
     try {
-        ShapeUpgrade_UnifySameDomain usd(res, Standard_True, faces ? Standard_True : Standard_False, Standard_True);
+        const TopoDS_Shape input = region.whole ? res : TopoDS_Shape(region.faces);
+        ShapeUpgrade_UnifySameDomain usd(input, Standard_True, faces ? Standard_True : Standard_False, Standard_True);
         usd.SetLinearTolerance(fuzzy);
         usd.SetAngularTolerance(Precision::Angular());
         usd.SetSafeInputMode(Standard_True);
         usd.AllowInternalEdges(Standard_False);
-        if (kept) usd.KeepShapes(*kept);
+        TopTools_MapOfShape keep = region.border;
+        if (kept) keep.Unite(*kept);
+        if (!keep.IsEmpty()) usd.KeepShapes(keep);
         usd.Build();
         if (usd.Shape().IsNull()) return false;
+        if (!region.whole) return splice_unified(res, region.faces, region.border, usd.Shape(), usd.History(), hist);
         Handle(BRepTools_History) joined = new BRepTools_History();
         if (!hist.IsNull()) joined->Merge(hist);
         joined->Merge(usd.History());
@@ -171,40 +176,44 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
         build(op);
         // Faces on one surface meeting along an edge become one face, edges on one curve
-        // through a vertex of two edges one edge; the history follows.
-        // (Nothing to join is the common case: then the unification, a walk over the whole
-        // result, is left out.)
+        // through a vertex of two edges one edge; the history follows. Only where the Boolean
+        // went (region_to_unify), and not at all when nothing there can join, the common case.
         res = op.Shape();
         hist = op.History();
         bool_hist = hist;
-        if (unify.level == unify_none || !merge_on() ||
-            !ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }))
+        if (unify.level == unify_none || !merge_on()) return;
+        unify_region region;
+        if (!ops_occ::guarded([&] {
+                region = region_to_unify(res, a);
+                return !region.empty && ops_occ::may_unify(region.whole ? res : TopoDS_Shape(region.faces), true, true);
+            }))
             return;
+        const TopoDS_Shape unified = region.whole ? res : TopoDS_Shape(region.faces);
         // The unification can fail where the engine's own result is sound (the halves of a
         // torus's band split at its parameter cut), and a failed one may have changed shapes
-        // of the result in place (faces without the edges their neighbours have): the result's
+        // of the result in place (faces without the edges their neighbours have): the region's
         // shapes are noted first and put back after a failure, and the result goes on as the
         // Boolean made it, with the edges unified alone, or not at all; edges and closed seams
         // are joined below. Only when even the note cannot be made is the Boolean made again,
         // on the operands as they were.
         occ_tshape_state noted;
         try {
-            noted.add(res);
+            noted.add(unified);
         } catch (const Standard_Failure&) {
-            if (unify_same_domain(res, hist, op.FuzzyValue(), unify.level == unify_faces_and_edges)) return;
+            if (unify_same_domain(res, hist, op.FuzzyValue(), unify.level == unify_faces_and_edges, region)) return;
             unify.failed = true;
             sys_error(kernel_err::API_FAILED, blank);
         }
         for (bool faces = unify.level == unify_faces_and_edges;; faces = false) {
-            if (unify_same_domain(res, hist, op.FuzzyValue(), faces)) return;
+            if (unify_same_domain(res, hist, op.FuzzyValue(), faces, region)) return;
             ops_occ::guarded([&] { noted.restore(); });
             if (!faces) return;
             // Where the faces' join failed on pieces of one surface in frames turned against
             // each other, the rest is joined without them (see edges_between_turned_frames).
             const TopTools_MapOfShape apart =
-                ops_occ::guarded([&] { return ops_occ::edges_between_turned_frames(res); });
+                ops_occ::guarded([&] { return ops_occ::edges_between_turned_frames(unified); });
             if (apart.IsEmpty()) continue;
-            if (unify_same_domain(res, hist, op.FuzzyValue(), true, &apart)) return;
+            if (unify_same_domain(res, hist, op.FuzzyValue(), true, region, &apart)) return;
             ops_occ::guarded([&] { noted.restore(); });
         }
     };
@@ -267,8 +276,12 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     // The faces the join of faces below changes.
     std::unordered_set<FACE*> joined_faces;
     if (merge_on()) {
-        if (!ct_body_has_cells(target)) merge_faces_across_edges(target, &joined_faces);
-        merge_edges_at_two_edge_vertices(target);
+        // Where the result changed the body: elsewhere it is as it was. A face joined above
+        // holds the edges of the one it took in.
+        std::vector<FACE*> near = rb.report().built_faces;
+        if (!ct_body_has_cells(target)) merge_faces_across_edges(near, &joined_faces);
+        near.insert(near.end(), joined_faces.begin(), joined_faces.end());
+        merge_edges_at_two_edge_vertices(target, near);
     }
     if (ct_body_has_cells(target)) ct_refresh_cells(target, cell_faces.get());
     acis_check_interrupt("boolean");

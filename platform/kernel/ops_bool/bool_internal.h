@@ -9,6 +9,8 @@
 #include <BRepTools_History.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/geom/spa_values.h"
@@ -45,11 +47,34 @@ void embed_sheets_in_solids(BODY* body);
 void join_open_lumps_sharing_edges(BODY* body);
 // Whether the kernel's "merge" option is on (the default).
 bool merge_on();
-// Joins the two edges at every vertex only they use, when they lie on one curve.
-void merge_edges_at_two_edge_vertices(BODY* body);
-// Joins two faces on one surface that meet along an edge the unification left between them; the
-// joined faces go to faces_changed.
-void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed = nullptr);
+// Joins the two edges at every vertex of the given faces that only they use, when they lie on
+// one curve. (The faces a Boolean changed: elsewhere the body is as it was.)
+void merge_edges_at_two_edge_vertices(BODY* body, const std::vector<FACE*>& near);
+// Joins two faces on one surface that meet along an edge of the given faces the unification
+// left between them; the joined faces go to faces_changed.
+void merge_faces_across_edges(const std::vector<FACE*>& near, std::unordered_set<FACE*>* faces_changed = nullptr);
+
+// --- where the same-domain unification after a Boolean works (unify_region.cpp)
+// The faces of a Boolean's result that the unification may join: those the Boolean made (every
+// face not a face of the blank as it was) and the faces that meet them along an edge. Two faces
+// of the blank on one surface away from the Boolean are left as they were: the unification over
+// the whole result, a walk and a rebuild of every face, cost more on a part of many faces than
+// the Boolean. border: the region's vertices that faces outside it use too, which the
+// unification must keep (edges joined through one would leave those faces' edges dangling).
+struct unify_region {
+    TopoDS_Compound faces;   // each face once, oriented as the result holds it
+    TopTools_MapOfShape border;
+    bool empty = false;      // no face to join
+    bool whole = false;      // every face of the result: unify the result itself
+};
+unify_region region_to_unify(const TopoDS_Shape& result, const TopoDS_Shape& blank);
+// Puts the faces of the unified region (the unification's shape of region, with its history)
+// in place of the faces they came from in the result, and the images of its border's shapes in
+// place of those in the rest; the history goes on. False when an image is not found in the
+// unified region.
+bool splice_unified(TopoDS_Shape& result, const TopoDS_Shape& region, const TopTools_MapOfShape& border,
+                    const TopoDS_Shape& unified,
+                    const Handle(BRepTools_History)& region_hist, Handle(BRepTools_History)& hist);
 
 // --- sections, imprints and slices (bool_imprint.cpp)
 // One edge of a slice graph and the section edge it was made from.

@@ -388,7 +388,27 @@ bool merge_where_faces_keep_it(EDGE* a, EDGE* b) {
 // Joins the two edges at every vertex that only they use, when they lie on one curve and run
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
-void merge_edges_at_two_edge_vertices(BODY* body) {
+namespace {
+
+// The edges of the faces' loops, each once, in order.
+std::vector<EDGE*> edges_of_faces(const std::vector<FACE*>& faces) {
+    std::vector<EDGE*> out;
+    std::unordered_set<EDGE*> seen;
+    for (FACE* f : faces) {
+        if (!f || f->is_deleted()) continue;
+        for (LOOP* l = f->loop(); l; l = l->next()) {
+            std::vector<COEDGE*> ring;
+            l->coedges(ring);
+            for (COEDGE* c : ring)
+                if (EDGE* e = c->edge(); e && seen.insert(e).second) out.push_back(e);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void merge_edges_at_two_edge_vertices(BODY* body, const std::vector<FACE*>& near) {
     // The first two edges at each vertex and how many distinct ones there are (three stands
     // for more), from one walk over the body's edges.
     struct at_vertex {
@@ -409,7 +429,12 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
             if (av.n < 2) av.e[av.n] = e;
             ++av.n;
         }
+    std::unordered_set<VERTEX*> candidates;
+    for (EDGE* e : edges_of_faces(near))
+        for (VERTEX* v : {e->start(), e->end()})
+            if (v) candidates.insert(v);
     for (VERTEX* v : order) {
+        if (!candidates.count(v)) continue;
         const at_vertex& av = at[v];
         if (av.n != 2 || v->is_deleted()) continue;
         EDGE* a = av.e[0];
@@ -464,8 +489,8 @@ bool face_sound_with_area(FACE* f, double area) {
 // across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
 // was that edge alone just goes), which takes the other face's remaining loops; the gone face's
 // attributes hear merge.
-void merge_faces_across_edges(BODY* body, std::unordered_set<FACE*>* faces_changed) {
-    for (EDGE* e : topo_edit::body_edges(body)) {
+void merge_faces_across_edges(const std::vector<FACE*>& near, std::unordered_set<FACE*>* faces_changed) {
+    for (EDGE* e : edges_of_faces(near)) {
         if (e->is_deleted() || !e->geometry()) continue;
         COEDGE* c1 = e->coedge();
         COEDGE* c2 = c1 ? c1->partner() : nullptr;

@@ -331,6 +331,10 @@ TopTools_MapOfShape edges_between_turned_frames(const TopoDS_Shape& s) {
     return out;
 }
 
+bool faces_may_join_across(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    return pair_may_join(e, f1, f2);
+}
+
 bool may_unify(const TopoDS_Shape& s, bool edges, bool faces) {
     if (s.IsNull()) return false;
     return (faces && faces_may_unify(s)) || (edges && edges_may_unify(s));

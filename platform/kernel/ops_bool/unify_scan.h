@@ -5,6 +5,8 @@
 // plate leaves no two faces on one surface): the look decides whether to run it at all.
 
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace ops_occ {
@@ -15,6 +17,10 @@ namespace ops_occ {
 // curves of different elementary kinds, planes or lines apart, circles or cylinders of other
 // axes or radii) count as nothing to join.
 bool may_unify(const TopoDS_Shape& s, bool edges, bool faces);
+
+// Whether the two faces on the sides of the edge may be joined by the unification: their normals
+// agree at the edge and their surfaces may be one (errs towards true as may_unify does).
+bool faces_may_join_across(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2);
 
 // The edges between two faces of the shape on one periodic surface (cylinder, cone, sphere,
 // torus) given in two frames turned or flipped against each other. The unification joins such

@@ -301,26 +301,53 @@ double edge_gap(const TopoDS_Edge& e) {
 void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad) {
     check_live(body);
     for (EDGE* e : open_shell_edges(body)) bad.add(e);
+    // Only the shells that hold a face the operation changed are converted: a face whose
+    // cached shape is the one it had is passed over unconverted (a body of many solids, cut in
+    // one, is not converted whole).
+    ENTITY_LIST all_faces;
+    api_get_faces(body, all_faces);
+    std::vector<FACE*> faces;
+    for (ENTITY* fe : all_faces) {
+        FACE* f = static_cast<FACE*>(fe);
+        const TopoDS_Shape cached = occ_cached_shape(f);
+        if (cached.IsNull() || changed.face(f, cached) != face_change::none) faces.push_back(f);
+    }
     occ_body_converter conv;
     try {
-        conv.to_shape(body, false);
+        std::vector<ENTITY*> converted;
+        for (FACE* f : faces) {
+            SHELL* sh = f->shell();
+            LUMP* l = sh ? sh->lump() : nullptr;
+            // A lump of voids whole, for the check of its shells' nesting.
+            ENTITY* whole = l && l->shell() && l->shell()->next() ? static_cast<ENTITY*>(l)
+                            : sh                                  ? static_cast<ENTITY*>(sh)
+                                                                  : static_cast<ENTITY*>(f);
+            if (std::find(converted.begin(), converted.end(), whole) != converted.end()) continue;
+            converted.push_back(whole);
+            conv.to_shape(whole, false);
+        }
     } catch (const acis_exception&) {
         sys_error(kernel_err::CHECK_INSANE, body);
     }
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
     std::vector<std::pair<FACE*, TopoDS_Shape>> picked;
     std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> edges_on_face;   // (edge, face)
     std::vector<TopoDS_Shape> rebuilt;                                   // faces of new edges only
     std::vector<SHELL*> shells;
     ENTITY_LIST structural;
-    for (ENTITY* fe : faces) {
-        FACE* f = static_cast<FACE*>(fe);
+    for (FACE* f : faces) {
         const TopoDS_Shape fs = conv.shape_of(f);
         if (fs.IsNull()) continue;
         const face_change how = changed.face(f, fs);
         if (how == face_change::none) continue;
-        check_structure(f, structural, nullptr);
+        // A face whose own structure is broken (an operand's fault carried over, as a vertex
+        // off its edge's curve) is not handed to the engine's check; the other faces still are,
+        // so that such a fault does not hide one the operation made beside it.
+        ENTITY_LIST broken;
+        check_structure(f, broken, nullptr);
+        if (broken.iteration_count() > 0) {
+            structural.add(broken);
+            continue;
+        }
         if (SHELL* sh = f->shell(); sh && std::find(shells.begin(), shells.end(), sh) == shells.end()) shells.push_back(sh);
         if (how == face_change::whole) {
             picked.emplace_back(f, fs);
@@ -357,10 +384,7 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
             picked.emplace_back(f, fs);
         }
     }
-    if (structural.iteration_count() > 0) {
-        bad.add(structural);
-        return;
-    }
+    bad.add(structural);
     try {
         for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
         for (const auto& [e, f] : edges_on_face)
@@ -368,6 +392,8 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
                 ENTITY* ent = conv.entity_of(e);
                 bad.add(ent ? ent : conv.entity_of(f));
             }
+        // The shells are looked at only when their faces are whole.
+        if (structural.iteration_count() > 0) return;
         // An open shell is told by its free edges above; what else counts is an edge of a face
         // that changed used the same way by two faces of its shell. Only those edges are looked
         // at: the engine's check of the shell's orientation goes over the whole shell, which on
