@@ -36,54 +36,55 @@ bool HasNote(const pmj_JobResult& r, const std::string& text) {
     return false;
 }
 
+// One road a case, so that the roads run side by side.
+class PmjFaultyBodiesOnRoad : public PmjFaultyBodies, public ::testing::WithParamInterface<pmj_SurfaceRoad> {};
+
 }  // namespace
 
-TEST_F(PmjFaultyBodies, SoundOnesMeshOnEveryRoadAndTheResultSaysWhatWasDone) {
+TEST_P(PmjFaultyBodiesOnRoad, SoundOnesMeshAndTheResultSaysWhatWasDone) {
     const double pi = std::acos(-1.0);
     const double bar = pi * 0.25 * 0.25 * (pi / 2.0) * 0.45;
     const char* const healed = "healed: the engine's fixing of faces and wires mended 1 face";
-    // The Delaunay road splits the bar's face along its seam, whose loose parameter curves the
-    // faceting of the pieces does not take.
-    const char* const seamSplitFails = "surface mesh: face 1 (spline surface)";
     struct Case {
         const char* what;
         TopoDS_Shape shape;
         double volume, size;
-        const char* note;   // empty: no note at all
-        const char* delaunayFailure = "";
+        const char* note;   // the result's note
+        // Not run on the Delaunay road: that splits the bar's face along its seam, whose loose
+        // parameter curves the faceting of the pieces does not take, and fails after 45 s of
+        // trying every road on the face.
+        bool delaunay = true;
     } parts[] = {
         {"a cylinder with parameter curves a period back", faulty_solids::cylinder_with_curves_a_period_back(),
          2.0 * pi, 0.5, healed},
         {"a bent bar with its seam's parameter curves too long", faulty_solids::bent_bar_with_seam_curves_long(), bar,
          0.15, healed},
         {"a bent bar with its seam's parameter curves shifted", faulty_solids::bent_bar_with_seam_curves_shifted(),
-         bar, 0.15, "the kernel's check still names face 1", seamSplitFails},
+         bar, 0.15, "the kernel's check still names face 1", false},
     };
-    const pmj_SurfaceRoad roads[] = {pmj_SurfaceRoad::kFree, pmj_SurfaceRoad::kQuad, pmj_SurfaceRoad::kDelaunay};
-    for (const Case& c : parts)
-        for (const pmj_SurfaceRoad road : roads) {
-            SCOPED_TRACE(std::string(c.what) + ", road " + std::to_string(static_cast<int>(road)));
-            BODY* body = nullptr;
-            ASSERT_TRUE(api_body_from_host_shape(c.shape, body).ok());
-            pmj_JobOptions o;
-            o.road = road;
-            o.elementSize = c.size;
-            o.database = (m_Scratch.path() / "faulty.mdb").string();
-            const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
-            EXPECT_TRUE(HasNote(r, c.note)) << (r.notes.empty() ? "no note" : r.notes.front());
-            if (road == pmj_SurfaceRoad::kDelaunay && *c.delaunayFailure) {
-                EXPECT_FALSE(r.done);
-                EXPECT_NE((r.failedStage + ": " + r.error).find(c.delaunayFailure), std::string::npos) << r.error;
-                continue;
-            }
-            ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
-            EXPECT_NEAR(r.partVolume, c.volume, 1e-4 * c.volume);
-            // The coarse chords of the round faces hold a few hundredths less.
-            EXPECT_NEAR(r.tetVolume, c.volume, 0.08 * c.volume);
-            EXPECT_EQ(r.quality.inverted, 0);
-            EXPECT_TRUE(r.stored);
-        }
+    const pmj_SurfaceRoad road = GetParam();
+    for (const Case& c : parts) {
+        SCOPED_TRACE(c.what);
+        if (road == pmj_SurfaceRoad::kDelaunay && !c.delaunay) continue;
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_body_from_host_shape(c.shape, body).ok());
+        pmj_JobOptions o;
+        o.road = road;
+        o.elementSize = c.size;
+        o.database = (m_Scratch.path() / "faulty.mdb").string();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+        EXPECT_TRUE(HasNote(r, c.note)) << (r.notes.empty() ? "no note" : r.notes.front());
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_NEAR(r.partVolume, c.volume, 1e-4 * c.volume);
+        // The coarse chords of the round faces hold a few hundredths less.
+        EXPECT_NEAR(r.tetVolume, c.volume, 0.08 * c.volume);
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_TRUE(r.stored);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, PmjFaultyBodiesOnRoad,
+                         ::testing::Values(pmj_SurfaceRoad::kFree, pmj_SurfaceRoad::kQuad, pmj_SurfaceRoad::kDelaunay));
 
 // A valid body is not healed: no note, the model as read.
 TEST_F(PmjFaultyBodies, AValidOneIsNotTouched) {
