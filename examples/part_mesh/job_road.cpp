@@ -50,6 +50,7 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
     const auto tetrahedra = [](double n) { return Plural(std::lround(std::max(1.0, n)), "on", "a"); };
     const ModelFacts& model = facts.model;
     if (stage == "model") {
+        for (const std::string& note : model.notes) Say("  %s\n", note.c_str());
         if (model.narrowMerged > 0)
             Say("  %d face%s narrower than the tolerance merged into %s neighbours\n", model.narrowMerged,
                 model.narrowMerged == 1 ? "" : "s", model.narrowMerged == 1 ? "its" : "their");

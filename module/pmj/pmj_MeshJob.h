@@ -150,7 +150,8 @@ struct pmj_JobResult {
     pmj_JobQuality quality;
     std::vector<pmj_FaceFailure> failures;
     // What the job changed of the part to mesh it, a sentence each for the user (a solid whose own
-    // faces crossed, rebuilt as the region they enclose).
+    // faces crossed, rebuilt as the region they enclose; a body the kernel's check found faulty,
+    // healed, or meshed as it is where its faults leave its shape sound).
     std::vector<std::string> notes;
     bool stored = false;  // written to the database and read back equal
     // Where the run did not end well or its database could not be put in place: what stands at

@@ -1,5 +1,6 @@
 #include "aci/impl/aci_caxRepair.h"
 
+#include "aci/impl/aci_BodyFaults.h"
 #include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -47,6 +48,23 @@ int cax_Repair_Fix3DBody(cax_BODY* body, int* valid, int flags, int cellMode, in
     *body = CaxBody(holder.body);
     *valid = holder.valid ? 1 : 0;
     return ok ? 0 : 1;
+}
+
+int cax_Repair_HealFaults(cax_BODY* body, aci_FaultHeal* healed) {
+    aci_CallFrame frame;
+    BODY* b = aci_BodyOfHandle(body);
+    if (!b || !healed) return 1;
+    return aci_HealBodyFaults(b, *healed) ? 0 : 1;
+}
+
+int cax_Repair_SortFaults(cax_BODY* body, cax_ENTITY_LIST* sound, int* unsound) {
+    aci_CallFrame frame;
+    BODY* b = aci_BodyOfHandle(body);
+    if (!b || !sound || !unsound) return 1;
+    ENTITY_LIST list;
+    if (!aci_SortBodyFaults(b, list, *unsound)) return 1;
+    Cax(list, sound);
+    return 0;
 }
 
 int cax_Repair_Fix2DBody(cax_BODY* body, int* valid, int flags, int logFlag, double tolerance) {

@@ -7,11 +7,18 @@
 #include "aci/impl/aci_Handles.h"
 
 struct cax_ENTITY_LIST;
+struct aci_FaultHeal;
 
 // Heals the body of a part with 3-D cells. The body holder starts with the validity *valid (1
 // true); afterwards the handle holds the holder's body and *valid its validity (1 or 0). flags:
 // the healing steps; cellMode 1 re-attaches cells also to a body that had none; logFlag passed on.
 int cax_Repair_Fix3DBody(cax_BODY* body, int* valid, int flags, int cellMode, int logFlag, double tolerance);
+// Heals the faults the kernel check finds in the body's faces (aci_HealBodyFaults): what was
+// done into *healed; 1 and the body as it was when the healing failed.
+int cax_Repair_HealFaults(cax_BODY* body, aci_FaultHeal* healed);
+// The check's faulty entities whose faults leave the part's shape sound (faces, coedges,
+// vertices) into *sound, a new list; the number of the others into *unsound.
+int cax_Repair_SortFaults(cax_BODY* body, cax_ENTITY_LIST* sound, int* unsound);
 // Heals a two-dimensional body and orients its shells; 0 only when the worker reports the body
 // valid afterwards. The handle holds the holder's body; *valid is read, never written.
 int cax_Repair_Fix2DBody(cax_BODY* body, int* valid, int flags, int logFlag, double tolerance);

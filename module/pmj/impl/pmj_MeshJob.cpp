@@ -259,6 +259,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.cells = s.model.cells;
         r.narrowFacesMerged = s.model.narrowMerged;
         r.partVolume = s.model.volume;
+        r.notes.insert(r.notes.end(), s.model.notes.begin(), s.model.notes.end());
     });
     const double halving = std::ldexp(1.0, -o.refine);
     // Neither a size nor a fraction: the job's default size for the part.

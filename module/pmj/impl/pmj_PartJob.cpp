@@ -5,6 +5,7 @@
 #include "pmj/impl/pmj_PartJob.h"
 #include "pmj/impl/pmj_QuadFace.h"
 
+#include "pmj/impl/pmj_BodyFaults.h"
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_LoopClearance.h"
@@ -130,6 +131,8 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     }
     int valid = 0;
     cax_Body_CheckBody(&body, 0, 0, &valid);
+    // Only a body the check finds faulty is healed: a valid one meshes as it was read.
+    if (!valid) valid = HealFaultyBody(body, facts.notes) ? 1 : 0;
     MeasureBody(body, facts);
 
     gml_GMHandle model(new gml_GeometricModel(&body, valid != 0, valid != 0, PRECISE, 2));
@@ -142,29 +145,7 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
                               std::max(serials[3], 1));
     model->AddAndSynchPersIds(nullptr);
     CountModelFacts(*model, facts);
-    if (!valid) {
-        // The check's problem entities: faces by their number in the model, the rest counted.
-        cax_ENTITY_LIST problems{nullptr, 0};
-        int listedValid = 0;
-        cax_Body_CheckBodyGetList(&body, &problems, 0, 0, 0, &listedValid);
-        std::string faces;
-        int others = 0;
-        for (int i = 0; i < problems.count; ++i) {
-            int found = 0;
-            for (int f = 1; f <= facts.faces && !found; ++f)
-                if (model->GetFace(f)->CaxRepresentation().entity == problems.items[i]) found = f;
-            if (found) faces += (faces.empty() ? "" : ", ") + std::to_string(found);
-            else ++others;
-        }
-        cax_ClearEntityList(&problems);
-        std::string named = faces.empty() ? "" : (faces.find(',') == std::string::npos ? "face " : "faces ") + faces;
-        if (others && named.empty())
-            named = std::to_string(others) + (others == 1 ? " entity, not a face" : " entities, none of them a face");
-        else if (others)
-            named += " and " + std::to_string(others) + (others == 1 ? " other entity" : " other entities");
-        throw JobError("the part is not a valid solid: the kernel's check names " +
-                       (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
-    }
+    if (!valid) AcceptSoundFaults(body, *model, facts.summary, facts.notes);
     if (facts.faces == 0) throw JobError("the part has no faces");
     return model;
 }

@@ -41,6 +41,9 @@ struct ModelFacts {
     // Faces narrower than the kernel's point tolerance merged into their neighbours before the
     // model was built, and those found so but kept (their merge failed its checks).
     int narrowMerged = 0, narrowKept = 0;
+    // What the stage healed of a body the check found faulty, or the faults it meshes as they
+    // are, a sentence each.
+    std::vector<std::string> notes;
 };
 
 // The geometric model of a part's body as the job builds it, with persistent ids for every

@@ -15,6 +15,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <gp_Vec2d.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp_Explorer.hxx>
@@ -42,6 +43,17 @@ BODY* cells_body(const occ_volumes& v) {
     for (std::size_t i = 1; i < v.solids.size(); ++i) check_outcome(api_boolean(body_of(v.solids[i]), out, NONREG_UNION));
     if (v.any_rest) check_outcome(api_boolean(body_of(v.rest), out, NONREG_UNION));
     check_outcome(api_ct_attach(out));
+    return out;
+}
+
+// The one volume sewn from loose faces, and what closed nothing beside it.
+TopoDS_Shape sewn_shape(const occ_volumes& v) {
+    if (!v.any_rest) return v.solids.front();
+    BRep_Builder bb;
+    TopoDS_Compound out;
+    bb.MakeCompound(out);
+    bb.Add(out, v.solids.front());
+    bb.Add(out, v.rest);
     return out;
 }
 
@@ -129,11 +141,22 @@ outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
         const TopoDS_Shape own = ops_occ::guarded([&] { return own_copy(shape); });
         ops_occ::guarded([&] { mend_one_sided_seams(own); });
         const occ_volumes v = ops_occ::guarded([&] { return occ_volumes_of(own); });
-        // One volume or none: the shape as it is, faces and all.
-        if (v.solids.size() <= 1) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });
+        // One volume or none: the shape as it is, faces and all; but a volume only the sewing of
+        // its loose faces or open shells closes is that volume, with what closes nothing beside it.
+        if (v.solids.size() <= 1 && v.sewn == 0) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });
+        else if (v.solids.size() == 1) made = ops_occ::guarded([&] { return occ_body_from_shape(sewn_shape(v)); });
         else made = cells_body(v);
         if (!made) sys_error(kernel_err::API_FAILED);
     API_END
     if (result.ok()) body = made;
     return result;
+}
+
+int host_shape_volume_count(const TopoDS_Shape& shape) {
+    if (shape.IsNull()) return 0;
+    try {
+        return static_cast<int>(occ_volumes_of(shape).solids.size());
+    } catch (const Standard_Failure&) {
+        return 0;
+    }
 }

@@ -11,11 +11,17 @@ class BODY;
 class TopoDS_Shape;
 
 // A new, unattached body for the shape's solids, shells, faces, wires and edges, in world
-// coordinates. A shape of several volumes (solids, closed shells, and loose faces that sew into
-// closed shells) gives one body whose lump holds a 3-D cell per region of material, with cells
+// coordinates. Loose faces and faces of open shells that sew into a closed shell give its
+// volume (a file may hold each face of a solid as a shell of its own). A shape of several
+// volumes (solids, closed shells, and loose faces that sew into closed shells) gives one body whose lump holds a 3-D cell per region of material, with cells
 // attached: solids that touch share the face between them, and a volume the shape holds twice
 // over (as a solid and again as a shell or as faces) is one cell. The body holds copies of the
 // shape's data: nothing done to the body later changes the host's shape. Fails, with `body` null and the model unchanged, with NULL_ENTITY for a null
 // shape, BAD_ARGUMENT for a shape holding no face and no edge, and the kernel's error for a
 // shape the conversion cannot take (a face without a surface, an edge without a curve).
 outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body);
+
+// The number of volumes the shape holds as api_body_from_host_shape takes them: its solids, its
+// closed shells and the closed shells its loose faces and open shells sew into. Reads the shape
+// only; 0 for a null shape or one the engine cannot take.
+int host_shape_volume_count(const TopoDS_Shape& shape);

@@ -115,6 +115,7 @@ occ_volumes occ_volumes_of(const TopoDS_Shape& shape) {
             const TopoDS_Solid so = BRep_Tool::IsClosed(sh) ? solid_of_shell(sh) : TopoDS_Solid();
             if (so.IsNull()) continue;
             v.solids.push_back(so);
+            ++v.sewn;
             closed_any = true;
         }
         if (closed_any) {

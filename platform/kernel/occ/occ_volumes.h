@@ -9,11 +9,13 @@
 
 // The volumes of a shape: its solids, its closed shells outside solids (as solids), and the
 // closed shells its loose faces sew into (as solids); with what holds faces and closes nothing
-// (the loose faces as they were read, or the open shells the sewing left).
+// (the loose faces as they were read, or the open shells the sewing left). Faces of open shells
+// count as loose: a file may hold each face of a solid as a shell of its own.
 struct occ_volumes {
     std::vector<TopoDS_Shape> solids;
     TopoDS_Compound rest;
     bool any_rest = false;
+    int sewn = 0;   // of the solids, those the loose faces sewed into
 };
 occ_volumes occ_volumes_of(const TopoDS_Shape& shape);
 

@@ -30,9 +30,7 @@
 
 namespace {
 
-// The largest tolerance healing may give a shape: a gap wider than this is a fault to report,
-// not one to cover.
-constexpr double kMaxHealTolerance = 1e-3;
+constexpr double kMaxHealTolerance = hh_max_heal_tolerance;
 
 FILE* g_log = nullptr;
 

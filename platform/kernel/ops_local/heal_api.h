@@ -15,6 +15,10 @@
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
 
+// The largest tolerance healing may give a shape: a gap wider than this is a fault to report,
+// not one to cover.
+inline constexpr double hh_max_heal_tolerance = 1e-3;
+
 // Aggregate attribute of the geometry-building stage (one per body under healing).
 class ATTRIB_HH_AGGR_GEOMBUILD : public ATTRIB {
     ENTITY_FUNCTIONS(ATTRIB_HH_AGGR_GEOMBUILD, ATTRIB, 1, type_number(), "hh_aggr_geombuild")

@@ -114,12 +114,14 @@ void settle_tolerances(BODY* body) {
             if (te->end()) te->end()->add_edge(te);
         }
     }
-    for (auto& [v, t] : vertices) {
-        if (is_TVERTEX(v)) {
-            static_cast<TVERTEX*>(v)->set_tolerance(t);
-        } else {
-            TVERTEX* tv = nullptr;
-            check_outcome(api_replace_vertex_with_tvertex(v, tv, t));
-        }
+    for (auto& [v, t] : vertices) raise_vertex_tolerance(v, t);
+}
+
+void raise_vertex_tolerance(VERTEX* v, double t) {
+    if (is_TVERTEX(v)) {
+        static_cast<TVERTEX*>(v)->set_tolerance(t);
+    } else {
+        TVERTEX* tv = nullptr;
+        check_outcome(api_replace_vertex_with_tvertex(v, tv, t));
     }
 }

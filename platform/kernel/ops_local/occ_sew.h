@@ -30,3 +30,8 @@ class BODY;
 // (vertices: the edges) by more than SPAresabs become tolerant ones (TEDGE, TVERTEX) carrying
 // the gap, so that the body checks valid. Must run inside a bracket.
 void settle_tolerances(BODY* body);
+
+class VERTEX;
+// The vertex made a tolerant one (TVERTEX) of tolerance t, or its tolerance set to t when it is
+// one already. Must run inside a bracket.
+void raise_vertex_tolerance(VERTEX* v, double t);

@@ -2,6 +2,9 @@
 // a part is refused with the kernel's error and no body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -16,6 +19,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "fixtures/body_measures.h"
@@ -109,6 +113,57 @@ TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
         ENTITY_LIST bad;
         EXPECT_TRUE(api_check_ct(body, &bad).ok());
         EXPECT_EQ(bad.iteration_count(), 0);
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
+}
+
+// The faces of the shape, each with edges of its own in a shell of its own (as a file may hold
+// a solid's faces), with the faces `skip` lists left out.
+TopoDS_Compound face_shells(const TopoDS_Shape& s, std::initializer_list<int> skip = {}) {
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    int n = 0;
+    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next(), ++n) {
+        if (std::find(skip.begin(), skip.end(), n) != skip.end()) continue;
+        TopoDS_Shell shell;
+        bb.MakeShell(shell);
+        bb.Add(shell, BRepBuilderAPI_Copy(ex.Current()).Shape());
+        bb.Add(c, shell);
+    }
+    return c;
+}
+
+// Loose faces or faces each in a shell of its own that close once sewn come from the host's
+// entry as the one closed volume they bound; faces that close nothing stay as read (a sheet for
+// each shell), and the count of volumes tells the two apart before any body is made.
+TEST_F(HostBody, FacesThatCloseOnceSewnBecomeTheirVolume) {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 3.0, 4.0).Shape();
+    const TopoDS_Shape can = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+        int volumes, lumps, faces;
+        double volume;   // 0: the body stays open
+    };
+    const Case cases[] = {
+        {"a box's faces, each in a shell of its own", face_shells(box), 1, 1, 6, 24.0},
+        {"a box's faces, loose", loose_faces(box), 1, 1, 6, 24.0},
+        {"a cylinder's faces, each in a shell of its own", face_shells(can), 1, 1, 3, 2.0 * M_PI},
+        {"a box's faces but one, each in a shell of its own", face_shells(box, {2}), 0, 5, 5, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(host_shape_volume_count(k.shape), k.volumes);
+        BODY* body = nullptr;
+        const outcome result = api_body_from_host_shape(k.shape, body);
+        ASSERT_TRUE(result.ok()) << result.error_number();
+        EXPECT_EQ(kernel_fixtures::count(body, topo_filter::LUMP), k.lumps);
+        EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), k.faces);
+        if (k.volume > 0.0) {
+            EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+            EXPECT_NEAR(kernel_fixtures::volume_of(body), k.volume, 1e-6 * k.volume);
+        }
         EXPECT_TRUE(api_del_entity(body).ok());
     }
 }
