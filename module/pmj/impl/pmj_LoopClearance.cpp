@@ -40,7 +40,93 @@ double LoopSegmentGap(const LoopSegment& s, const LoopSegment& t) {
 
 bool LoopSame(const LoopPoint& p, const LoopPoint& q, double tol) { return std::hypot(p[0] - q[0], p[1] - q[1]) <= tol; }
 
+// A curved face's triangle between a chord and a seed across the face leans off the surface by
+// about the angle whose tangent is the chord's sag over the gap: held at half the gap, it stays
+// within some 27 degrees, well inside the 60 degrees past which a road refuses it.
+constexpr double kSagShare = 0.5;
+// Where along a chord its sag is set against the gap: a strip that narrows towards one end of
+// the chord is tightest off its middle.
+constexpr double kChordPlaces[] = {0.25, 0.5, 0.75};
+
+double PointSegmentDistance(const gsl_Point& p, const gsl_Point& a, const gsl_Point& b) {
+    const gsl_Vector ab(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), ap(p.X() - a.X(), p.Y() - a.Y(), p.Z() - a.Z());
+    const double l2 = ab.SquaredLength();
+    const double t = l2 > 0.0 ? std::clamp(ap.Dot(ab) / l2, 0.0, 1.0) : 0.0;
+    return p.GetDistance(gsl_Point(a.X() + t * ab.GetX(), a.Y() + t * ab.GetY(), a.Z() + t * ab.GetZ()));
+}
+
+struct Chord {
+    gsl_Point a, b;
+    int line;  // its edge's polyline
+};
+
+// The seeds of the face's edges (one coedge an edge), each polyline with its coedge.
+void FaceSeedLines(gml_CoedgeGI* const* coedges, int count, std::vector<std::vector<double>>& lines,
+                   std::vector<const gml_CoedgeGI*>& of) {
+    lines.clear();
+    of.clear();
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        lines.push_back(std::move(xyz));
+        of.push_back(coedges[i]);
+    }
+}
+
+// Doubles the elements of the coedge's edge; false for a straight edge (its chord is the edge:
+// more seeds would not move it) and a count the user fixed (it is theirs).
+bool SeedFiner(const gml_CoedgeGI& coedge) {
+    dns_EdgeDensity* d = dns_GetDensity(&coedge);
+    if (coedge.Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) return false;
+    const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
+    d->SetIntproNumElem(2 * elements);
+    return true;
+}
+
 }  // namespace
+
+std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& lines, const std::vector<char>& curved,
+                                  const SurfaceFoot& onSurface) {
+    std::vector<Chord> chords;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t k = 3; k + 2 < lines[l].size(); k += 3)
+            chords.push_back({gsl_Point(lines[l][k - 3], lines[l][k - 2], lines[l][k - 1]),
+                              gsl_Point(lines[l][k], lines[l][k + 1], lines[l][k + 2]), static_cast<int>(l)});
+    std::set<int> sagging;
+    for (std::size_t c = 0; c < chords.size(); ++c) {
+        const Chord& h = chords[c];
+        const double length = h.a.GetDistance(h.b);
+        if (static_cast<std::size_t>(h.line) >= curved.size() || !curved[static_cast<std::size_t>(h.line)] || sagging.count(h.line) || !(length > 0.0)) continue;
+        const double tol = 1e-9 * length;
+        for (const double x : kChordPlaces) {
+            const gsl_Point p(h.a.X() + x * (h.b.X() - h.a.X()), h.a.Y() + x * (h.b.Y() - h.a.Y()),
+                              h.a.Z() + x * (h.b.Z() - h.a.Z()));
+            const std::array<double, 3> f = onSurface({p.X(), p.Y(), p.Z()});
+            const gsl_Point foot(f[0], f[1], f[2]);
+            const double sag = p.GetDistance(foot);
+            if (!(sag > 1e-6 * length) || !std::isfinite(sag)) continue;
+            const double reach = sag / kSagShare;
+            bool tight = false;
+            for (std::size_t o = 0; o < chords.size() && !tight; ++o) {
+                const Chord& g = chords[o];
+                if (o == c || g.a.GetDistance(h.a) <= tol || g.a.GetDistance(h.b) <= tol || g.b.GetDistance(h.a) <= tol ||
+                    g.b.GetDistance(h.b) <= tol)
+                    continue;
+                // Far chords out at once: their ends' box misses the reach round the foot.
+                if (std::min(g.a.X(), g.b.X()) > foot.X() + reach || std::max(g.a.X(), g.b.X()) < foot.X() - reach ||
+                    std::min(g.a.Y(), g.b.Y()) > foot.Y() + reach || std::max(g.a.Y(), g.b.Y()) < foot.Y() - reach ||
+                    std::min(g.a.Z(), g.b.Z()) > foot.Z() + reach || std::max(g.a.Z(), g.b.Z()) < foot.Z() - reach)
+                    continue;
+                tight = PointSegmentDistance(foot, g.a, g.b) < reach;
+            }
+            if (tight) {
+                sagging.insert(h.line);
+                break;
+            }
+        }
+    }
+    return std::vector<int>(sagging.begin(), sagging.end());
+}
 
 std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polylines, const double normal[3]) {
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
@@ -109,32 +195,48 @@ int SeparateCrossingLoops(gml_GeometricModel& model) {
         int count = 0;
         gml_CoedgeGI** coedges = face->UniqueCoedges(count);
         if (!coedges) continue;
+        std::vector<std::vector<double>> lines;
+        std::vector<const gml_CoedgeGI*> of;
         for (int round = 0; round < kLoopRounds; ++round) {
-            std::vector<std::vector<double>> lines;
-            std::vector<const gml_CoedgeGI*> of;
-            for (int i = 0; i < count; ++i) {
-                std::vector<double> xyz;
-                if (!EdgeSeeds(*coedges[i], xyz)) continue;
-                lines.push_back(std::move(xyz));
-                of.push_back(coedges[i]);
-            }
+            FaceSeedLines(coedges, count, lines, of);
             if (lines.empty()) break;
             gsl_Vector normal;
             const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
             if (face->EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) break;
             const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
             bool any = false;
-            for (int l : CrossingPolylines(lines, n)) {
-                const gml_CoedgeGI& coedge = *of[static_cast<std::size_t>(l)];
-                dns_EdgeDensity* d = dns_GetDensity(&coedge);
-                // A straight edge's chord is the edge: more seeds would not move it. A count the
-                // user fixed is theirs.
-                if (coedge.Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) continue;
-                const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
-                d->SetIntproNumElem(2 * elements);
-                ++finer;
-                any = true;
-            }
+            for (int l : CrossingPolylines(lines, n))
+                if (SeedFiner(*of[static_cast<std::size_t>(l)])) ++finer, any = true;
+            if (!any) break;
+        }
+        mem_Free(coedges);
+    }
+    return finer;
+}
+
+int SeparateSaggingChords(gml_GeometricModel& model) {
+    int finer = 0;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        const gml_FaceGI* face = model.GetFace(f);
+        // A virtual face of several has no one surface to measure the sag against.
+        if (!face || face->Type() == 1 || face->IsMultiFace()) continue;
+        int count = 0;
+        gml_CoedgeGI** coedges = face->UniqueCoedges(count);
+        if (!coedges) continue;
+        std::vector<std::vector<double>> lines;
+        std::vector<const gml_CoedgeGI*> of;
+        for (int round = 0; round < kLoopRounds; ++round) {
+            FaceSeedLines(coedges, count, lines, of);
+            std::vector<char> curved;
+            for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
+            bool any = false;
+            const auto foot = [face](const std::array<double, 3>& x) {
+                gsl_Point at;
+                face->ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
+                return std::array<double, 3>{at.X(), at.Y(), at.Z()};
+            };
+            for (int l : SaggingPolylines(lines, curved, foot))
+                if (SeedFiner(*of[static_cast<std::size_t>(l)])) ++finer, any = true;
             if (!any) break;
         }
         mem_Free(coedges);
