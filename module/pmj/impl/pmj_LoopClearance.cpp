@@ -187,11 +187,17 @@ std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polyl
     return std::vector<int>(crossing.begin(), crossing.end());
 }
 
-int SeparateCrossingLoops(gml_GeometricModel& model) {
+namespace {
+
+// Over the faces `takes` accepts, in up to kLoopRounds rounds a face: the edges of the seed
+// polylines `tight` names (indices into the face's polylines, one an edge) are seeded finer,
+// until it names none or none can be. The number of edges seeded finer.
+template <class Takes, class Tight>
+int SeedFinerWhere(gml_GeometricModel& model, Takes takes, Tight tight) {
     int finer = 0;
     for (int f = 1; f <= model.NumberOfFaces(); ++f) {
         const gml_FaceGI* face = model.GetFace(f);
-        if (!face || face->Type() != 1) continue;
+        if (!face || !takes(*face)) continue;
         int count = 0;
         gml_CoedgeGI** coedges = face->UniqueCoedges(count);
         if (!coedges) continue;
@@ -200,12 +206,8 @@ int SeparateCrossingLoops(gml_GeometricModel& model) {
         for (int round = 0; round < kLoopRounds; ++round) {
             FaceSeedLines(coedges, count, lines, of);
             if (lines.empty()) break;
-            gsl_Vector normal;
-            const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
-            if (face->EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) break;
-            const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
             bool any = false;
-            for (int l : CrossingPolylines(lines, n))
+            for (int l : tight(*face, lines, of))
                 if (SeedFiner(*of[static_cast<std::size_t>(l)])) ++finer, any = true;
             if (!any) break;
         }
@@ -214,32 +216,33 @@ int SeparateCrossingLoops(gml_GeometricModel& model) {
     return finer;
 }
 
+}  // namespace
+
+int SeparateCrossingLoops(gml_GeometricModel& model) {
+    return SeedFinerWhere(
+        model, [](const gml_FaceGI& face) { return face.Type() == 1; },
+        [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>&) {
+            gsl_Vector normal;
+            const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
+            if (face.EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) return std::vector<int>();
+            const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
+            return CrossingPolylines(lines, n);
+        });
+}
+
 int SeparateSaggingChords(gml_GeometricModel& model) {
-    int finer = 0;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
-        const gml_FaceGI* face = model.GetFace(f);
+    return SeedFinerWhere(
+        model,
         // A virtual face of several has no one surface to measure the sag against.
-        if (!face || face->Type() == 1 || face->IsMultiFace()) continue;
-        int count = 0;
-        gml_CoedgeGI** coedges = face->UniqueCoedges(count);
-        if (!coedges) continue;
-        std::vector<std::vector<double>> lines;
-        std::vector<const gml_CoedgeGI*> of;
-        for (int round = 0; round < kLoopRounds; ++round) {
-            FaceSeedLines(coedges, count, lines, of);
+        [](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace(); },
+        [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
             std::vector<char> curved;
             for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
-            bool any = false;
-            const auto foot = [face](const std::array<double, 3>& x) {
+            const auto foot = [&face](const std::array<double, 3>& x) {
                 gsl_Point at;
-                face->ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
+                face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
                 return std::array<double, 3>{at.X(), at.Y(), at.Z()};
             };
-            for (int l : SaggingPolylines(lines, curved, foot))
-                if (SeedFiner(*of[static_cast<std::size_t>(l)])) ++finer, any = true;
-            if (!any) break;
-        }
-        mem_Free(coedges);
-    }
-    return finer;
+            return SaggingPolylines(lines, curved, foot);
+        });
 }
