@@ -1,8 +1,8 @@
 // The second set of hard parts: a coil spring, a spur gear, a threaded bottle, a spoked wheel,
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
-// two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross, a row of pins and a thin wire.
+// two solids overlapping in one file, an arc of a thin wall on a block and a lead whose own faces
+// cross.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -309,6 +309,15 @@ TopoDS_Shape CrossingLead() {
     return lead;
 }
 
+// --- a wire of radius 0.003 standing 3 proud of a block, at the element size 2.3: on the
+// Delaunay road its wall is split along its seam into two half cylinders whose straight sides
+// stand a diameter apart (on the other roads the closed wall takes over ten times the estimate's
+// triangles, its sides round the turn setting their length along it too)
+
+TopoDS_Shape ThinWire() {
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 4)).Shape(), Cylinder(gp_Pnt(10, 5, 3), gp::DZ(), 0.003, 4.0));
+}
+
 // --- a row of pins of radius 0.3 standing 8 proud of a block, as a connector's contacts:
 // on the Delaunay road each pin's wall is split along its seam into narrow strips two seed
 // spans round and many sizes long
@@ -319,25 +328,17 @@ TopoDS_Shape PinRow() {
     return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(), pins);
 }
 
-// --- a wire of radius 0.003 standing 3 proud of a block, at the element size 2.3: on the
-// Delaunay road its wall is split along its seam into two half cylinders whose straight sides
-// stand a diameter apart (on the other roads the closed wall takes over ten times the estimate's
-// triangles, its sides round the turn setting their length along it too)
-
-TopoDS_Shape ThinWire() {
-    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 4)).Shape(), Cylinder(gp_Pnt(10, 5, 3), gp::DZ(), 0.003, 4.0));
-}
-
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
     static const std::vector<Builder> all = {
+        {"thin_wire", ThinWire},
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
-        {"pin_row", PinRow},             {"thin_wire", ThinWire},
+        {"pin_row", PinRow},
     };
     return all;
 }
