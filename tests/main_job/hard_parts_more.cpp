@@ -322,6 +322,15 @@ TopoDS_Shape CrossingLead() {
     return lead;
 }
 
+// --- a wire of radius 0.003 standing 3 proud of a block, at the element size 2.3: on the
+// Delaunay road its wall is split along its seam into two half cylinders whose straight sides
+// stand a diameter apart (on the other roads the closed wall takes over ten times the estimate's
+// triangles, its sides round the turn setting their length along it too)
+
+TopoDS_Shape ThinWire() {
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 4)).Shape(), Cylinder(gp_Pnt(10, 5, 3), gp::DZ(), 0.003, 4.0));
+}
+
 // --- a row of pins of radius 0.3 standing 8 proud of a block, as a connector's contacts:
 // on the Delaunay road each pin's wall is split along its seam into narrow strips two seed
 // spans round and many sizes long
@@ -428,6 +437,7 @@ TopoDS_Shape TolerantPlateCorner() {
 
 const std::vector<Builder>& MoreBuilders() {
     static const std::vector<Builder> all = {
+        {"thin_wire", ThinWire},
         {"coil_spring", CoilSpring},     {"spur_gear", SpurGear},         {"bottle", Bottle},
         {"spoked_wheel", SpokedWheel},   {"revolved_poles", RevolvedPoles}, {"revolved_cusps", RevolvedCusps},
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},

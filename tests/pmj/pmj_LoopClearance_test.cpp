@@ -1,10 +1,12 @@
 // Which seed polylines of a planar face cross: two circles closer than their chords sag, a loop
 // folding back over itself, a seed touching another loop; polylines meeting at their shared
-// vertex do not.
+// vertex do not. Which seed polylines of a curved strip sag further off its surface than the
+// strip is wide.
 #include "pmj/impl/pmj_LoopClearance.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +64,48 @@ TEST(LoopClearance, AnyPlaneAndBadNormals) {
     EXPECT_TRUE(CrossingPolylines(turned, none).empty());
     EXPECT_TRUE(CrossingPolylines(turned, nan).empty());
     EXPECT_TRUE(CrossingPolylines({}, kZ).empty());
+}
+
+// n chords of an arc of radius r round the z axis at the height z, from angle a0 to a1.
+std::vector<double> ArcAt(double r, int n, double a0, double a1, double z) {
+    std::vector<double> xyz = Arc(r, n, a0, a1);
+    for (std::size_t k = 2; k < xyz.size(); k += 3) xyz[k] = z;
+    return xyz;
+}
+
+// The lip of a rounded pad: a strip of a cylinder of radius 0.3 round the z axis, 74 degrees of it
+// `high` tall, its top and bottom arcs at `top` and `bottom` chords, its ends straight.
+std::vector<std::vector<double>> Lip(double high, int top, int bottom) {
+    const double r = 0.3, a0 = 0.0, a1 = 74.0 * kTurn / 360.0;
+    return {ArcAt(r, top, a0, a1, high), ArcAt(r, bottom, a1, a0, 0.0),
+            {r, 0.0, 0.0, r, 0.0, high},
+            {r * std::cos(a1), r * std::sin(a1), high, r * std::cos(a1), r * std::sin(a1), 0.0}};
+}
+
+TEST(LoopClearance, SaggingPolylinesOnACylinder) {
+    const SurfaceFoot onCylinder = [](const std::array<double, 3>& x) {
+        const double d = std::hypot(x[0], x[1]);
+        return std::array<double, 3>{0.3 * x[0] / d, 0.3 * x[1] / d, x[2]};
+    };
+    const std::vector<char> arcs = {1, 1, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> lines;
+        std::vector<char> curved;
+        std::vector<int> sagging;
+    } cases[] = {
+        // One chord sags 0.06, standing the lip on edge; three sag 0.007, and the one chord above
+        // them lies further in than that.
+        {"a lip a hundredth high at one chord over three", Lip(0.01, 1, 3), arcs, {0}},
+        {"the lip at two chords over eight", Lip(0.01, 2, 8), arcs, {0}},
+        {"the lip at eight chords over eight", Lip(0.01, 8, 8), arcs, {}},
+        {"a lip half a unit high at one chord over three", Lip(0.5, 1, 3), arcs, {}},
+        {"the low lip with its arcs taken for straight", Lip(0.01, 1, 3), {0, 0, 0, 0}, {}},
+        // The straight ends meet the chord at its own ends only.
+        {"one arc and the ends that meet it", {Lip(0.01, 1, 3)[0], Lip(0.01, 1, 3)[2], Lip(0.01, 1, 3)[3]}, {1, 0, 0}, {}},
+        {"no polylines", {}, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SaggingPolylines(c.lines, c.curved, onCylinder), c.sagging) << c.what;
 }
 
 }  // namespace

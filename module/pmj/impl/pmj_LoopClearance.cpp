@@ -40,7 +40,93 @@ double LoopSegmentGap(const LoopSegment& s, const LoopSegment& t) {
 
 bool LoopSame(const LoopPoint& p, const LoopPoint& q, double tol) { return std::hypot(p[0] - q[0], p[1] - q[1]) <= tol; }
 
+// A curved face's triangle between a chord and a seed across the face leans off the surface by
+// about the angle whose tangent is the chord's sag over the gap: held at half the gap, it stays
+// within some 27 degrees, well inside the 60 degrees past which a road refuses it.
+constexpr double kSagShare = 0.5;
+// Where along a chord its sag is set against the gap: a strip that narrows towards one end of
+// the chord is tightest off its middle.
+constexpr double kChordPlaces[] = {0.25, 0.5, 0.75};
+
+double PointSegmentDistance(const gsl_Point& p, const gsl_Point& a, const gsl_Point& b) {
+    const gsl_Vector ab(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), ap(p.X() - a.X(), p.Y() - a.Y(), p.Z() - a.Z());
+    const double l2 = ab.SquaredLength();
+    const double t = l2 > 0.0 ? std::clamp(ap.Dot(ab) / l2, 0.0, 1.0) : 0.0;
+    return p.GetDistance(gsl_Point(a.X() + t * ab.GetX(), a.Y() + t * ab.GetY(), a.Z() + t * ab.GetZ()));
+}
+
+struct Chord {
+    gsl_Point a, b;
+    int line;  // its edge's polyline
+};
+
+// The seeds of the face's edges (one coedge an edge), each polyline with its coedge.
+void FaceSeedLines(gml_CoedgeGI* const* coedges, int count, std::vector<std::vector<double>>& lines,
+                   std::vector<const gml_CoedgeGI*>& of) {
+    lines.clear();
+    of.clear();
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        lines.push_back(std::move(xyz));
+        of.push_back(coedges[i]);
+    }
+}
+
+// Doubles the elements of the coedge's edge; false for a straight edge (its chord is the edge:
+// more seeds would not move it) and a count the user fixed (it is theirs).
+bool SeedFiner(const gml_CoedgeGI& coedge) {
+    dns_EdgeDensity* d = dns_GetDensity(&coedge);
+    if (coedge.Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) return false;
+    const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
+    d->SetIntproNumElem(2 * elements);
+    return true;
+}
+
 }  // namespace
+
+std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& lines, const std::vector<char>& curved,
+                                  const SurfaceFoot& onSurface) {
+    std::vector<Chord> chords;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t k = 3; k + 2 < lines[l].size(); k += 3)
+            chords.push_back({gsl_Point(lines[l][k - 3], lines[l][k - 2], lines[l][k - 1]),
+                              gsl_Point(lines[l][k], lines[l][k + 1], lines[l][k + 2]), static_cast<int>(l)});
+    std::set<int> sagging;
+    for (std::size_t c = 0; c < chords.size(); ++c) {
+        const Chord& h = chords[c];
+        const double length = h.a.GetDistance(h.b);
+        if (static_cast<std::size_t>(h.line) >= curved.size() || !curved[static_cast<std::size_t>(h.line)] || sagging.count(h.line) || !(length > 0.0)) continue;
+        const double tol = 1e-9 * length;
+        for (const double x : kChordPlaces) {
+            const gsl_Point p(h.a.X() + x * (h.b.X() - h.a.X()), h.a.Y() + x * (h.b.Y() - h.a.Y()),
+                              h.a.Z() + x * (h.b.Z() - h.a.Z()));
+            const std::array<double, 3> f = onSurface({p.X(), p.Y(), p.Z()});
+            const gsl_Point foot(f[0], f[1], f[2]);
+            const double sag = p.GetDistance(foot);
+            if (!(sag > 1e-6 * length) || !std::isfinite(sag)) continue;
+            const double reach = sag / kSagShare;
+            bool tight = false;
+            for (std::size_t o = 0; o < chords.size() && !tight; ++o) {
+                const Chord& g = chords[o];
+                if (o == c || g.a.GetDistance(h.a) <= tol || g.a.GetDistance(h.b) <= tol || g.b.GetDistance(h.a) <= tol ||
+                    g.b.GetDistance(h.b) <= tol)
+                    continue;
+                // Far chords out at once: their ends' box misses the reach round the foot.
+                if (std::min(g.a.X(), g.b.X()) > foot.X() + reach || std::max(g.a.X(), g.b.X()) < foot.X() - reach ||
+                    std::min(g.a.Y(), g.b.Y()) > foot.Y() + reach || std::max(g.a.Y(), g.b.Y()) < foot.Y() - reach ||
+                    std::min(g.a.Z(), g.b.Z()) > foot.Z() + reach || std::max(g.a.Z(), g.b.Z()) < foot.Z() - reach)
+                    continue;
+                tight = PointSegmentDistance(foot, g.a, g.b) < reach;
+            }
+            if (tight) {
+                sagging.insert(h.line);
+                break;
+            }
+        }
+    }
+    return std::vector<int>(sagging.begin(), sagging.end());
+}
 
 std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polylines, const double normal[3]) {
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
@@ -101,6 +187,56 @@ std::vector<int> CrossingPolylines(const std::vector<std::vector<double>>& polyl
     return std::vector<int>(crossing.begin(), crossing.end());
 }
 
+namespace {
+
+// The seed polylines of a planar face whose chords cross (indices into `lines`).
+std::vector<int> CrossingPlanarLines(const gml_FaceGI& face, const std::vector<std::vector<double>>& lines) {
+    gsl_Vector normal;
+    const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
+    if (face.EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) return {};
+    const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
+    return CrossingPolylines(lines, n);
+}
+
+// Over the faces `takes` accepts, in up to kLoopRounds rounds a face: the edges of the seed
+// polylines `tight` names (indices into the face's polylines, one an edge) are seeded finer,
+// until it names none or none can be. With `floors` each edge seeded finer has its new count
+// there, for the interval matching to keep; an edge already there from an earlier call had its
+// rounds then and keeps its count. The number of edges seeded finer.
+template <class Takes, class Tight>
+int SeedFinerWhere(gml_GeometricModel& model, Takes takes, Tight tight, ips_CountFloors* floors) {
+    int finer = 0;
+    std::set<const dns_EdgeDensity*> raised;  // by this call
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        const gml_FaceGI* face = model.GetFace(f);
+        if (!face || !takes(*face)) continue;
+        int count = 0;
+        gml_CoedgeGI** coedges = face->UniqueCoedges(count);
+        if (!coedges) continue;
+        std::vector<std::vector<double>> lines;
+        std::vector<const gml_CoedgeGI*> of;
+        for (int round = 0; round < kLoopRounds; ++round) {
+            FaceSeedLines(coedges, count, lines, of);
+            if (lines.empty()) break;
+            bool any = false;
+            for (int l : tight(*face, lines, of)) {
+                const gml_CoedgeGI& coedge = *of[static_cast<std::size_t>(l)];
+                const dns_EdgeDensity* d = dns_GetDensity(&coedge);
+                if (floors && d && floors->count(d) && !raised.count(d)) continue;
+                if (!SeedFiner(coedge)) continue;
+                if (floors) (*floors)[d] = d->IntproNumElem();
+                raised.insert(d);
+                ++finer, any = true;
+            }
+            if (!any) break;
+        }
+        mem_Free(coedges);
+    }
+    return finer;
+}
+
+}  // namespace
+
 std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face) {
     std::vector<const gml_CoedgeGI*> crossing;
     if (face.Type() != 1) return crossing;
@@ -109,19 +245,10 @@ std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face) {
     if (!coedges) return crossing;
     std::vector<std::vector<double>> lines;
     std::vector<const gml_CoedgeGI*> of;
-    for (int i = 0; i < count; ++i) {
-        std::vector<double> xyz;
-        if (!EdgeSeeds(*coedges[i], xyz)) continue;
-        lines.push_back(std::move(xyz));
-        of.push_back(coedges[i]);
-    }
+    FaceSeedLines(coedges, count, lines, of);
     mem_Free(coedges);
     if (lines.empty()) return crossing;
-    gsl_Vector normal;
-    const gsl_Point at(lines[0][0], lines[0][1], lines[0][2]);
-    if (face.EvaluateNormal(normal, at) == 0 || !(normal.SquaredLength() > 0.0)) return crossing;
-    const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
-    for (int l : CrossingPolylines(lines, n)) {
+    for (int l : CrossingPlanarLines(face, lines)) {
         const gml_CoedgeGI* coedge = of[static_cast<std::size_t>(l)];
         const dns_EdgeDensity* d = dns_GetDensity(coedge);
         // A straight edge's chord is the edge: more seeds would not move it. A count the user
@@ -133,26 +260,28 @@ std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face) {
 }
 
 int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors) {
-    int finer = 0;
-    std::set<const dns_EdgeDensity*> raised;  // by this call
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
-        const gml_FaceGI* face = model.GetFace(f);
-        if (!face || face->Type() != 1) continue;
-        for (int round = 0; round < kLoopRounds; ++round) {
-            bool any = false;
-            for (const gml_CoedgeGI* coedge : CrossingLoopEdges(*face)) {
-                dns_EdgeDensity* d = dns_GetDensity(coedge);
-                // An edge seeded finer by an earlier call had its rounds then: its floor holds.
-                if (floors && floors->count(d) && !raised.count(d)) continue;
-                const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
-                d->SetIntproNumElem(2 * elements);
-                if (floors) (*floors)[d] = 2 * elements;
-                raised.insert(d);
-                ++finer;
-                any = true;
-            }
-            if (!any) break;
-        }
-    }
-    return finer;
+    return SeedFinerWhere(
+        model, [](const gml_FaceGI& face) { return face.Type() == 1; },
+        [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>&) {
+            return CrossingPlanarLines(face, lines);
+        },
+        floors);
+}
+
+int SeparateSaggingChords(gml_GeometricModel& model) {
+    return SeedFinerWhere(
+        model,
+        // A virtual face of several has no one surface to measure the sag against.
+        [](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace(); },
+        [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
+            std::vector<char> curved;
+            for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
+            const auto foot = [&face](const std::array<double, 3>& x) {
+                gsl_Point at;
+                face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
+                return std::array<double, 3>{at.X(), at.Y(), at.Z()};
+            };
+            return SaggingPolylines(lines, curved, foot);
+        },
+        nullptr);
 }

@@ -4,8 +4,14 @@
 // another loop (or to another stretch of its own) than a curved edge's chords sag, the chords
 // cross and no road can mesh the face: a shoulder a hundredth of a radius proud of a pin leaves
 // an annulus whose two circles, seeded at different counts, cross each other. Such edges take
-// more seeds, before the counts are matched across faces, until the chords clear.
+// more seeds, before the counts are matched across faces, until the chords clear. On a curved
+// face the chords need not cross to leave no room: a strip narrower than its curved edges'
+// chords sag (a rounded lip a hundredth of a radius high, seeded at the coarse size) has every
+// triangle between a chord and the seeds across the strip standing on edge, which the roads
+// refuse as cutting across the face.
 
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "ips/impl/ips_FaceMatch.h"
@@ -31,3 +37,19 @@ std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face);
 // beside it, its other side coarser, would otherwise match the count back down and the chords
 // would cross again); an edge already there keeps its count, its rounds had.
 int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors = nullptr);
+
+// The point of a surface nearest a point.
+using SurfaceFoot = std::function<std::array<double, 3>(const std::array<double, 3>&)>;
+
+// The polylines (x y z each point) among those marked curved a chord of which stands further off
+// the surface than half its gap to a chord of another stretch of the boundary (one sharing none of
+// its ends), measured at its middle and its quarters from their feet on the surface: the indices
+// of those polylines, ascending, each once.
+std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& polylines, const std::vector<char>& curved,
+                                  const SurfaceFoot& onSurface);
+
+// Each curved face of the model (not a virtual face of several) whose seeds sag as above has
+// those curved edges seeded at twice their elements, again until they clear or a few rounds are
+// done (edges whose count the user fixed keep it). Run after the matching, which may take such
+// an edge back down. The number of edges seeded finer.
+int SeparateSaggingChords(gml_GeometricModel& model);

@@ -316,6 +316,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
         }
         if (SeparateCrossingLoops(model, &floors) == 0) break;
     }
+    // After the matching, which may take a curved edge of a mapped strip down to one element
+    // (a side of several edges matched by its count, not where its seeds fall): a strip narrower
+    // than its chords sag takes finer seeds, though its sides no longer match.
+    SeparateSaggingChords(model);
     for (int i = 0; i < facts.edges; ++i) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
         if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();

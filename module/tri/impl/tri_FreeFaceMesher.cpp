@@ -728,6 +728,26 @@ private:
     // Whether HoldToSurface has anything to do: a curved face held to a sag.
     bool HoldsToSurface() const { return m_Face->Type() != 1 && m_Sag > 0.0; }
 
+    // Whether the triangle (its corners on the surface given) stands more than 60 degrees off the
+    // surface's normal at a corner, the bound past which the face's road refuses it as cutting
+    // across the face. Where the radius is small against the element size the sag limit holds
+    // nothing: a triangle spanning a half cylinder from one straight edge to the other stands on
+    // edge with its middle well within that sag of the surface.
+    bool Across(int e, const gsl_Point (&corner)[3]) const {
+        const gsl_Vector n = gsl_Vector(corner[1].X() - corner[0].X(), corner[1].Y() - corner[0].Y(), corner[1].Z() - corner[0].Z())
+                                 .Cross(gsl_Vector(corner[2].X() - corner[0].X(), corner[2].Y() - corner[0].Y(),
+                                                   corner[2].Z() - corner[0].Z()));
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Point& x = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, k));
+            gsl_Vector f;
+            // No normal at a singular point (a cone's apex): nothing to lean against.
+            if (m_Face->EvaluateNormalChkAtUV(f, m_Plane.U(x.X()), m_Plane.V(x.Y())) == 0) continue;
+            const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
+            if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) return true;
+        }
+        return false;
+    }
+
     void HoldToSurface() {
         if (!HoldsToSurface()) return;
         // Triangles sized to the curvature's limit sag about that much at their middles; only
@@ -748,7 +768,7 @@ private:
                     cx += corner[k].X() / 3, cy += corner[k].Y() / 3, cz += corner[k].Z() / 3;
                 }
                 const gsl_Point middle(mx, my, 0.0);
-                if (OnSurface(middle).GetDistance(gsl_Point(cx, cy, cz)) <= limit) continue;
+                if (OnSurface(middle).GetDistance(gsl_Point(cx, cy, cz)) <= limit && !Across(e, corner)) continue;
                 // A boundary side that itself stands off the surface (an edge with too few seeds
                 // for its curvature) is the edge's to mend: nodes inside would only make slivers.
                 bool offBoundary = false;
