@@ -6,7 +6,8 @@
 // (surface mesh, surface check, quality, store) and the elements; from one n to the next the
 // faces grow 4 times, and so should every time (a stage growing faster is work repeated per
 // face or per pair of faces).
-//   CAE_PIN_ROW_MAX=N leaves out the rows of more than N pins.
+//   CAE_PIN_ROW_MAX=N leaves out the rows of more than N pins; CAE_PIN_ROW_KEEP=DIR keeps the
+//   rows' STEP files there.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -84,7 +85,8 @@ void BM_PinRow(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     if (const char* most = std::getenv("CAE_PIN_ROW_MAX"); most && n > std::atoi(most))
         return st.SkipWithError("left out by CAE_PIN_ROW_MAX");
-    const fs::path dir = fs::temp_directory_path() / ("cae_pin_row_" + std::to_string(getpid()));
+    const char* keep = std::getenv("CAE_PIN_ROW_KEEP");
+    const fs::path dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("cae_pin_row_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path step = dir / ("pin_row_" + std::to_string(n) + ".step");
     {
@@ -124,7 +126,7 @@ void BM_PinRow(benchmark::State& st) {
     }
     for (const auto& [name, value] : c) st.counters[name] = value;
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    if (!keep) fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_PinRow)->Arg(10)->Arg(40)->Arg(160)->Iterations(1)->Unit(benchmark::kSecond);
 
