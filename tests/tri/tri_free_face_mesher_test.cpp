@@ -920,6 +920,7 @@ struct SplineFace {
     SplineFace() : face(gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(9)})) {
         if (face.face) face.face->ParameterRangeUV(u0, u1, v0, v1);
     }
+    bool Served() const { return face.face && tri_FaceFeet::Serves(*face.face); }
     gml_fixtures::PlainFace face;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
 };
@@ -929,9 +930,8 @@ struct SplineFace {
 // own foot.
 TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
     const SplineFace spline;
+    ASSERT_TRUE(spline.Served());
     const auto& face = spline.face;
-    ASSERT_NE(face.face, nullptr);
-    ASSERT_TRUE(tri_FaceFeet::Serves(*face.face));
     const double u0 = spline.u0, u1 = spline.u1, v0 = spline.v0, v1 = spline.v1;
     const double u = 0.3 * u0 + 0.7 * u1, v = 0.6 * v0 + 0.4 * v1;
     gsl_Point p;
@@ -958,9 +958,8 @@ TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
 // grid away from the nearest; the feet of a face asked afresh (a search each) are the reference.
 TEST(TriFaceFeet, PointsNearAKeptFootGetTheSearchsFoot) {
     const SplineFace spline;
+    ASSERT_TRUE(spline.Served());
     const auto& face = spline.face;
-    ASSERT_NE(face.face, nullptr);
-    ASSERT_TRUE(tri_FaceFeet::Serves(*face.face));
     const double u0 = spline.u0, u1 = spline.u1, v0 = spline.v0, v1 = spline.v1;
     gsl_Point corner0, corner1;
     face.face->EvaluatePositionAtUV(corner0, u0, v0);
