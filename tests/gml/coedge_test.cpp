@@ -7,6 +7,9 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxEntity.h"
@@ -511,6 +514,37 @@ TEST_F(Coedge, ArbitraryPointMassPropAndContainment) {
     EXPECT_EQ(c->PointContainment(&away), 1);
     const cax_BBox box = c->GetCaxBox();
     EXPECT_NEAR(std::max({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ}), 10, 1e-5);
+}
+
+// The one-against-many test answers as SameEdge for every pair, on rings of one coedge (a
+// sheet's free edges, a wire), two (a block), two on one face (a seam) and more than two (the
+// face shared by two cells).
+TEST_F(Coedge, SameEdgeTestAnswersAsSameEdgeOnEveryRing) {
+    const std::vector<std::pair<const char*, BODY* (*)()>> bodies = {
+        {"block", coedge_test::Block},
+        {"partitioned block", coedge_test::PartitionedBlock},
+        {"sheet", coedge_test::Sheet},
+        {"seamed sheet", coedge_test::SeamedSheet},
+        {"wire", [] { return coedge_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}); }},
+    };
+    for (const auto& [name, make] : bodies) {
+        Components comps(Keep(make()));
+        const std::vector<gml_CoedgeGI*>& coedges = comps.Coedges();
+        ASSERT_FALSE(coedges.empty()) << name;
+        int same = 0;
+        for (const gml_CoedgeGI* a : coedges) {
+            const gml_SameEdgeTest onEdge(a);
+            EXPECT_FALSE(onEdge(nullptr)) << name;
+            for (const gml_CoedgeGI* b : coedges) {
+                EXPECT_EQ(onEdge(b), b->SameEdge(a)) << name;
+                same += onEdge(b) && a != b;
+            }
+        }
+        // Partners are found where the body has them: not one on a wire or a sheet's free edges.
+        const bool partners = std::string(name) != "sheet" && std::string(name) != "wire";
+        EXPECT_EQ(same > 0, partners) << name;
+    }
+    EXPECT_FALSE(gml_SameEdgeTest(nullptr)(nullptr));
 }
 
 TEST_F(Coedge, FreeEdgesOfASheet) {

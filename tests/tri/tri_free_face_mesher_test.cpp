@@ -915,15 +915,24 @@ TEST(TriFreeFaceMesher, NodesComeWithTheirParametersOnTheFace) {
     }
 }
 
+// The filling face over four points not in a plane, with its parameter box: the feet's face.
+struct SplineFace {
+    SplineFace() : face(gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(9)})) {
+        if (face.face) face.face->ParameterRangeUV(u0, u1, v0, v1);
+    }
+    bool Served() const { return face.face && tri_FaceFeet::Serves(*face.face); }
+    gml_fixtures::PlainFace face;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+};
+
 // Parameters handed to the feet: exact ones are kept as given (a periodic face's u a turn on
 // answers as given, where a search would find the one in range); near ones lead to the point's
 // own foot.
 TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
-    auto face = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(9)});
-    ASSERT_NE(face.face, nullptr);
-    ASSERT_TRUE(tri_FaceFeet::Serves(*face.face));
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    face.face->ParameterRangeUV(u0, u1, v0, v1);
+    const SplineFace spline;
+    ASSERT_TRUE(spline.Served());
+    const auto& face = spline.face;
+    const double u0 = spline.u0, u1 = spline.u1, v0 = spline.v0, v1 = spline.v1;
     const double u = 0.3 * u0 + 0.7 * u1, v = 0.6 * v0 + 0.4 * v1;
     gsl_Point p;
     face.face->EvaluatePositionAtUV(p, u, v);
@@ -941,6 +950,52 @@ TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
         const tri_FaceFeet::UV found = feet.Find(point);
         EXPECT_NEAR(found[0], u, 1e-6 * (u1 - u0));
         EXPECT_NEAR(found[1], v, 1e-6 * (v1 - v0));
+    }
+}
+
+// A point asked with no near one starts from the foot kept nearest it and still gets its own
+// foot: on the surface, a little off it on either side, beside a kept foot and a few cubes of the
+// grid away from the nearest; the feet of a face asked afresh (a search each) are the reference.
+TEST(TriFaceFeet, PointsNearAKeptFootGetTheSearchsFoot) {
+    const SplineFace spline;
+    ASSERT_TRUE(spline.Served());
+    const auto& face = spline.face;
+    const double u0 = spline.u0, u1 = spline.u1, v0 = spline.v0, v1 = spline.v1;
+    gsl_Point corner0, corner1;
+    face.face->EvaluatePositionAtUV(corner0, u0, v0);
+    face.face->EvaluatePositionAtUV(corner1, u1, v1);
+    const double across = corner0.GetDistance(corner1);
+    ASSERT_GT(across, 0.0);
+    const tri_FaceFeet feet(*face.face, true);
+    gsl_Point kept;
+    face.face->EvaluatePositionAtUV(kept, 0.5 * (u0 + u1), 0.5 * (v0 + v1));
+    feet.Find({kept.X(), kept.Y(), kept.Z()});
+    struct Case {
+        const char* what;
+        double su, sv;   // share of the parameter spans from the kept foot
+        double off;      // along the normal, as a share of the face's box
+    };
+    const Case cases[] = {
+        {"beside it on the surface", 0.01, 0.005, 0.0},
+        {"beside it above the surface", -0.008, 0.01, 0.004},
+        {"beside it below the surface", 0.006, -0.012, -0.004},
+        {"three cubes away", 0.04, 0.03, 0.002},
+    };
+    for (const Case& c : cases) {
+        const double u = 0.5 * (u0 + u1) + c.su * (u1 - u0), v = 0.5 * (v0 + v1) + c.sv * (v1 - v0);
+        gsl_Point on;
+        gsl_Vector n;
+        face.face->EvaluatePositionAtUV(on, u, v);
+        ASSERT_NE(face.face->EvaluateNormalChkAtUV(n, u, v), 0) << c.what;
+        n.Normalize();
+        const double d = c.off * across;
+        const tri_FaceFeet::Point p{on.X() + d * n.GetX(), on.Y() + d * n.GetY(), on.Z() + d * n.GetZ()};
+        const tri_FaceFeet::UV found = feet.Find(p);
+        const tri_FaceFeet::UV searched = tri_FaceFeet(*face.face).Find(p);
+        EXPECT_NEAR(found[0], searched[0], 1e-7 * (u1 - u0)) << c.what;
+        EXPECT_NEAR(found[1], searched[1], 1e-7 * (v1 - v0)) << c.what;
+        EXPECT_NEAR(found[0], u, 1e-6 * (u1 - u0)) << c.what;
+        EXPECT_NEAR(found[1], v, 1e-6 * (v1 - v0)) << c.what;
     }
 }
 

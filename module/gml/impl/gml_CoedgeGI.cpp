@@ -757,3 +757,27 @@ void gml_CoedgeGI::GetCachedPointOn(gsl_Point& p) const {
     }
     p = m_CachedPoint;
 }
+
+gml_SameEdgeTest::gml_SameEdgeTest(const gml_CoedgeGI* coedge) : m_Coedge(coedge) {
+    if (!coedge || coedge->IsVirtual()) return;
+    cax_COEDGE c = coedge->CaxCoedge();
+    if (!c.coedge) return;
+    // The partner ring is a cycle: the coedge is on other's ring exactly when other is on its.
+    for (int guard = 0; c.coedge && guard < kMaxWalk; ++guard) {
+        m_Ring.push_back(c.coedge);
+        cax_COEDGE next{nullptr};
+        if (cax_Coedge_GetNextOnEdge(&c, &next) != 0 || !next.coedge || next.coedge == m_Ring.front()) break;
+        c = next;
+    }
+    m_Walked = true;
+}
+
+bool gml_SameEdgeTest::operator()(const gml_CoedgeGI* other) const {
+    if (!other || !m_Coedge) return false;
+    if (!m_Walked || other->IsVirtual()) return other->SameEdge(m_Coedge);
+    const void* kernel = other->CaxCoedge().coedge;
+    if (!kernel) return false;
+    for (const void* k : m_Ring)
+        if (k == kernel) return true;
+    return false;
+}

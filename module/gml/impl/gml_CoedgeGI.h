@@ -8,6 +8,7 @@
 // their kernel entities; an entity without an interface object gives null.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/atr/atr_String.h"
 #include "app/gsl/gsl_Point.h"
@@ -19,6 +20,7 @@ template <class T>
 class cow_List;
 class gml_CellGI;
 class gml_FaceGI;
+class gml_SameEdgeTest;
 class gml_VertexGI;
 class gsl_Interval;
 class gsl_Matrix;
@@ -29,6 +31,7 @@ class gsl_Vector;
 // Class of an edge by the material angle of a cell across it (GetEdgeType): 0 below the window,
 // 1 above it, 2 inside it or a seam, 3 samples on both sides.
 class gml_CoedgeGI : public gml_GeometricComponent {
+    friend class gml_SameEdgeTest;
 public:
     gml_CoedgeGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_CoedgeGI() override;
@@ -226,4 +229,20 @@ private:
     cls_Uid m_Uid;
 
     static bool s_PointOnCaching;
+};
+
+// SameEdge of one coedge against many: each call of SameEdge walks the partner ring again, so a
+// scan of a mesh's coedges for the one on an edge grows with their square. Between coedges that
+// are not virtual the ring is walked once here and each other coedge is a pointer comparison;
+// a virtual one on either side is asked SameEdge itself.
+class gml_SameEdgeTest {
+public:
+    explicit gml_SameEdgeTest(const gml_CoedgeGI* coedge);
+    // other->SameEdge(coedge), without its walk for non-virtual coedges.
+    bool operator()(const gml_CoedgeGI* other) const;
+
+private:
+    const gml_CoedgeGI* m_Coedge;
+    bool m_Walked = false;
+    std::vector<const void*> m_Ring;   // the kernel coedges round the edge, the coedge first
 };

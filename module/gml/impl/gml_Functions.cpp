@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
@@ -58,7 +59,12 @@ const T* FromBackPointer(cax_ENTITY entity) {
 template <class T>
 std::vector<const T*> Components(cax_ENTITY_LIST& list) {
     std::vector<const T*> items;
-    for (int i = 0; i < list.count; ++i) AddOnce(items, FromBackPointer<T>(CaxEntity(list.items[i])));
+    // A set keeps the lists of a part's thousands of faces from growing with their square.
+    std::unordered_set<const T*> seen;
+    for (int i = 0; i < list.count; ++i) {
+        const T* item = FromBackPointer<T>(CaxEntity(list.items[i]));
+        if (item && seen.insert(item).second) items.push_back(item);
+    }
     cax_ClearEntityList(&list);
     return items;
 }

@@ -33,8 +33,8 @@ bool FirstElementIn(const msh_DiscreteCoedge& dc, const unsigned* elements, unsi
     return false;
 }
 
-bool OnSameEdge(const msh_DiscreteCoedge* dc, const gml_CoedgeGI* coedge) {
-    return dc && dc->GCoedge() && dc->GCoedge()->SameEdge(coedge);
+bool OnSameEdge(const msh_DiscreteCoedge* dc, const gml_SameEdgeTest& onEdge) {
+    return dc && dc->GCoedge() && onEdge(dc->GCoedge());
 }
 
 // Switches point-on caching of coedges on for its lifetime.
@@ -131,25 +131,28 @@ msh_DiscreteCoedge* msh_DiscreteCoedgeArray::GetDiscreteCoedge(const gml_CoedgeG
 // --- lookups by edge
 
 msh_DiscreteCoedge* msh_DiscreteCoedgeArray::GetDiscreteEdge(const gml_CoedgeGI* coedge) const {
+    const gml_SameEdgeTest onEdge(coedge);
     for (unsigned i = 0; i < NumDEntities(); ++i)
-        if (OnSameEdge(GetDiscreteCoedge(i), coedge)) return GetDiscreteCoedge(i);
+        if (OnSameEdge(GetDiscreteCoedge(i), onEdge)) return GetDiscreteCoedge(i);
     return nullptr;
 }
 
 msh_DiscreteCoedge* msh_DiscreteCoedgeArray::GetDiscreteEdge(const gml_CoedgeGI* coedge, const unsigned* elements,
                                                              unsigned count) const {
     if (count == 0) return nullptr;
+    const gml_SameEdgeTest onEdge(coedge);
     for (unsigned i = 0; i < NumDEntities(); ++i) {
         msh_DiscreteCoedge* dc = GetDiscreteCoedge(i);
-        if (OnSameEdge(dc, coedge) && FirstElementIn(*dc, elements, count)) return dc;
+        if (OnSameEdge(dc, onEdge) && FirstElementIn(*dc, elements, count)) return dc;
     }
     return nullptr;
 }
 
 msh_DiscreteCoedge** msh_DiscreteCoedgeArray::GetDiscreteEdge(const gml_CoedgeGI* coedge, unsigned& count) const {
     std::vector<msh_DiscreteCoedge*> found;
+    const gml_SameEdgeTest onEdge(coedge);
     for (unsigned i = 0; i < NumDEntities(); ++i)
-        if (OnSameEdge(GetDiscreteCoedge(i), coedge)) found.push_back(GetDiscreteCoedge(i));
+        if (OnSameEdge(GetDiscreteCoedge(i), onEdge)) found.push_back(GetDiscreteCoedge(i));
     count = static_cast<unsigned>(found.size());
     if (found.empty()) return nullptr;
     auto** out = static_cast<msh_DiscreteCoedge**>(mem_Malloc(found.size() * sizeof(msh_DiscreteCoedge*)));

@@ -500,8 +500,37 @@ bool msh_DiscreteFace::UpdateBackPointer() {
 
 // --- stored record
 
+namespace {
+struct CellPoints {
+    std::vector<std::pair<const gml_CellGI*, gsl_Point>> found;   // a part has few cells
+};
+thread_local msh_DiscreteFace::CellPointsOnce* t_Scope = nullptr;
+thread_local CellPoints* t_Points = nullptr;
+
+gsl_Point CellPoint(const gml_CellGI& cell) {
+    if (!t_Points) return cell.GetArbitraryPointIn();
+    for (const auto& [c, p] : t_Points->found)
+        if (c == &cell) return p;
+    t_Points->found.emplace_back(&cell, cell.GetArbitraryPointIn());
+    return t_Points->found.back().second;
+}
+}  // namespace
+
+msh_DiscreteFace::CellPointsOnce::CellPointsOnce() : m_Outer(t_Scope) {
+    if (!t_Scope) t_Points = new CellPoints;
+    t_Scope = this;
+}
+
+msh_DiscreteFace::CellPointsOnce::~CellPointsOnce() {
+    t_Scope = m_Outer;
+    if (!t_Scope) {
+        delete t_Points;
+        t_Points = nullptr;
+    }
+}
+
 void msh_DiscreteFace::DBWrite(const cls_WriteVisitor& visitor) const {
-    if (!IsPointSet() && m_Cell) m_CellPoint = m_Cell->GetArbitraryPointIn();
+    if (!IsPointSet() && m_Cell) m_CellPoint = CellPoint(*m_Cell);
     EnsurePoint(m_Face);
     if (!visitor.StartWrite(TypeId(), m_FaceUid)) return;
     {

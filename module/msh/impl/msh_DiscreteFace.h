@@ -118,6 +118,19 @@ public:
     // The persistent id of this class's level of the record.
     const cls_Uid& RecordUid() const { return m_FaceUid; }
 
+    // While one lives, the faces written on its thread find each cell's point once: the point is
+    // found by a walk over all of the cell's faces, and once per face that grows with their square.
+    class CellPointsOnce {
+    public:
+        CellPointsOnce();
+        ~CellPointsOnce();
+        CellPointsOnce(const CellPointsOnce&) = delete;
+        CellPointsOnce& operator=(const CellPointsOnce&) = delete;
+
+    private:
+        CellPointsOnce* m_Outer;
+    };
+
 private:
     void TakeFace(const gml_FaceGI* face);
     void TakeCell(const gml_CellGI* cell);

@@ -167,6 +167,7 @@ unsigned msh_DiscreteFaceArray::NumDomainDEntities() const {
 
 void msh_DiscreteFaceArray::DBWrite(const cls_WriteVisitor& visitor) const {
     if (!visitor.StartWrite(TypeId(), m_ArrayUid)) return;
+    const msh_DiscreteFace::CellPointsOnce cellPoints;
     DBWriteBase(visitor);
 }
 

@@ -35,7 +35,7 @@ tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face, double size)
         m_Root = tri_Of(root);
         m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
     }
-    if (tri_FaceFeet::Serves(face)) m_Feet = std::make_unique<tri_FaceFeet>(face);
+    if (tri_FaceFeet::Serves(face)) m_Feet = std::make_unique<tri_FaceFeet>(face, true);
 }
 
 bool tri_FaceSurface::ProjectNear(const tri_Vec3& point, const tri_Vec3& near, tri_Vec3& foot) const {

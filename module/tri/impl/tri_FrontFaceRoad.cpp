@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -338,14 +339,20 @@ private:
     }
 };
 
+// Classifications beside a loop that, all agreeing, tell its turn: each asks the kernel about
+// the whole face, so a face of hundreds of holes asked 32 times round each spent its time here.
+constexpr int kUnanimousVotes = 6;
+
 // The loop's turn: +1 when the face lies on the left of its sides seen from the surface's
 // normal, -1 on the right, 0 when the face's classification of points beside its sides does
-// not tell.
+// not tell. Points round the loop are asked until kUnanimousVotes agree with none against;
+// once one disagrees, all are asked and the majority tells.
 int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::vector<gsl_Point>& points,
              const std::vector<int>& loop) {
     int votes = 0;
+    bool split = false;
     const std::size_t step = std::max<std::size_t>(1, loop.size() / 16);
-    for (std::size_t i = 0; i < loop.size(); i += step) {
+    for (std::size_t i = 0; i < loop.size() && (split || std::abs(votes) < kUnanimousVotes); i += step) {
         // Beside a boundary point, along the normal's turn of the loop's way there: a chord's
         // middle on a circle of three points lies too far inside it to classify points by.
         const std::size_t m = loop.size();
@@ -361,8 +368,9 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
             const gsl_Point g(q[0], q[1], q[2]);
             const int in = face.PointContainment(&g);
             // Inside on the left, or outside on the right, says left.
-            if (in == 0) votes += s > 0 ? 1 : -1;
-            if (in == 1) votes += s > 0 ? -1 : 1;
+            const int vote = in == 0 ? (s > 0 ? 1 : -1) : in == 1 ? (s > 0 ? -1 : 1) : 0;
+            split = split || (vote != 0 && votes != 0 && (vote > 0) != (votes > 0));
+            votes += vote;
         }
     }
     return votes > 0 ? 1 : votes < 0 ? -1 : 0;
