@@ -158,4 +158,70 @@ TEST(PmjSurfaceSides, TurnsEachFaceOfACellOutward) {
     }
 }
 
+// Two square pyramids on one square (nodes 0 to 3), apexes 4 above and 5 below, each with its
+// own base: the two bases lie on each other, turned against each other, and only without them
+// is the surface closed. How each base is meshed, and which bodies the faces are of, varies.
+TEST(PmjSurfaceSides, DropsOnlyTwoFacesOfOneBodyLyingOnEachOther) {
+    enum Base { kDiagonal02, kDiagonal13, kQuad, kQuadSameTurn, kNone };
+    struct Case {
+        const char* what;
+        Base upper, lower;   // the upper pyramid's base (face 5), the lower's (face 10)
+        bool oneBody;
+        bool lowerSides;     // the lower pyramid's sides are there (else only the upper pyramid)
+        std::set<int> dropped;
+    };
+    const Case cases[] = {
+        {"bases on other diagonals", kDiagonal02, kDiagonal13, true, true, {5, 10}},
+        {"bases alike", kDiagonal02, kDiagonal02, true, true, {5, 10}},
+        {"a quad on two triangles", kQuad, kDiagonal13, true, true, {5, 10}},
+        {"two quads", kQuad, kQuad, true, true, {5, 10}},
+        {"bases turned the same way", kQuad, kQuadSameTurn, true, true, {}},
+        {"the bases of two bodies", kDiagonal02, kDiagonal13, false, true, {}},
+        // The upper sides and its base share their boundary, not their nodes.
+        {"a pyramid alone", kDiagonal02, kNone, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tris = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}, triFace = {1, 2, 3, 4}, quads, quadFace;
+        if (c.lowerSides) {
+            tris.insert(tris.end(), {1, 0, 5, 2, 1, 5, 3, 2, 5, 0, 3, 5});
+            triFace.insert(triFace.end(), {6, 7, 8, 9});
+        }
+        // Turned down for the upper pyramid, up for the lower.
+        auto base = [&](Base b, bool down, int face) {
+            std::vector<int> t;
+            if (b == kDiagonal02) t = {0, 2, 1, 0, 3, 2};
+            if (b == kDiagonal13) t = {0, 3, 1, 1, 3, 2};
+            if (b == kQuad || b == kQuadSameTurn) {
+                std::vector<int> q = {0, 3, 2, 1};
+                if (down == (b == kQuadSameTurn)) q = {0, 1, 2, 3};
+                quads.insert(quads.end(), q.begin(), q.end());
+                quadFace.push_back(face);
+                return;
+            }
+            if (!down)
+                for (std::size_t k = 0; k < t.size(); k += 3) std::swap(t[k + 1], t[k + 2]);
+            tris.insert(tris.end(), t.begin(), t.end());
+            triFace.insert(triFace.end(), t.size() / 3, face);
+        };
+        base(c.upper, true, 5);
+        if (c.lower != kNone) base(c.lower, false, 10);
+        const std::size_t before = triFace.size() + quadFace.size();
+        const std::set<int> dropped = DropTwinFaces(tris, triFace, quads, quadFace, [&](int a, int b) {
+            return c.oneBody || (a <= 5) == (b <= 5);
+        });
+        EXPECT_EQ(dropped, c.dropped);
+        std::size_t left = 0;
+        for (int f : triFace) left += dropped.count(f) ? 0 : 1;
+        for (int f : quadFace) left += dropped.count(f) ? 0 : 1;
+        EXPECT_EQ(left, triFace.size() + quadFace.size());
+        if (dropped.empty()) {
+            EXPECT_EQ(triFace.size() + quadFace.size(), before);
+        } else {
+            EXPECT_TRUE(quads.empty());
+            EXPECT_TRUE(CheckSurfaceSides(tris, triFace).Closed());
+        }
+    }
+}
+
 }  // namespace CAE_TEST_FILE

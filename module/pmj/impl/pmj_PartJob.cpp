@@ -337,8 +337,43 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     return facts;
 }
 
+namespace {
+
+// Two faces of one solid lying on each other leave the surface (DropTwinFaces), with the nodes
+// inside them: no element stands on those, and the tetrahedra must not take them as points.
+void DropFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
+    const std::map<int, std::set<int>> cells = CellsOfFaces(model);
+    auto together = [&](int a, int b) {
+        const auto x = cells.find(a), y = cells.find(b);
+        return x != cells.end() && y != cells.end() && x->second == y->second;
+    };
+    const std::set<int> dropped =
+        DropTwinFaces(surface.triangles, surface.faceOfTriangle, surface.quads, surface.faceOfQuad, together);
+    if (!dropped.empty()) {
+        std::string list;
+        for (int f : dropped) list += (list.empty() ? "" : ", ") + std::to_string(f);
+        surface.method += "; faces " + list + " lie on each other, their solid on both sides: left out";
+        std::vector<int> renumber(static_cast<std::size_t>(surface.Nodes()), -1);
+        for (int n : surface.triangles) renumber[static_cast<std::size_t>(n)] = 0;
+        for (int n : surface.quads) renumber[static_cast<std::size_t>(n)] = 0;
+        std::vector<float> xyz;
+        for (std::size_t n = 0; n < renumber.size(); ++n) {
+            if (renumber[n] < 0) continue;
+            renumber[n] = static_cast<int>(xyz.size() / 3);
+            xyz.insert(xyz.end(), surface.xyz.begin() + static_cast<std::ptrdiff_t>(3 * n),
+                       surface.xyz.begin() + static_cast<std::ptrdiff_t>(3 * n + 3));
+        }
+        for (int& n : surface.triangles) n = renumber[static_cast<std::size_t>(n)];
+        for (int& n : surface.quads) n = renumber[static_cast<std::size_t>(n)];
+        surface.xyz = std::move(xyz);
+    }
+}
+
+}  // namespace
+
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
+    DropFacesOnEachOther(*m->model, surface);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
     // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
     if (SolidCellCount(*m->model) > 1) {
@@ -363,6 +398,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             for (int f : pockets) mesher.SetFaceShape(f, 1);
             mesher.Reseeded(pockets);
             surface = mesher.Mesh(*m->model, elementSize);
+            DropFacesOnEachOther(*m->model, surface);
             sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
         }
     }

@@ -48,6 +48,64 @@ SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vec
     return out;
 }
 
+std::set<int> DropTwinFaces(std::vector<int>& triangles, std::vector<int>& faceOfTriangle, std::vector<int>& quads,
+                            std::vector<int>& faceOfQuad, const std::function<bool(int, int)>& together) {
+    // Each face's nodes, and its boundary: the sides its own elements run once, each with the
+    // way it runs them.
+    struct Face {
+        std::set<int> nodes;
+        std::map<std::pair<int, int>, int> runs;  // side -> +1 low to high, -1 back, 0 both
+    };
+    std::map<int, Face> faces;
+    auto gather = [&](const std::vector<int>& elements, const std::vector<int>& faceOf, std::size_t n) {
+        for (std::size_t e = 0; e < faceOf.size() && n * e + n <= elements.size(); ++e) {
+            Face& face = faces[faceOf[e]];
+            for (std::size_t k = 0; k < n; ++k) {
+                const int a = elements[n * e + k], b = elements[n * e + (k + 1) % n];
+                face.nodes.insert(a);
+                const auto [at, fresh] = face.runs.emplace(std::make_pair(std::min(a, b), std::max(a, b)), a < b ? 1 : -1);
+                if (!fresh) at->second = 0;
+            }
+        }
+    };
+    gather(triangles, faceOfTriangle, 3);
+    gather(quads, faceOfQuad, 4);
+    // The boundary of each, by side; a face whose elements run a side more than twice is left.
+    std::map<std::set<int>, std::vector<std::pair<int, std::map<std::pair<int, int>, int>>>> byNodes;
+    for (auto& [f, face] : faces) {
+        std::map<std::pair<int, int>, int> boundary;
+        for (const auto& [side, run] : face.runs)
+            if (run != 0) boundary.emplace(side, run);
+        byNodes[face.nodes].push_back({f, std::move(boundary)});
+    }
+    std::set<int> dropped;
+    for (const auto& [nodes, list] : byNodes)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size() && !dropped.count(list[i].first); ++j) {
+                const auto &[fa, ba] = list[i];
+                const auto &[fb, bb] = list[j];
+                if (dropped.count(fb) || ba.empty() || ba.size() != bb.size() || !together(fa, fb)) continue;
+                bool opposed = true;
+                for (auto x = ba.begin(), y = bb.begin(); opposed && x != ba.end(); ++x, ++y)
+                    opposed = x->first == y->first && x->second == -y->second;
+                if (opposed) dropped.insert({fa, fb});
+            }
+    if (dropped.empty()) return dropped;
+    auto keep = [&](std::vector<int>& elements, std::vector<int>& faceOf, std::size_t n) {
+        std::size_t kept = 0;
+        for (std::size_t e = 0; e < faceOf.size(); ++e) {
+            if (dropped.count(faceOf[e])) continue;
+            for (std::size_t k = 0; k < n; ++k) elements[n * kept + k] = elements[n * e + k];
+            faceOf[kept++] = faceOf[e];
+        }
+        elements.resize(n * kept);
+        faceOf.resize(kept);
+    };
+    keep(triangles, faceOfTriangle, 3);
+    keep(quads, faceOfQuad, 4);
+    return dropped;
+}
+
 double TetrahedronVolume(const float* a, const float* b, const float* c) {
     return (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
             double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +

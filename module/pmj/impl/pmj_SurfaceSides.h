@@ -7,6 +7,7 @@
 // surface (they pair the four round the edge), not an open one. Of one cell of several, the faces
 // are turned here so that the triangles face out of it.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,6 +20,18 @@ struct SurfaceSides {
 
 // triangles: 3 node indices a triangle; faceOf: the face of each.
 SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vector<int>& faceOf);
+
+// Where a solid touches itself across an area (two of its faces lie on each other, its material
+// on both sides), the two faces meet the same seeds on the same surface: their meshes stand on
+// the same nodes and run the same boundary the opposite ways, though the diagonals inside may
+// differ. Together they enclose nothing and bound no volume the tetrahedra could fill, so both
+// faces' elements go; every side of their boundary loses one element running it each way, so a
+// surface closed but for them is closed without them. Faces of other nodes (a dome and the disc
+// under it share their boundary only) stay, and only two faces of one body go (together(face,
+// face)). Elements: 3 or 4 node indices each, with the face of each; returns the faces whose
+// elements went.
+std::set<int> DropTwinFaces(std::vector<int>& triangles, std::vector<int>& faceOfTriangle, std::vector<int>& quads,
+                            std::vector<int>& faceOfQuad, const std::function<bool(int, int)>& together);
 
 // The signed volume of the tetrahedron of the triangle a b c (three coordinates each) and the
 // origin: summed over a closed triangle surface, its volume (positive when turned outward).
