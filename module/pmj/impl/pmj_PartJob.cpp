@@ -47,6 +47,7 @@
 #include "vtp/impl/vtp_Face.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
+#include "tet/impl/tet_CrossingCheck.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_MeshImprover.h"
 #include "tet/impl/tet_SimulogMesher.h"
@@ -469,6 +470,13 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     if (!mesher) {
         std::string faces;
         for (int f : failedFaces) faces += (faces.empty() ? "" : ", ") + std::to_string(f);
+        // Bridges that name no triangle refused the surface as a whole: the kits' own check
+        // says what is wrong with it, and where.
+        if (faces.empty()) {
+            const tet_CrossingCheck check = tet_CheckCrossings(std::vector<double>(surface.xyz.begin(), surface.xyz.end()), triangles);
+            const std::string fault = check.outcome == tet_CrossingCheck::kNotChecked ? SurfaceFault(check, triangles, faceOf) : "";
+            if (!fault.empty()) throw JobError("tetrahedral meshing of cell 1 failed (" + failed + "): " + fault);
+        }
         throw JobError("tetrahedral meshing of cell 1 failed (" + failed + ")" +
                        (faces.empty() ? std::string()
                                       : std::string("; the surface fails at face") + (failedFaces.size() > 1 ? "s " : " ") +
