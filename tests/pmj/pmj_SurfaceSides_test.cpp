@@ -224,4 +224,42 @@ TEST(PmjSurfaceSides, DropsOnlyTwoFacesOfOneBodyLyingOnEachOther) {
     }
 }
 
+// Faces whose meshes stand the wrong side out among neighbours that agree: a tetrahedron (and a
+// cavity's tetrahedron inside a larger one, turned in as a cavity's wall is) with some of its
+// faces turned over.
+TEST(PmjSurfaceSides, FindsTheFacesTurnedAgainstTheirNeighbours) {
+    const std::vector<float> xyz = {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 3,
+                                    0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        const char* what;
+        bool cavity;            // the small tetrahedron (faces 5 to 8) inside, turned in
+        std::set<int> turned;   // the faces turned over before the check
+        bool open;              // a triangle of face 3 taken out
+        std::set<int> against;
+    };
+    const Case cases[] = {
+        {"as made", false, {}, false, {}},
+        {"one face turned", false, {2}, false, {2}},
+        {"all turned in", false, {1, 2, 3, 4}, false, {1, 2, 3, 4}},
+        {"three of four turned", false, {1, 2, 3}, false, {1, 2, 3}},
+        {"a cavity turned in", true, {}, false, {}},
+        {"a face of the outside turned, a cavity in", true, {1}, false, {1}},
+        {"a face of the cavity turned", true, {6}, false, {6}},
+        {"open", false, {2}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tris, faceOf;
+        Tetrahedron(tris, faceOf, 0, 1, 2, 3, 1);
+        if (c.cavity) Tetrahedron(tris, faceOf, 4, 6, 5, 7, 5);
+        for (std::size_t t = 0; t < faceOf.size(); ++t)
+            if (c.turned.count(faceOf[t])) std::swap(tris[3 * t + 1], tris[3 * t + 2]);
+        if (c.open) {
+            tris.erase(tris.begin() + 6, tris.begin() + 9);
+            faceOf.erase(faceOf.begin() + 2);
+        }
+        EXPECT_EQ(FacesTurnedAgainstTheirNeighbours(tris, faceOf, xyz), c.against);
+    }
+}
+
 }  // namespace CAE_TEST_FILE

@@ -411,6 +411,19 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     if (!sides.openFaces.empty())
         throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
+    // Each face's elements take the turn of its facets; where those stand the wrong side out,
+    // the face runs its sides the same way as its neighbours, and the bridges refuse the
+    // surface. The shell's faces agree across their edges: such a face is turned over.
+    const std::set<int> against =
+        FacesTurnedAgainstTheirNeighbours(surface.BoundaryTriangles(&faceOf), faceOf, surface.xyz);
+    if (!against.empty()) {
+        for (std::size_t t = 0; t < surface.faceOfTriangle.size(); ++t)
+            if (against.count(surface.faceOfTriangle[t])) std::swap(surface.triangles[3 * t + 1], surface.triangles[3 * t + 2]);
+        for (std::size_t q = 0; q < surface.faceOfQuad.size(); ++q)
+            if (against.count(surface.faceOfQuad[q])) std::swap(surface.quads[4 * q + 1], surface.quads[4 * q + 3]);
+        surface.method += "; " + names(against) + " turned over to agree with " +
+                          (against.size() > 1 ? "their" : "its") + " neighbours";
+    }
     return surface;
 }
 

@@ -2,6 +2,7 @@
 #include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <utility>
@@ -144,7 +145,7 @@ FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<
         across[fb].push_back({fa, same});
     }
     std::map<int, int>& turn = out.turn;
-    std::map<int, int> piece;  // face -> the face the walk that turned it started from
+    std::map<int, int>& piece = out.piece;
     for (int start : std::set<int>(faceOf.begin(), faceOf.end())) {
         if (turn.count(start)) continue;
         turn[start] = 1;
@@ -192,4 +193,34 @@ FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<
         }
     }
     return out;
+}
+
+std::set<int> FacesTurnedAgainstTheirNeighbours(const std::vector<int>& triangles, const std::vector<int>& faceOf,
+                                                const std::vector<float>& xyz) {
+    const FaceTurns turns = TurnFacesOutward(triangles, faceOf, xyz);
+    if (!turns.open.empty() || !turns.bad.empty()) return {};
+    // Each piece's faces as they stand and as they would be turned over: the enclosed volume
+    // of one piece alone says which way is out; of several (a cavity's wall, turned in, among
+    // them) each piece keeps the way most of its area runs.
+    std::map<int, double> volume, area;  // by face, as its triangles run
+    for (std::size_t t = 0; t < faceOf.size() && 3 * t + 2 < triangles.size(); ++t) {
+        const float* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &xyz[3 * static_cast<std::size_t>(triangles[3 * t + k])];
+        volume[faceOf[t]] += TetrahedronVolume(v[0], v[1], v[2]);
+        double u[3], w[3];
+        for (int k = 0; k < 3; ++k) u[k] = double(v[1][k]) - v[0][k], w[k] = double(v[2][k]) - v[0][k];
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        area[faceOf[t]] += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+    std::set<int> pieces;
+    for (const auto& [f, p] : turns.piece) pieces.insert(p);
+    std::map<int, double> lean;  // piece -> positive when its faces are right as turned
+    for (const auto& [f, t] : turns.turn) {
+        const int p = turns.piece.at(f);
+        lean[p] += pieces.size() == 1 ? t * volume[f] : t * area[f];
+    }
+    std::set<int> against;
+    for (const auto& [f, t] : turns.turn)
+        if ((lean[turns.piece.at(f)] < 0 ? -t : t) < 0) against.insert(f);
+    return against;
 }

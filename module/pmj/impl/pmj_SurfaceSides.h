@@ -42,6 +42,7 @@ struct FaceTurns {
     std::set<int> open;        // faces with a side neither joined nor pinched: nothing is turned
     std::set<int> bad;         // faces that cannot be turned to agree with their neighbours
     std::map<int, int> turn;   // face -> +1 kept, -1 flipped
+    std::map<int, int> piece;  // face -> the first face of the piece of faces joined to it
 };
 
 // Faces are turned as a whole: across a side two faces share, one runs it against the other. A
@@ -52,3 +53,11 @@ struct FaceTurns {
 // surface as a whole to be turned outward by its volume. xyz: 3 coordinates per node.
 FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<int>& faceOf,
                            const std::vector<float>& xyz);
+
+// The faces of a closed surface whose elements run against their neighbours' (a face whose
+// facets gave its mesh the wrong side out): turned over, they and their neighbours agree, and
+// the surface encloses a positive volume (of one piece), or each piece keeps the way most of
+// its area runs (of several, a cavity turned in among them). Empty when the surface is open or
+// no turning makes its faces agree.
+std::set<int> FacesTurnedAgainstTheirNeighbours(const std::vector<int>& triangles, const std::vector<int>& faceOf,
+                                                const std::vector<float>& xyz);
