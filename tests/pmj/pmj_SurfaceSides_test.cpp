@@ -48,12 +48,21 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
         cases.push_back(c);
     }
     {
-        // The same pinch, but two of the four triangles on the line of one face: a face's mesh
-        // folded onto itself, not two corners of the solid.
+        // The same pinch, but two of the four triangles on the line of one face, both running it
+        // the same way: a face's mesh folded onto itself, not two corners of the solid.
         Case c{"the pinch's triangles of too few faces: open", {}, {}, {1, 5, 6}, {}};
         Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
         Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
         c.faceOf[1] = 5;  // the triangle 0 1 3 joins face 5
+        cases.push_back(c);
+    }
+    {
+        // Two of the four of one face, one running the line each way: the line runs through the
+        // face (two curved faces touching along a line of each).
+        Case c{"the line through a face: pinched", {}, {}, {}, {2, 5, 6}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
+        c.faceOf[0] = 5;  // the triangle 0 2 1 joins face 5
         cases.push_back(c);
     }
     {

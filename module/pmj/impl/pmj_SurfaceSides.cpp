@@ -22,9 +22,18 @@ std::map<std::pair<int, int>, TrianglesOnSide> TrianglesBySide(const std::vector
 }
 
 // Whether a side that is not of two triangles may be one the surface touches itself along: an
-// even count of four or more, of as many faces (given the faces of its triangles).
-bool MayBePinched(const TrianglesOnSide& uses, const std::set<int>& faces) {
-    return uses.size() >= 4 && uses.size() % 2 == 0 && faces.size() == uses.size();
+// even count of four or more, of two faces or more. A face may hold two of them, one running it
+// each way: there the line the part touches itself along runs through the face (two curved
+// faces touching along a line of each), not along an edge. Two of one face running it the same
+// way are a face folded onto itself.
+bool MayBePinched(const TrianglesOnSide& uses, const std::vector<int>& faceOf) {
+    if (uses.size() < 4 || uses.size() % 2 != 0) return false;
+    std::map<int, int> runs;  // face -> its triangles running the side low to high, less the others
+    for (const auto& u : uses) runs[faceOf[static_cast<std::size_t>(u.first)]] += u.second ? 1 : -1;
+    if (runs.size() < 2) return false;
+    for (const auto& [face, run] : runs)
+        if (run < -1 || run > 1) return false;
+    return true;
 }
 
 std::set<int> FacesOfTriangles(const TrianglesOnSide& uses, const std::vector<int>& faceOf) {
@@ -43,7 +52,7 @@ SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vec
         const std::set<int> faces = FacesOfTriangles(uses, faceOf);
         std::size_t along = 0;
         for (const auto& u : uses) along += u.second ? 1 : 0;
-        const bool pinched = MayBePinched(uses, faces) && 2 * along == uses.size();
+        const bool pinched = MayBePinched(uses, faceOf) && 2 * along == uses.size();
         (pinched ? out.pinchedFaces : out.openFaces).insert(faces.begin(), faces.end());
     }
     return out;
@@ -117,13 +126,13 @@ FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<
                            const std::vector<float>& xyz) {
     FaceTurns out;
     const std::map<std::pair<int, int>, TrianglesOnSide> sides = TrianglesBySide(triangles, faceOf);
-    // A side of two triangles joins them; one of four or more, each of its own face, is where
-    // the cell touches itself along a line; any other is open.
+    // A side of two triangles joins them; one of four or more of two faces or more (MayBePinched)
+    // is where the cell touches itself along a line; any other is open.
     std::vector<const TrianglesOnSide*> pinched;
     for (const auto& [side, uses] : sides) {
         if (uses.size() == 2) continue;
         const std::set<int> faces = FacesOfTriangles(uses, faceOf);
-        if (MayBePinched(uses, faces)) pinched.push_back(&uses);
+        if (MayBePinched(uses, faceOf)) pinched.push_back(&uses);
         else out.open.insert(faces.begin(), faces.end());
     }
     if (!out.open.empty()) return out;

@@ -2,8 +2,9 @@
 // Whether a triangle surface is closed: every element side shared by exactly two triangles. Of
 // the sides that are not, some are no fault of the faces' meshes: where the part touches itself
 // along a line (four of its faces meet along one edge, two corners of its solid against each
-// other), the side there is shared by four triangles of four faces, two running along it each
-// way, and the surface closes round each corner on its own. The tetrahedral bridges take such a
+// other, or two curved faces touching along a line through both), the side there is shared by
+// four triangles, two running along it each way, and the surface closes round each corner on
+// its own. The tetrahedral bridges take such a
 // surface (they pair the four round the edge), not an open one. Of one cell of several, the faces
 // are turned here so that the triangles face out of it.
 
