@@ -9,6 +9,7 @@
 #include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
+#include "pmj/impl/pmj_NodeWeld.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SurfacePicture.h"
@@ -354,27 +355,33 @@ void DropFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
         std::string list;
         for (int f : dropped) list += (list.empty() ? "" : ", ") + std::to_string(f);
         surface.method += "; faces " + list + " lie on each other, their solid on both sides: left out";
-        std::vector<int> renumber(static_cast<std::size_t>(surface.Nodes()), -1);
-        for (int n : surface.triangles) renumber[static_cast<std::size_t>(n)] = 0;
-        for (int n : surface.quads) renumber[static_cast<std::size_t>(n)] = 0;
-        std::vector<float> xyz;
-        for (std::size_t n = 0; n < renumber.size(); ++n) {
-            if (renumber[n] < 0) continue;
-            renumber[n] = static_cast<int>(xyz.size() / 3);
-            xyz.insert(xyz.end(), surface.xyz.begin() + static_cast<std::ptrdiff_t>(3 * n),
-                       surface.xyz.begin() + static_cast<std::ptrdiff_t>(3 * n + 3));
-        }
-        for (int& n : surface.triangles) n = renumber[static_cast<std::size_t>(n)];
-        for (int& n : surface.quads) n = renumber[static_cast<std::size_t>(n)];
-        surface.xyz = std::move(xyz);
+        KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);
     }
+}
+
+// Where the faces' meshes meet: nodes a millionth of the part's size apart are one (a rounding of
+// the model's vertices, far below any element), then faces lying on each other go.
+void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface) {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (std::size_t n = 0; 3 * n + 2 < surface.xyz.size(); ++n)
+        for (int k = 0; k < 3; ++k) {
+            const float x = surface.xyz[3 * n + k];
+            lo[k] = n == 0 ? x : std::min(lo[k], x);
+            hi[k] = n == 0 ? x : std::max(hi[k], x);
+        }
+    const double size = std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                  double(hi[2] - lo[2]) * (hi[2] - lo[2]));
+    if (WeldNearNodes(surface.xyz, 1e-6 * size, surface.triangles, surface.faceOfTriangle, surface.quads,
+                      surface.faceOfQuad) > 0)
+        KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);
+    DropFacesOnEachOther(model, surface);
 }
 
 }  // namespace
 
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
-    DropFacesOnEachOther(*m->model, surface);
+    JoinFaceMeshes(*m->model, surface);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
     // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
     if (SolidCellCount(*m->model) > 1) {
@@ -399,7 +406,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             for (int f : pockets) mesher.SetFaceShape(f, 1);
             mesher.Reseeded(pockets);
             surface = mesher.Mesh(*m->model, elementSize);
-            DropFacesOnEachOther(*m->model, surface);
+            JoinFaceMeshes(*m->model, surface);
             sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
         }
     }
