@@ -66,6 +66,14 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
         cases.push_back(c);
     }
     {
+        // Two tetrahedra glued on a whole triangle, each keeping it: on each of its sides two of
+        // the four triangles stand on the same three nodes, a pocket of no volume, not a pinch.
+        Case c{"two triangles on the same nodes: open", {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 2, 5, 5);
+        cases.push_back(c);
+    }
+    {
         // One triangle on the line turned over: three of the four run it one way.
         Case c{"four triangles on a side not paired by their turns: open", {}, {}, {1, 2, 5, 6}, {}};
         Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);

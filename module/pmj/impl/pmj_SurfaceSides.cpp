@@ -25,9 +25,18 @@ std::map<std::pair<int, int>, TrianglesOnSide> TrianglesBySide(const std::vector
 // even count of four or more, of two faces or more. A face may hold two of them, one running it
 // each way: there the line the part touches itself along runs through the face (two curved
 // faces touching along a line of each), not along an edge. Two of one face running it the same
-// way are a face folded onto itself.
-bool MayBePinched(const TrianglesOnSide& uses, const std::vector<int>& faceOf) {
+// way are a face folded onto itself; two on the same three nodes close a pocket of no volume
+// between them (a quad face's triangle across a corner lying on its neighbour's).
+bool MayBePinched(const std::pair<int, int>& side, const TrianglesOnSide& uses, const std::vector<int>& faceOf,
+                  const std::vector<int>& triangles) {
     if (uses.size() < 4 || uses.size() % 2 != 0) return false;
+    std::set<int> apexes;  // each triangle's corner off the side
+    for (const auto& u : uses)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int n = triangles[3 * static_cast<std::size_t>(u.first) + k];
+            if (n != side.first && n != side.second) apexes.insert(n);
+        }
+    if (apexes.size() != uses.size()) return false;
     std::map<int, int> runs;  // face -> its triangles running the side low to high, less the others
     for (const auto& u : uses) runs[faceOf[static_cast<std::size_t>(u.first)]] += u.second ? 1 : -1;
     if (runs.size() < 2) return false;
@@ -52,7 +61,7 @@ SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vec
         const std::set<int> faces = FacesOfTriangles(uses, faceOf);
         std::size_t along = 0;
         for (const auto& u : uses) along += u.second ? 1 : 0;
-        const bool pinched = MayBePinched(uses, faceOf) && 2 * along == uses.size();
+        const bool pinched = MayBePinched(side, uses, faceOf, triangles) && 2 * along == uses.size();
         (pinched ? out.pinchedFaces : out.openFaces).insert(faces.begin(), faces.end());
     }
     return out;
@@ -132,7 +141,7 @@ FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<
     for (const auto& [side, uses] : sides) {
         if (uses.size() == 2) continue;
         const std::set<int> faces = FacesOfTriangles(uses, faceOf);
-        if (MayBePinched(uses, faceOf)) pinched.push_back(&uses);
+        if (MayBePinched(side, uses, faceOf, triangles)) pinched.push_back(&uses);
         else out.open.insert(faces.begin(), faces.end());
     }
     if (!out.open.empty()) return out;
