@@ -26,6 +26,9 @@
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -467,7 +470,20 @@ bool CheckNodes(const Surface& s, Scratch& scratch, SurfaceData& d, Fault& f) {
         }
         return false;
     };
-    // Every node one fan of triangles, or two on an edge where the solid touches itself.
+    auto fault = [&](int v) {
+        if (f.code == kFaultNone) {
+            f.code = kFaultNodeFans;
+            const int* tv = T(s, first[v]);
+            int k = tv[0] == v ? 0 : tv[1] == v ? 1 : 2;
+            f.report[0] = v;
+            f.report[1] = v;
+            f.report[2] = tv[(k + 1) % 3];
+        }
+        f.AddNode(v);
+    };
+    // Every node one fan of triangles, or two on an edge where the solid touches itself; the
+    // nodes whose first fans close short of their triangles, with their triangles.
+    std::map<int, std::vector<int>> shortFans;
     for (int v = 0; v < nn; ++v) {
         if (first[v] < 0) continue;
         bool closed = false;
@@ -479,16 +495,36 @@ bool CheckNodes(const Surface& s, Scratch& scratch, SurfaceData& d, Fault& f) {
                 break;
             }
         }
-        if (steps != degree[v] || !closed) {
-            if (f.code == kFaultNone) {
-                f.code = kFaultNodeFans;
-                const int* tv = T(s, first[v]);
-                int k = tv[0] == v ? 0 : tv[1] == v ? 1 : 2;
-                f.report[0] = v;
-                f.report[1] = v;
-                f.report[2] = tv[(k + 1) % 3];
+        if (closed && steps < degree[v]) {
+            shortFans.emplace(v, std::vector<int>());
+            continue;
+        }
+        if (steps != degree[v] || !closed) fault(v);
+    }
+    // Where the solid touches itself at a point (corners of its material meeting at a vertex),
+    // the node's triangles make several fans, each closing round on its own, as the corners meet
+    // round an edge where the solid touches itself along a line. Any other node is a fault.
+    if (!shortFans.empty()) {
+        for (int t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const auto at = shortFans.find(T(s, t)[k]);
+                if (at != shortFans.end()) at->second.push_back(t);
             }
-            f.AddNode(v);
+        for (const auto& [v, tris] : shortFans) {
+            std::set<int> seen;
+            bool fans = true;
+            for (int start : tris) {
+                if (seen.count(start)) continue;
+                int t = start, steps = 0;
+                do {
+                    seen.insert(t);
+                    const int* tv = T(s, t);
+                    t = d.nb[3 * t + (tv[0] == v ? 0 : tv[1] == v ? 1 : 2)];
+                    ++steps;
+                } while (t >= 0 && t != start && steps <= degree[v]);
+                fans = fans && t == start;
+            }
+            if (!fans || static_cast<int>(seen.size()) != degree[v]) fault(v);
         }
     }
     if (f.code != kFaultNone) return false;

@@ -48,12 +48,29 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
         cases.push_back(c);
     }
     {
-        // The same pinch, but two of the four triangles on the line of one face: a face's mesh
-        // folded onto itself, not two corners of the solid.
+        // The same pinch, but two of the four triangles on the line of one face, both running it
+        // the same way: a face's mesh folded onto itself, not two corners of the solid.
         Case c{"the pinch's triangles of too few faces: open", {}, {}, {1, 5, 6}, {}};
         Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
         Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
         c.faceOf[1] = 5;  // the triangle 0 1 3 joins face 5
+        cases.push_back(c);
+    }
+    {
+        // Two of the four of one face, one running the line each way: the line runs through the
+        // face (two curved faces touching along a line of each).
+        Case c{"the line through a face: pinched", {}, {}, {}, {2, 5, 6}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
+        c.faceOf[0] = 5;  // the triangle 0 2 1 joins face 5
+        cases.push_back(c);
+    }
+    {
+        // Two tetrahedra glued on a whole triangle, each keeping it: on each of its sides two of
+        // the four triangles stand on the same three nodes, a pocket of no volume, not a pinch.
+        Case c{"two triangles on the same nodes: open", {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 2, 5, 5);
         cases.push_back(c);
     }
     {
@@ -155,6 +172,110 @@ TEST(PmjSurfaceSides, TurnsEachFaceOfACellOutward) {
             volume += s * TetrahedronVolume(&xyz[3 * v[0]], &xyz[3 * v[1]], &xyz[3 * v[2]]);
         }
         EXPECT_NEAR(volume, static_cast<double>(c.faceOf.size() / 4) / 6.0, 1e-9);
+    }
+}
+
+// Two square pyramids on one square (nodes 0 to 3), apexes 4 above and 5 below, each with its
+// own base: the two bases lie on each other, turned against each other, and only without them
+// is the surface closed. How each base is meshed, and which bodies the faces are of, varies.
+TEST(PmjSurfaceSides, DropsOnlyTwoFacesOfOneBodyLyingOnEachOther) {
+    enum Base { kDiagonal02, kDiagonal13, kQuad, kQuadSameTurn, kNone };
+    struct Case {
+        const char* what;
+        Base upper, lower;   // the upper pyramid's base (face 5), the lower's (face 10)
+        bool oneBody;
+        bool lowerSides;     // the lower pyramid's sides are there (else only the upper pyramid)
+        std::set<int> dropped;
+    };
+    const Case cases[] = {
+        {"bases on other diagonals", kDiagonal02, kDiagonal13, true, true, {5, 10}},
+        {"bases alike", kDiagonal02, kDiagonal02, true, true, {5, 10}},
+        {"a quad on two triangles", kQuad, kDiagonal13, true, true, {5, 10}},
+        {"two quads", kQuad, kQuad, true, true, {5, 10}},
+        {"bases turned the same way", kQuad, kQuadSameTurn, true, true, {}},
+        {"the bases of two bodies", kDiagonal02, kDiagonal13, false, true, {}},
+        // The upper sides and its base share their boundary, not their nodes.
+        {"a pyramid alone", kDiagonal02, kNone, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tris = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}, triFace = {1, 2, 3, 4}, quads, quadFace;
+        if (c.lowerSides) {
+            tris.insert(tris.end(), {1, 0, 5, 2, 1, 5, 3, 2, 5, 0, 3, 5});
+            triFace.insert(triFace.end(), {6, 7, 8, 9});
+        }
+        // Turned down for the upper pyramid, up for the lower.
+        auto base = [&](Base b, bool down, int face) {
+            std::vector<int> t;
+            if (b == kDiagonal02) t = {0, 2, 1, 0, 3, 2};
+            if (b == kDiagonal13) t = {0, 3, 1, 1, 3, 2};
+            if (b == kQuad || b == kQuadSameTurn) {
+                std::vector<int> q = {0, 3, 2, 1};
+                if (down == (b == kQuadSameTurn)) q = {0, 1, 2, 3};
+                quads.insert(quads.end(), q.begin(), q.end());
+                quadFace.push_back(face);
+                return;
+            }
+            if (!down)
+                for (std::size_t k = 0; k < t.size(); k += 3) std::swap(t[k + 1], t[k + 2]);
+            tris.insert(tris.end(), t.begin(), t.end());
+            triFace.insert(triFace.end(), t.size() / 3, face);
+        };
+        base(c.upper, true, 5);
+        if (c.lower != kNone) base(c.lower, false, 10);
+        const std::size_t before = triFace.size() + quadFace.size();
+        const std::set<int> dropped = DropTwinFaces(tris, triFace, quads, quadFace, [&](int a, int b) {
+            return c.oneBody || (a <= 5) == (b <= 5);
+        });
+        EXPECT_EQ(dropped, c.dropped);
+        std::size_t left = 0;
+        for (int f : triFace) left += dropped.count(f) ? 0 : 1;
+        for (int f : quadFace) left += dropped.count(f) ? 0 : 1;
+        EXPECT_EQ(left, triFace.size() + quadFace.size());
+        if (dropped.empty()) {
+            EXPECT_EQ(triFace.size() + quadFace.size(), before);
+        } else {
+            EXPECT_TRUE(quads.empty());
+            EXPECT_TRUE(CheckSurfaceSides(tris, triFace).Closed());
+        }
+    }
+}
+
+// Faces whose meshes stand the wrong side out among neighbours that agree: a tetrahedron (and a
+// cavity's tetrahedron inside a larger one, turned in as a cavity's wall is) with some of its
+// faces turned over.
+TEST(PmjSurfaceSides, FindsTheFacesTurnedAgainstTheirNeighbours) {
+    const std::vector<float> xyz = {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 3,
+                                    0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        const char* what;
+        bool cavity;            // the small tetrahedron (faces 5 to 8) inside, turned in
+        std::set<int> turned;   // the faces turned over before the check
+        bool open;              // a triangle of face 3 taken out
+        std::set<int> against;
+    };
+    const Case cases[] = {
+        {"as made", false, {}, false, {}},
+        {"one face turned", false, {2}, false, {2}},
+        {"all turned in", false, {1, 2, 3, 4}, false, {1, 2, 3, 4}},
+        {"three of four turned", false, {1, 2, 3}, false, {1, 2, 3}},
+        {"a cavity turned in", true, {}, false, {}},
+        {"a face of the outside turned, a cavity in", true, {1}, false, {1}},
+        {"a face of the cavity turned", true, {6}, false, {6}},
+        {"open", false, {2}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tris, faceOf;
+        Tetrahedron(tris, faceOf, 0, 1, 2, 3, 1);
+        if (c.cavity) Tetrahedron(tris, faceOf, 4, 6, 5, 7, 5);
+        for (std::size_t t = 0; t < faceOf.size(); ++t)
+            if (c.turned.count(faceOf[t])) std::swap(tris[3 * t + 1], tris[3 * t + 2]);
+        if (c.open) {
+            tris.erase(tris.begin() + 6, tris.begin() + 9);
+            faceOf.erase(faceOf.begin() + 2);
+        }
+        EXPECT_EQ(FacesTurnedAgainstTheirNeighbours(tris, faceOf, xyz), c.against);
     }
 }
 

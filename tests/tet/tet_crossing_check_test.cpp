@@ -45,6 +45,7 @@ TEST(CrossingCheck, CleanSurfacesPassAndCrossingOnesNameTheirTriangles) {
         {"cube", Cube(3), tet_CrossingCheck::kClean},
         {"cube with a cavity", CubeWithCavity(2, 1), tet_CrossingCheck::kClean},
         {"two cubes apart", Join(Cube(1), Cube(1, 1.0, 3.0)), tet_CrossingCheck::kClean},
+        {"two cubes touching at a corner", CubesAtCorner(2), tet_CrossingCheck::kClean},
         {"corner pushed through the far side", PushedCube(), tet_CrossingCheck::kCrossing},
         {"two cubes overlapping", overlap, tet_CrossingCheck::kCrossing},
     };
@@ -98,6 +99,18 @@ TEST(CrossingCheck, SurfacesTheCheckCannotTakeAreNotCalledClean) {
         EXPECT_NE(r.why.find(c.why), std::string::npos) << r.why;
         EXPECT_FALSE(r.why.empty());
     }
+    // A fault of the surface comes with its place: the open cube's hole, at the nodes of the
+    // triangle taken out and the triangles on its sides.
+    const Surface full = Cube(1), open = OpenCube();
+    const tet_CrossingCheck r = tet_CheckCrossings(open.xyz, open.tris);
+    ASSERT_EQ(r.outcome, tet_CrossingCheck::kNotChecked);
+    ASSERT_FALSE(r.faultNodes.empty());
+    for (int n : r.faultNodes) {
+        const int* hole = &full.tris[full.tris.size() - 3];
+        EXPECT_TRUE(n == hole[0] || n == hole[1] || n == hole[2]) << n;
+    }
+    ASSERT_FALSE(r.faultTriangles.empty());
+    for (int t : r.faultTriangles) EXPECT_LT(t, open.triangles());
     EXPECT_TRUE(NoChildren());
 }
 

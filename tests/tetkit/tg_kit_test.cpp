@@ -117,7 +117,8 @@ TEST_F(TgKit, MeshesClosedSurfacesWithCavitiesLeftEmpty) {
     } cases[] = {{"cube", Cube(1)},
                  {"fine cube", Cube(6)},
                  {"cube with cavity", CubeWithCavity(4, 2)},
-                 {"cubes touching along an edge", CubesAlongEdge(3)}};
+                 {"cubes touching along an edge", CubesAlongEdge(3)},
+                 {"cubes touching at a corner", CubesAtCorner(2)}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Domain dom(c.s);

@@ -55,6 +55,15 @@ int SolidCellCount(gml_GeometricModel& model) {
     return model.GetSolidCells(cells);
 }
 
+std::map<int, std::set<int>> CellsOfFaces(gml_GeometricModel& model) {
+    gml_GeometricModel::CompList list;
+    const int count = model.GetSolidCells(list);
+    std::map<int, std::set<int>> out;
+    for (int c = 0; c < count; ++c)
+        for (int f : FacesOfCell(model, *static_cast<const gml_CellGI*>(list[c]))) out[f].insert(c + 1);
+    return out;
+}
+
 std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface) {
     gml_GeometricModel::CompList list;
     const int count = model.GetSolidCells(list);

@@ -5,6 +5,8 @@
 // each cell in turn, so the two cells' tetrahedra meet on the same triangles (conforming).
 
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "pmj/impl/pmj_PartJob.h"
@@ -23,6 +25,9 @@ struct CellSurface {
 
 // The number of solid cells of the model.
 int SolidCellCount(gml_GeometricModel& model);
+
+// The solid cells (1-based) each face of the model bounds; a face of none is left out.
+std::map<int, std::set<int>> CellsOfFaces(gml_GeometricModel& model);
 
 // The boundary of each solid cell of the model, from the part's surface mesh. Throws JobError
 // naming the faces when a cell's boundary is not closed (a side not shared by exactly two of its

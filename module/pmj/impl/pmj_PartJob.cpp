@@ -10,6 +10,7 @@
 #include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
+#include "pmj/impl/pmj_NodeWeld.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SurfacePicture.h"
@@ -49,6 +50,7 @@
 #include "vtp/impl/vtp_Face.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
+#include "tet/impl/tet_CrossingCheck.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_MeshImprover.h"
 #include "tet/impl/tet_SimulogMesher.h"
@@ -335,8 +337,49 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     return facts;
 }
 
+namespace {
+
+// Two faces of one solid lying on each other leave the surface (DropTwinFaces), with the nodes
+// inside them: no element stands on those, and the tetrahedra must not take them as points.
+void DropFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
+    const std::map<int, std::set<int>> cells = CellsOfFaces(model);
+    auto together = [&](int a, int b) {
+        const auto x = cells.find(a), y = cells.find(b);
+        return x != cells.end() && y != cells.end() && x->second == y->second;
+    };
+    const std::set<int> dropped =
+        DropTwinFaces(surface.triangles, surface.faceOfTriangle, surface.quads, surface.faceOfQuad, together);
+    if (!dropped.empty()) {
+        std::string list;
+        for (int f : dropped) list += (list.empty() ? "" : ", ") + std::to_string(f);
+        surface.method += "; faces " + list + " lie on each other, their solid on both sides: left out";
+        KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);
+    }
+}
+
+// Where the faces' meshes meet: nodes a millionth of the part's size apart are one (a rounding of
+// the model's vertices, far below any element), then faces lying on each other go.
+void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface) {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (std::size_t n = 0; 3 * n + 2 < surface.xyz.size(); ++n)
+        for (int k = 0; k < 3; ++k) {
+            const float x = surface.xyz[3 * n + k];
+            lo[k] = n == 0 ? x : std::min(lo[k], x);
+            hi[k] = n == 0 ? x : std::max(hi[k], x);
+        }
+    const double size = std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                  double(hi[2] - lo[2]) * (hi[2] - lo[2]));
+    if (WeldNearNodes(surface.xyz, 1e-6 * size, surface.triangles, surface.faceOfTriangle, surface.quads,
+                      surface.faceOfQuad) > 0)
+        KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);
+    DropFacesOnEachOther(model, surface);
+}
+
+}  // namespace
+
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
+    JoinFaceMeshes(*m->model, surface);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
     // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
     if (SolidCellCount(*m->model) > 1) {
@@ -361,6 +404,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             for (int f : pockets) mesher.SetFaceShape(f, 1);
             mesher.Reseeded(pockets);
             surface = mesher.Mesh(*m->model, elementSize);
+            JoinFaceMeshes(*m->model, surface);
             sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
         }
     }
@@ -372,6 +416,19 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     if (!sides.openFaces.empty())
         throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
+    // Each face's elements take the turn of its facets; where those stand the wrong side out,
+    // the face runs its sides the same way as its neighbours, and the bridges refuse the
+    // surface. The shell's faces agree across their edges: such a face is turned over.
+    const std::set<int> against =
+        FacesTurnedAgainstTheirNeighbours(surface.BoundaryTriangles(&faceOf), faceOf, surface.xyz);
+    if (!against.empty()) {
+        for (std::size_t t = 0; t < surface.faceOfTriangle.size(); ++t)
+            if (against.count(surface.faceOfTriangle[t])) std::swap(surface.triangles[3 * t + 1], surface.triangles[3 * t + 2]);
+        for (std::size_t q = 0; q < surface.faceOfQuad.size(); ++q)
+            if (against.count(surface.faceOfQuad[q])) std::swap(surface.quads[4 * q + 1], surface.quads[4 * q + 3]);
+        surface.method += "; " + names(against) + " turned over to agree with " +
+                          (against.size() > 1 ? "their" : "its") + " neighbours";
+    }
     return surface;
 }
 
@@ -476,6 +533,13 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     if (!mesher) {
         std::string faces;
         for (int f : failedFaces) faces += (faces.empty() ? "" : ", ") + std::to_string(f);
+        // Bridges that name no triangle refused the surface as a whole: the kits' own check
+        // says what is wrong with it, and where.
+        if (faces.empty()) {
+            const tet_CrossingCheck check = tet_CheckCrossings(std::vector<double>(surface.xyz.begin(), surface.xyz.end()), triangles);
+            const std::string fault = check.outcome == tet_CrossingCheck::kNotChecked ? SurfaceFault(check, triangles, faceOf) : "";
+            if (!fault.empty()) throw JobError("tetrahedral meshing of cell 1 failed (" + failed + "): " + fault);
+        }
         throw JobError("tetrahedral meshing of cell 1 failed (" + failed + ")" +
                        (faces.empty() ? std::string()
                                       : std::string("; the surface fails at face") + (failedFaces.size() > 1 ? "s " : " ") +

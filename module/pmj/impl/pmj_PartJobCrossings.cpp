@@ -58,6 +58,24 @@ SeededEdges EdgesWithSeeds(gml_GeometricModel& model) {
     return out;
 }
 
+}  // namespace
+
+std::string SurfaceFault(const tet_CrossingCheck& check, const std::vector<int>& triangles, const std::vector<int>& faceOf) {
+    std::set<int> faces;
+    const std::set<int> nodes(check.faultNodes.begin(), check.faultNodes.end());
+    for (std::size_t t = 0; t < faceOf.size() && 3 * t + 2 < triangles.size(); ++t) {
+        const bool named = std::binary_search(check.faultTriangles.begin(), check.faultTriangles.end(), static_cast<int>(t)) ||
+                           nodes.count(triangles[3 * t]) || nodes.count(triangles[3 * t + 1]) ||
+                           nodes.count(triangles[3 * t + 2]);
+        if (named) faces.insert(faceOf[t]);
+    }
+    std::string list;
+    for (int f : faces) list += (list.empty() ? "" : ", ") + std::to_string(f);
+    return check.why + (faces.empty() ? "" : (faces.size() > 1 ? " at faces " : " at face ") + list);
+}
+
+namespace {
+
 // The faces of the crossing triangles of each cell's boundary, and the edges (indices into
 // `edges`) whose seed segments pass through another face's crossing triangles; false (the reason
 // in why) when the check could not run on one.
@@ -74,7 +92,7 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
         const std::vector<double> xyz(b->xyz.begin(), b->xyz.end());
         const tet_CrossingCheck check = tet_CheckCrossings(xyz, triangles);
         if (check.outcome == tet_CrossingCheck::kNotChecked) {
-            why = check.why;
+            why = SurfaceFault(check, triangles, faceOf);
             return false;
         }
         for (int t : check.triangles)

@@ -27,6 +27,12 @@ constexpr double kSmallestSizeFraction = 0.1;
 
 inline std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
+// Why the tetrahedral kits' check of a surface (3 nodes a triangle, the model face of each) did
+// not run, with the faces where the surface is at fault (those of the triangles the check named
+// and of the triangles round the nodes it named).
+struct tet_CrossingCheck;
+std::string SurfaceFault(const tet_CrossingCheck& check, const std::vector<int>& triangles, const std::vector<int>& faceOf);
+
 struct PartJob::Impl {
     cax_BODY body{nullptr};
     // Counted: the controls' feature list holds the model as its part's evaluated geometry too.

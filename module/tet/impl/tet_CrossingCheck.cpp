@@ -106,7 +106,12 @@ tet_CrossingCheck tet_CheckCrossings(const std::vector<double>& xyz, const std::
         out.triangles.erase(std::unique(out.triangles.begin(), out.triangles.end()), out.triangles.end());
     } else {
         switch (r.status) {
-            case tetkit::kSurfaceFault: out.why = std::string("the surface has ") + FaultText(code); break;
+            case tetkit::kSurfaceFault:
+                out.why = std::string("the surface has ") + FaultText(code);
+                out.faultNodes.assign(r.fault.nodes, r.fault.nodes + r.fault.nodeCount);
+                out.faultTriangles.assign(r.fault.triangles, r.fault.triangles + r.fault.triangleCount);
+                std::sort(out.faultTriangles.begin(), out.faultTriangles.end());
+                break;
             case tetkit::kBadInput: out.why = "a corner index out of range, a node no triangle uses or a coordinate not finite"; break;
             case tetkit::kInterrupted: out.why = "interrupted"; break;
             case tetkit::kTimedOut: out.why = "the check ran out of time"; break;

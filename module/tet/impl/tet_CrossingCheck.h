@@ -16,6 +16,9 @@ struct tet_CrossingCheck {
     Outcome outcome = kNotChecked;
     std::vector<int> triangles;  // 0-based triangle indices, ascending, each once
     std::string why;
+    // kNotChecked on a fault of the surface: the nodes and triangles at it (the first ones the
+    // kits' check found, 0-based, ascending), so that the caller can name where the surface is at fault.
+    std::vector<int> faultNodes, faultTriangles;
 };
 
 // `xyz` holds 3 coordinates a node, `triangles` 3 0-based node indices a triangle. An interrupt
