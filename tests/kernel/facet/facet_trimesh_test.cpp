@@ -25,6 +25,20 @@ facet_trimesh square() {
     return m;
 }
 
+// A 6 x 6 grid of nodes over [0, 1] x [0, 1] in (u, v), placed by `eval`, two triangles a cell.
+facet_trimesh grid6(const std::function<SPAposition(double, double)>& eval) {
+    facet_trimesh m;
+    for (int j = 0; j <= 5; ++j)
+        for (int i = 0; i <= 5; ++i) m.add_node(0.2 * i, 0.2 * j, eval(0.2 * i, 0.2 * j));
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) {
+            const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
+            m.tris.push_back({a, b, c});
+            m.tris.push_back({a, c, d});
+        }
+    return m;
+}
+
 double signed_area_uv(const facet_trimesh& m, const std::array<int, 3>& t) {
     const auto& a = m.nodes[t[0]];
     const auto& b = m.nodes[t[1]];
@@ -81,16 +95,8 @@ TEST(FacetTrimesh, SplitBoundaryKeepsOrientationAndArea) {
 TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
     // The square mapped onto a cylinder of radius 1 (u the angle, v the height).
     auto eval = [](double u, double v) { return SPAposition(std::cos(u), std::sin(u), v); };
-    // A 6 x 6 grid of nodes over [0, 1] x [0, 1]: boundary edges 0.2 long, diagonals 0.28.
-    facet_trimesh m;
-    for (int j = 0; j <= 5; ++j)
-        for (int i = 0; i <= 5; ++i) m.add_node(0.2 * i, 0.2 * j, eval(0.2 * i, 0.2 * j));
-    for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 5; ++i) {
-            const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
-            m.tris.push_back({a, b, c});
-            m.tris.push_back({a, c, d});
-        }
+    // Boundary edges 0.2 long, diagonals 0.28.
+    facet_trimesh m = grid6(eval);
     facet_refine_settings s;
     s.max_edge_length = 0.2;
     s.surface_tol = 0.01;   // the boundary chords stray 0.005: they meet it
@@ -119,17 +125,9 @@ TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
 TEST(FacetTrimesh, NodeOffTheSurfaceAtItsParametersLetsTheRefinementSettle) {
     auto plane = [](double u, double v) { return SPAposition(u, v, 0); };
     const auto grid = [&](double lift) {
-        // A 6 x 6 grid over [0, 1] x [0, 1]; the boundary node at (1, 0.4) stands at (1, 0.9, lift).
-        facet_trimesh m;
-        for (int j = 0; j <= 5; ++j)
-            for (int i = 0; i <= 5; ++i) m.add_node(0.2 * i, 0.2 * j, plane(0.2 * i, 0.2 * j));
+        // The boundary node at (1, 0.4) stands at (1, 0.9, lift).
+        facet_trimesh m = grid6(plane);
         m.nodes[2 * 6 + 5].X = SPAposition(1.0, 0.9, lift);
-        for (int j = 0; j < 5; ++j)
-            for (int i = 0; i < 5; ++i) {
-                const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
-                m.tris.push_back({a, b, c});
-                m.tris.push_back({a, c, d});
-            }
         return m;
     };
     struct Case {
