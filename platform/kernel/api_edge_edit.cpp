@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/api_bracket.h"
@@ -193,17 +194,41 @@ outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, double tolerance)
     return result;
 }
 
+namespace {
+
+// Every edge that ends at v: those its listed fans reach and, as a vertex where cells or lumps
+// meet can end edges of fans it does not list, every edge of its body that ends there. A
+// vertex replaced while an edge missed here still ends at it would leave that edge on freed
+// memory once the change is made final.
+std::vector<EDGE*> edges_ending_at(VERTEX* v) {
+    std::vector<EDGE*> out;
+    std::unordered_set<EDGE*> seen;
+    auto take = [&](EDGE* e) {
+        if (e && (e->start() == v || e->end() == v) && seen.insert(e).second) out.push_back(e);
+    };
+    ENTITY_LIST around;
+    api_q_edges_around_vertex(v, &around);
+    for (ENTITY* e : around) take(static_cast<EDGE*>(e));
+    for (int i = 0; i < v->count_edges(); ++i) take(v->edge(i));
+    ENTITY* top = nullptr;
+    if (v->count_edges() > 0 && api_get_owner(v->edge(0), top).ok() && top && top != v->edge(0)) {
+        ENTITY_LIST all;
+        if (api_get_edges(top, all).ok())
+            for (ENTITY* e : all) take(static_cast<EDGE*>(e));
+    }
+    return out;
+}
+
+}  // namespace
+
 TVERTEX* VERTEX::make_tolerant(double tolerance) {
     if (is_TVERTEX(this)) {
         auto* t = static_cast<TVERTEX*>(this);
         if (t->get_tolerance() < tolerance) t->set_tolerance(tolerance);
         return t;
     }
-    ENTITY_LIST around;
-    api_q_edges_around_vertex(this, &around);
     TVERTEX* t = new TVERTEX(geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
-    for (ENTITY* e : around) {
-        EDGE* ed = static_cast<EDGE*>(e);
+    for (EDGE* ed : edges_ending_at(this)) {
         if (ed->start() == this) ed->set_start(t);
         if (ed->end() == this) ed->set_end(t);
     }
@@ -220,11 +245,8 @@ outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex, doubl
         if (!vertex) sys_error(kernel_err::NULL_ENTITY);
         if (vertex->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, vertex);
         if (is_TVERTEX(vertex)) sys_error(kernel_err::WRONG_TYPE, vertex);
-        ENTITY_LIST around;
-        api_q_edges_around_vertex(vertex, &around);
         TVERTEX* t = new TVERTEX(vertex->geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
-        for (ENTITY* e : around) {
-            EDGE* ed = static_cast<EDGE*>(e);
+        for (EDGE* ed : edges_ending_at(vertex)) {
             if (ed->start() == vertex) ed->set_start(t);
             if (ed->end() == vertex) ed->set_end(t);
         }

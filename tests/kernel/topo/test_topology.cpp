@@ -10,6 +10,7 @@
 #include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "topo_test_util.h"
 
 namespace CAE_TEST_FILE {
@@ -513,6 +514,55 @@ TEST_F(TopologyTest, TolerantReplacementsKeepTheTopology) {
 }  // namespace
 
 namespace {
+
+// Two lumps of one body that meet at a corner, the corner one vertex: its list holds the edges
+// of the first lump only (as a vertex where cells meet after a Boolean can). Made tolerant, every
+// edge that ended there ends at the tolerant vertex, none at the vertex it replaced.
+TEST_F(TopologyTest, AVertexMadeTolerantTakesTheEdgesOfFansItDoesNotList) {
+    BODY* b = kernel_fixtures::make_cuboid(1, 1, 1);
+    BODY* other = kernel_fixtures::make_cuboid(1, 1, 1);
+    ASSERT_TRUE(b && other);
+    ASSERT_TRUE(api_apply_transf(other, translate_transf(SPAvector(1, 1, 1))).ok());
+    ASSERT_TRUE(api_combine_body(other, b).ok());
+    const SPAposition corner(0.5, 0.5, 0.5);
+    ENTITY_LIST vertices;
+    api_get_vertices(b, vertices);
+    VERTEX* keep = nullptr;
+    VERTEX* gone = nullptr;
+    for (ENTITY* e : vertices) {
+        VERTEX* v = static_cast<VERTEX*>(e);
+        if ((v->position() - corner).len() > 1e-9) continue;
+        (keep ? gone : keep) = v;
+    }
+    ASSERT_TRUE(keep && gone);
+    {
+        API_BEGIN
+            ENTITY_LIST edges;
+            api_get_edges(b, edges);
+            for (ENTITY* e : edges) {
+                EDGE* ed = static_cast<EDGE*>(e);
+                if (ed->start() == gone) ed->set_start(keep);
+                if (ed->end() == gone) ed->set_end(keep);
+            }
+            gone->set_edge(nullptr);
+            gone->lose();
+        API_END
+        ASSERT_TRUE(result.ok());
+    }
+    TVERTEX* tv = nullptr;
+    ASSERT_TRUE(api_replace_vertex_with_tvertex(keep, tv, 1e-4).ok());
+    ENTITY_LIST edges;
+    api_get_edges(b, edges);
+    int atCorner = 0;
+    for (ENTITY* e : edges) {
+        const EDGE* ed = static_cast<EDGE*>(e);
+        EXPECT_NE(ed->start(), keep);
+        EXPECT_NE(ed->end(), keep);
+        atCorner += (ed->start() == tv) + (ed->end() == tv);
+    }
+    EXPECT_EQ(atCorner, 6);
+    api_del_entity(b);
+}
 
 TEST_F(TopologyTest, SubshellFacesAreInTheCompleteWalkOnly) {
     FACE* f[3];
