@@ -124,6 +124,26 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     EXPECT_LT(share, 12.0);
 }
 
+// The post bent over by a torus turned a hair round it, on the Delaunay road: the splits of the
+// post and the torus along their seams cut the joint circle 1e-6 from the other's seam vertex,
+// and the faces' roads put two seeds at one point there (triangles of 0.01 degrees, 60 times as
+// many as the default road made). Merged away, the road makes the default road's count.
+TEST(HardParts, APostBentByATorusTurnedAHairMeshesWithoutSlivers) {
+    Scratch scratch("bent_post_slivers");
+    ASSERT_EQ(hard_parts::Write("bent_post", scratch.path).error, "");
+    const std::string triangles = R"(\nmesh: ([0-9]+) triangles)";
+    double count[2] = {0.0, 0.0};
+    for (const int delaunay : {0, 1}) {
+        const char* road = delaunay ? "--delaunay" : "";
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "bent_post.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        EXPECT_NE(r.out.find("sharp triangles: none below 5 deg"), std::string::npos) << road << "\n" << r.out;
+        count[delaunay] = job_checks::Figure(r.out, triangles);
+    }
+    ASSERT_GT(count[0], 0.0);
+    EXPECT_LT(count[1], 2.0 * count[0]);
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
@@ -290,6 +310,11 @@ const Case kCases[] = {
     {"pin_row", ""},
     {"pin_row", "--quad"},
     {"pin_row", "--delaunay"},
+    // A post bent over by a torus turned a hair round it: its thin round section loses about a
+    // twelfth to its chords.
+    {"bent_post", "", "", "", 0.125},
+    {"bent_post", "--quad", "", "", 0.125},
+    {"bent_post", "--delaunay", "", "", 0.125},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
