@@ -1,6 +1,7 @@
 // The split of periodic faces along their seams: every edge the split leaves, the cut edges
 // included, carries curves on its faces that run with its 3-D curve, parameter for parameter; a
-// cut a hair's breadth from a neighbour's seam leaves no sliver of edge.
+// cut a hair's breadth from a neighbour's seam leaves no sliver of edge; a face wound round its
+// surface more than once is not split.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,12 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -27,6 +33,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
 
 #include "fixtures/body_measures.h"
@@ -203,6 +210,61 @@ TEST_F(PeriodicSplitTest, ACutBesideANeighboursSeamLeavesNoSliverOfEdge) {
         EXPECT_GT(ShortestEdge(conv.to_shape(body)), 1e-3);
         api_del_entity(body);
     }
+}
+
+// A sheet of a cylinder whose boundary runs three times round it (its seam curves at 0 and 6 pi):
+// the split fails and leaves it whole. It split the like faces of a faulty model into pieces lying
+// over each other, which no road could mesh.
+TEST_F(PeriodicSplitTest, AFaceWoundRoundItsSurfaceMoreThanOnceIsNotSplit) {
+    const double r = 2.0, h = 3.0, end = 6.0 * M_PI, tol = 1e-7;
+    BRep_Builder b;
+    TopoDS_Vertex low, high;
+    b.MakeVertex(low, gp_Pnt(r, 0, 0), tol);
+    b.MakeVertex(high, gp_Pnt(r, 0, h), tol);
+    auto circle = [&](double z, const TopoDS_Vertex& v) {
+        TopoDS_Edge e;
+        b.MakeEdge(e, new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ(), gp::DX()), r), tol);
+        b.Add(e, v.Oriented(TopAbs_FORWARD));
+        b.Add(e, v.Oriented(TopAbs_REVERSED));
+        b.Range(e, 0.0, end);
+        return e;
+    };
+    const TopoDS_Edge bottom = circle(0.0, low), top = circle(h, high);
+    TopoDS_Edge seam;
+    b.MakeEdge(seam, new Geom_Line(gp_Pnt(r, 0, 0), gp::DZ()), tol);
+    b.Add(seam, low.Oriented(TopAbs_FORWARD));
+    b.Add(seam, high.Oriented(TopAbs_REVERSED));
+    b.Range(seam, 0.0, h);
+    TopoDS_Face face;
+    b.MakeFace(face, new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), r), tol);
+    b.UpdateEdge(bottom, new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), face, tol);
+    b.UpdateEdge(top, new Geom2d_Line(gp_Pnt2d(0, h), gp_Dir2d(1, 0)), face, tol);
+    b.UpdateEdge(seam, new Geom2d_Line(gp_Pnt2d(end, 0), gp_Dir2d(0, 1)), new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1)),
+                 face, tol);
+    b.Range(bottom, face, 0.0, end);
+    b.Range(top, face, 0.0, end);
+    TopoDS_Wire wire;
+    b.MakeWire(wire);
+    b.Add(wire, bottom);
+    b.Add(wire, seam);
+    b.Add(wire, top.Reversed());
+    b.Add(wire, seam.Reversed());
+    b.Add(face, wire);
+    BODY* body = occ_body_from_shape(face);
+    ASSERT_NE(body, nullptr);
+    FACE* wound = first_face_of_type(body, CONE_TYPE);
+    ASSERT_NE(wound, nullptr);
+    outcome split;
+    {
+        API_BEGIN
+            sg_split_periodic_faces(wound);
+        API_END
+        split = result;
+    }
+    EXPECT_FALSE(split.ok());
+    EXPECT_EQ(count(body, topo_filter::FACE), 1);
+    EXPECT_FALSE(wound->is_deleted());
+    api_del_entity(body);
 }
 
 }  // namespace
