@@ -2,7 +2,7 @@
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross, a row of thin pins and a post bent over by a torus turned a hair round it.
+// cross, a row of thin pins, a fine wire and a post bent over by a torus turned a hair round it.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -320,6 +320,14 @@ TopoDS_Shape PinRow() {
     return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(), pins);
 }
 
+// --- a fine wire of radius 0.004 standing 8 proud of a block, as a filament inside a component:
+// its wall is a hundredth of the element size round
+
+TopoDS_Shape FineWire() {
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(),
+                Cylinder(gp_Pnt(20.0, 6.0, 3.0), gp::DZ(), 0.004, 9.0));
+}
+
 // --- a post of radius 0.25 bent over by a quarter torus turned 4e-6 round the post's axis, as a
 // test point's wire loop: the torus's seam meets the joint circle 1e-6 round from where the
 // post's split along its seam cuts it, and the torus's cut as near the post's seam
@@ -342,7 +350,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
-        {"pin_row", PinRow}, {"bent_post", BentPost},
+        {"pin_row", PinRow}, {"bent_post", BentPost}, {"fine_wire", FineWire},
     };
     return all;
 }

@@ -144,6 +144,26 @@ TEST(HardParts, APostBentByATorusTurnedAHairMeshesWithoutSlivers) {
     EXPECT_LT(count[1], 2.0 * count[0]);
 }
 
+// A fine wire on a block, on the Delaunay road: split along its seam, its wall became two strips
+// a fortieth of a seed span wide, across which the parameter plane's triangles cut and on which
+// the front found no room, and the job ended on it. Narrower round than the smallest size, it
+// stays whole and is meshed as on the default road.
+TEST(HardParts, AFineWireStaysWholeOnTheDelaunayRoad) {
+    Scratch scratch("fine_wire_whole");
+    ASSERT_EQ(hard_parts::Write("fine_wire", scratch.path).error, "");
+    const std::string triangles = R"(\nmesh: ([0-9]+) triangles)";
+    double count[2] = {0.0, 0.0};
+    for (const int delaunay : {0, 1}) {
+        const char* road = delaunay ? "--delaunay" : "";
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "fine_wire.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        count[delaunay] = job_checks::Figure(r.out, triangles);
+    }
+    ASSERT_GT(count[0], 0.0);
+    EXPECT_LT(count[1], 2.0 * count[0]);
+    EXPECT_GT(count[1], 0.5 * count[0]);
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {

@@ -353,7 +353,8 @@ public:
     std::string ControlsSummary() const;
     // For the Delaunay road, before the controls: the faces closed round their surface split
     // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
-    DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
+    // At the element size and smallest size (0: the default) that ApplyControls will be given.
+    DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts, double elementSize, double smallestSize);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
     // Checks the surface for triangles crossing each other (both bridges refuse such a
     // surface) and, where some do, has the mesher mesh their faces another way (MeshAgain) and
