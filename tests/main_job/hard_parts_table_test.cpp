@@ -158,6 +158,11 @@ TEST(HardParts, AFineWireStaysWholeOnTheDelaunayRoad) {
         const job_checks::JobRun r = job_checks::RunJob(scratch.path / "fine_wire.step", road, scratch.path / "out", 120);
         ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
         count[delaunay] = job_checks::Figure(r.out, triangles);
+        if (delaunay) {
+            EXPECT_NE(r.out.find("left whole, narrower round their seams than the smallest size: faces "),
+                      std::string::npos)
+                << r.out;
+        }
     }
     ASSERT_GT(count[0], 0.0);
     EXPECT_LT(count[1], 2.0 * count[0]);
