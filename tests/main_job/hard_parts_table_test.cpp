@@ -124,49 +124,38 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     EXPECT_LT(share, 12.0);
 }
 
-// The post bent over by a torus turned a hair round it, on the Delaunay road: the splits of the
-// post and the torus along their seams cut the joint circle 1e-6 from the other's seam vertex,
-// and the faces' roads put two seeds at one point there (triangles of 0.01 degrees, 60 times as
-// many as the default road made). Merged away, the road makes the default road's count.
-TEST(HardParts, APostBentByATorusTurnedAHairMeshesWithoutSlivers) {
-    Scratch scratch("bent_post_slivers");
-    ASSERT_EQ(hard_parts::Write("bent_post", scratch.path).error, "");
-    const std::string triangles = R"(\nmesh: ([0-9]+) triangles)";
-    double count[2] = {0.0, 0.0};
-    for (const int delaunay : {0, 1}) {
-        const char* road = delaunay ? "--delaunay" : "";
-        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "bent_post.step", road, scratch.path / "out", 120);
-        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
-        EXPECT_NE(r.out.find("sharp triangles: none below 5 deg"), std::string::npos) << road << "\n" << r.out;
-        count[delaunay] = job_checks::Figure(r.out, triangles);
-    }
-    ASSERT_GT(count[0], 0.0);
-    EXPECT_LT(count[1], 2.0 * count[0]);
-}
-
-// A fine wire on a block, on the Delaunay road: split along its seam, its wall became two strips
-// a fortieth of a seed span wide, across which the parameter plane's triangles cut and on which
-// the front found no room, and the job ended on it. Narrower round than the smallest size, it
-// stays whole and is meshed as on the default road.
-TEST(HardParts, AFineWireStaysWholeOnTheDelaunayRoad) {
-    Scratch scratch("fine_wire_whole");
-    ASSERT_EQ(hard_parts::Write("fine_wire", scratch.path).error, "");
-    const std::string triangles = R"(\nmesh: ([0-9]+) triangles)";
-    double count[2] = {0.0, 0.0};
-    for (const int delaunay : {0, 1}) {
-        const char* road = delaunay ? "--delaunay" : "";
-        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "fine_wire.step", road, scratch.path / "out", 120);
-        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
-        count[delaunay] = job_checks::Figure(r.out, triangles);
-        if (delaunay) {
-            EXPECT_NE(r.out.find("left whole, narrower round their seams than the smallest size: faces "),
-                      std::string::npos)
-                << r.out;
+// Parts whose splits along their seams spoiled the Delaunay road, which now meshes them like
+// the default road, in about its count of triangles. The post bent over by a torus turned a hair
+// round it: the splits of the post and the torus cut the joint circle 1e-6 from the other's seam
+// vertex, and the roads put two seeds at one point there (triangles of 0.01 degrees, 60 times
+// the default road's count); the slivers of edge are merged away. The fine wire: split, its wall
+// became two strips a fortieth of a seed span wide, across which the parameter plane's triangles
+// cut and on which the front found no room, and the job ended on it; less round than the
+// smallest size, it stays whole.
+TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
+    struct Row {
+        const char* part;
+        const char* says;  // on the Delaunay road
+    };
+    for (const Row row : {Row{"bent_post", "sharp triangles: none below 5 deg"},
+                          Row{"fine_wire", "left whole, narrower round their seams than the smallest size: faces "}}) {
+        Scratch scratch(std::string(row.part) + "_seam_splits");
+        ASSERT_EQ(hard_parts::Write(row.part, scratch.path).error, "");
+        const fs::path step = scratch.path / (std::string(row.part) + ".step");
+        double count[2] = {0.0, 0.0};
+        for (const int delaunay : {0, 1}) {
+            const char* road = delaunay ? "--delaunay" : "";
+            const job_checks::JobRun r = job_checks::RunJob(step, road, scratch.path / "out", 120);
+            ASSERT_EQ(r.status, 0) << row.part << " " << road << "\n" << r.out;
+            count[delaunay] = job_checks::Figure(r.out, R"(\nmesh: ([0-9]+) triangles)");
+            if (delaunay) {
+                EXPECT_NE(r.out.find(row.says), std::string::npos) << row.part << "\n" << r.out;
+            }
         }
+        ASSERT_GT(count[0], 0.0) << row.part;
+        EXPECT_LT(count[1], 2.0 * count[0]) << row.part;
+        EXPECT_GT(count[1], 0.5 * count[0]) << row.part;
     }
-    ASSERT_GT(count[0], 0.0);
-    EXPECT_LT(count[1], 2.0 * count[0]);
-    EXPECT_GT(count[1], 0.5 * count[0]);
 }
 
 class HardPartsJob : public ::testing::TestWithParam<Case> {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -123,6 +124,24 @@ protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 };
 
+// Splits the body's first face of each surface type along its seam, one after the other, as the
+// Delaunay road splits them.
+outcome SplitAlongSeams(BODY* body, std::initializer_list<int> types) {
+    API_BEGIN
+        for (const int type : types) sg_split_periodic_faces(first_face_of_type(body, type));
+    API_END
+    return result;
+}
+
+// The splits succeed, each face becomes two and the volume holds.
+void ExpectEachSplitInTwo(BODY* body, std::initializer_list<int> types) {
+    const double volume = volume_of(body);
+    const int faces = count(body, topo_filter::FACE);
+    ASSERT_TRUE(SplitAlongSeams(body, types).ok());
+    EXPECT_EQ(count(body, topo_filter::FACE), faces + static_cast<int>(types.size()));
+    EXPECT_NEAR(volume_of(body), volume, 1e-6 * volume);
+}
+
 // The drum is split first, while the ball still has its seam (the divide of one face among
 // closed ones), then the ball (the divide of the body), as the Delaunay road splits them.
 TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
@@ -134,18 +153,7 @@ TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
         ASSERT_FALSE(shape.IsNull());
         BODY* body = occ_body_from_shape(shape);
         ASSERT_NE(body, nullptr);
-        const double volume = volume_of(body);
-        const int faces = count(body, topo_filter::FACE);
-        outcome split;
-        {
-            API_BEGIN
-                for (const int type : {CONE_TYPE, SPHERE_TYPE}) sg_split_periodic_faces(first_face_of_type(body, type));
-            API_END
-            split = result;
-        }
-        ASSERT_TRUE(split.ok());
-        EXPECT_EQ(count(body, topo_filter::FACE), faces + 2);
-        EXPECT_NEAR(volume_of(body), volume, 1e-6 * volume);
+        ASSERT_NO_FATAL_FAILURE(ExpectEachSplitInTwo(body, {CONE_TYPE, SPHERE_TYPE}));
         // On the read-back body the drum's divide leaves a piece of the rim between drum and ball
         // whose curve on the drum misses its 3-D curve by a little over its tolerance, which the
         // check reports with the two faces' wires; the meshing stages do not meet it.
@@ -193,18 +201,7 @@ TEST_F(PeriodicSplitTest, ACutBesideANeighboursSeamLeavesNoSliverOfEdge) {
         ASSERT_FALSE(built.IsNull());
         BODY* body = occ_body_from_shape(built);
         ASSERT_NE(body, nullptr);
-        const double volume = volume_of(body);
-        const int faces = count(body, topo_filter::FACE);
-        outcome split;
-        {
-            API_BEGIN
-                for (const int type : {CONE_TYPE, TORUS_TYPE}) sg_split_periodic_faces(first_face_of_type(body, type));
-            API_END
-            split = result;
-        }
-        ASSERT_TRUE(split.ok());
-        EXPECT_EQ(count(body, topo_filter::FACE), faces + 2);
-        EXPECT_NEAR(volume_of(body), volume, 1e-6 * volume);
+        ASSERT_NO_FATAL_FAILURE(ExpectEachSplitInTwo(body, {CONE_TYPE, TORUS_TYPE}));
         EXPECT_TRUE(checks_clean(body));
         occ_body_converter conv;
         EXPECT_GT(ShortestEdge(conv.to_shape(body)), 1e-3);
@@ -254,14 +251,7 @@ TEST_F(PeriodicSplitTest, AFaceWoundRoundItsSurfaceMoreThanOnceIsNotSplit) {
     ASSERT_NE(body, nullptr);
     FACE* wound = first_face_of_type(body, CONE_TYPE);
     ASSERT_NE(wound, nullptr);
-    outcome split;
-    {
-        API_BEGIN
-            sg_split_periodic_faces(wound);
-        API_END
-        split = result;
-    }
-    EXPECT_FALSE(split.ok());
+    EXPECT_FALSE(SplitAlongSeams(body, {CONE_TYPE}).ok());
     EXPECT_EQ(count(body, topo_filter::FACE), 1);
     EXPECT_FALSE(wound->is_deleted());
     api_del_entity(body);
