@@ -2,7 +2,7 @@
 // revolved bodies with poles and cusps on the axis, faces tangent along G1 edges, a sphere with
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
-// cross, a row of thin pins, a fine wire and a post bent over by a torus turned a hair round it.
+// cross, a row of thin pins and a fine wire.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -16,7 +16,6 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
-#include <BRepPrimAPI_MakeTorus.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -328,19 +327,6 @@ TopoDS_Shape FineWire() {
                 Cylinder(gp_Pnt(20.0, 6.0, 3.0), gp::DZ(), 0.004, 9.0));
 }
 
-// --- a post of radius 0.25 bent over by a quarter torus turned 4e-6 round the post's axis, as a
-// test point's wire loop: the torus's seam meets the joint circle 1e-6 round from where the
-// post's split along its seam cuts it, and the torus's cut as near the post's seam
-
-TopoDS_Shape BentPost() {
-    const double r = 0.25;
-    const TopoDS_Shape post = Cylinder(gp_Pnt(-1, 0, -3), gp::DZ(), r, 3.0);
-    const TopoDS_Shape bend = BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp::DY(), -gp::DX()), 1.0, r, kPi / 2).Shape();
-    gp_Trsf turn;
-    turn.SetRotation(gp_Ax1(gp_Pnt(-1, 0, 0), gp::DZ()), 4e-6);
-    return Fuse(post, Moved(bend, turn));
-}
-
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -350,7 +336,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"tangent_slot", TangentSlot},   {"sphere_holes", SphereHoles},   {"nurbs_patch", NurbsPatch},
         {"sheet_bracket", SheetBracket}, {"interfering", Interfering},   {"shouldered_pin", ShoulderedPin},
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
-        {"pin_row", PinRow}, {"bent_post", BentPost}, {"fine_wire", FineWire},
+        {"pin_row", PinRow}, {"fine_wire", FineWire},
     };
     return all;
 }

@@ -125,20 +125,16 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
 }
 
 // Parts whose splits along their seams spoiled the Delaunay road, which now meshes them like
-// the default road, in about its count of triangles. The post bent over by a torus turned a hair
-// round it: the splits of the post and the torus cut the joint circle 1e-6 from the other's seam
-// vertex, and the roads put two seeds at one point there (triangles of 0.01 degrees, 60 times
-// the default road's count); the slivers of edge are merged away. The fine wire: split, its wall
-// became two strips a fortieth of a seed span wide, across which the parameter plane's triangles
-// cut and on which the front found no room, and the job ended on it; less round than the
-// smallest size, it stays whole.
+// the default road, in about its count of triangles. The fine wire: split, its wall became two
+// strips a fortieth of a seed span wide, across which the parameter plane's triangles cut and on
+// which the front found no room, and the job ended on it; less round than the smallest size, it
+// stays whole.
 TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
     struct Row {
         const char* part;
         const char* says;  // on the Delaunay road
     };
-    for (const Row row : {Row{"bent_post", "sharp triangles: none below 5 deg"},
-                          Row{"fine_wire", "left whole, narrower round their seams than the smallest size: faces "}}) {
+    for (const Row row : {Row{"fine_wire", "left whole, narrower round their seams than the smallest size: faces "}}) {
         Scratch scratch(std::string(row.part) + "_seam_splits");
         ASSERT_EQ(hard_parts::Write(row.part, scratch.path).error, "");
         const fs::path step = scratch.path / (std::string(row.part) + ".step");
@@ -324,11 +320,6 @@ const Case kCases[] = {
     {"pin_row", ""},
     {"pin_row", "--quad"},
     {"pin_row", "--delaunay"},
-    // A post bent over by a torus turned a hair round it: its thin round section loses about a
-    // twelfth to its chords.
-    {"bent_post", "", "", "", 0.125},
-    {"bent_post", "--quad", "", "", 0.125},
-    {"bent_post", "--delaunay", "", "", 0.125},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

@@ -22,9 +22,6 @@
 #include <BRep_Tool.hxx>
 #include <Precision.hxx>
 #include <ShapeFix_Edge.hxx>
-#include <ShapeFix_Wireframe.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -108,42 +105,6 @@ void AlignNewEdgeRanges(const TopoDS_Shape& before, const TopoDS_Shape& after) {
     }
 }
 
-// Where the divide cuts an edge a hair's breadth from one of its vertices (a neighbour's seam or
-// cut that starts a little round from the face's own), it leaves a piece of edge shorter than
-// anything a mesh can resolve: the face roads put two seeds at one point there, and the pieces'
-// triangles fold to slivers of no angle. When the divide made such a piece, the shape's edges
-// below that length are merged into their neighbours along their loops.
-constexpr double kShortestCutPiece = 10.0 * kernel_tol::linear;
-
-bool HasShortNewEdge(const TopoDS_Shape& before, const TopoDS_Shape& after) {
-    TopTools_IndexedMapOfShape old, now;
-    TopExp::MapShapes(before, TopAbs_EDGE, old);
-    TopExp::MapShapes(after, TopAbs_EDGE, now);
-    for (int i = 1; i <= now.Extent(); ++i) {
-        const TopoDS_Edge& e = TopoDS::Edge(now(i));
-        if (old.Contains(e) || BRep_Tool::Degenerated(e)) continue;
-        GProp_GProps g;
-        BRepGProp::LinearProperties(e, g);
-        if (g.Mass() < std::max(kShortestCutPiece, BRep_Tool::Tolerance(e))) return true;
-    }
-    return false;
-}
-
-// The shape with the divide's short pieces merged away, the merge's history joined to `hist`;
-// the shape as it was when the merge fails.
-TopoDS_Shape MergeShortCutPieces(const TopoDS_Shape& before, const TopoDS_Shape& after,
-                                 const Handle(BRepTools_History)& hist) {
-    if (!HasShortNewEdge(before, after)) return after;
-    ShapeFix_Wireframe fix(after);
-    fix.SetPrecision(kShortestCutPiece);
-    fix.ModeDropSmallEdges() = Standard_True;
-    if (!fix.FixSmallEdges()) return after;
-    const TopoDS_Shape merged = fix.Shape();
-    if (merged.IsNull()) return after;
-    hist->Merge(fix.Context()->History());
-    return merged;
-}
-
 // Whether the face runs round its surface more than once in a periodic direction (its curves on
 // the surface span more than a period): a face of a faulty model lying over itself. No split
 // along its seam gives pieces that do not lie over each other. A little slack for the bounds of
@@ -203,7 +164,6 @@ void sg_split_periodic_faces(ENTITY* ent) {
         });
     }
     if (hist.IsNull()) return;
-    ops_occ::guarded([&] { res = MergeShortCutPieces(s, res, hist); });
     ops_occ::guarded([&] { AlignNewEdgeRanges(s, res); });
     occ_result_builder rb(conv);
     rb.apply(body, res, hist);

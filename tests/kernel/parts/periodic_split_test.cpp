@@ -1,7 +1,6 @@
 // The split of periodic faces along their seams: every edge the split leaves, the cut edges
-// included, carries curves on its faces that run with its 3-D curve, parameter for parameter; a
-// cut a hair's breadth from a neighbour's seam leaves no sliver of edge; a face wound round its
-// surface more than once is not split.
+// included, carries curves on its faces that run with its 3-D curve, parameter for parameter; a face
+// wound round its surface more than once is not split.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +11,11 @@
 #include <unistd.h>
 
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
-#include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
-#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -35,7 +30,6 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
-#include <gp_Trsf.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
@@ -163,48 +157,6 @@ TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
         occ_body_converter conv;
         std::string where;
         EXPECT_LT(WorstPcurveMiss(conv.to_shape(body), where), 1e-7) << where;
-        api_del_entity(body);
-    }
-}
-
-// A post of radius 0.25 bent over by a quarter torus, the torus turned round the post's axis by
-// `turn`: the torus's seam meets the joint circle that far round from the post's cut, and its cut
-// as far from the post's seam.
-TopoDS_Shape BentPost(double turn) {
-    const double r = 0.25;
-    const TopoDS_Shape post = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-1, 0, -3), gp::DZ()), r, 3.0).Shape();
-    const TopoDS_Shape bend = BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp::DY(), -gp::DX()), 1.0, r, M_PI / 2).Shape();
-    gp_Trsf t;
-    t.SetRotation(gp_Ax1(gp_Pnt(-1, 0, 0), gp::DZ()), turn);
-    return Fused(post, BRepBuilderAPI_Transform(bend, t).Shape());
-}
-
-double ShortestEdge(const TopoDS_Shape& shape) {
-    double shortest = 1e300;
-    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-        if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
-        GProp_GProps g;
-        BRepGProp::LinearProperties(ex.Current(), g);
-        shortest = std::min(shortest, g.Mass());
-    }
-    return shortest;
-}
-
-// The post's cut lands 1e-6 from the torus's seam vertex and the torus's cut as near the post's:
-// each left a piece of the joint circle that long, on which the face roads put two seeds at one
-// point (slivers of 0.01 degrees, four times the triangles). Turned by 0, the cuts meet the
-// vertices themselves.
-TEST_F(PeriodicSplitTest, ACutBesideANeighboursSeamLeavesNoSliverOfEdge) {
-    for (const double turn : {0.0, 4e-6}) {
-        SCOPED_TRACE("turned by " + std::to_string(turn));
-        const TopoDS_Shape built = BentPost(turn);
-        ASSERT_FALSE(built.IsNull());
-        BODY* body = occ_body_from_shape(built);
-        ASSERT_NE(body, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ExpectEachSplitInTwo(body, {CONE_TYPE, TORUS_TYPE}));
-        EXPECT_TRUE(checks_clean(body));
-        occ_body_converter conv;
-        EXPECT_GT(ShortestEdge(conv.to_shape(body)), 1e-3);
         api_del_entity(body);
     }
 }
