@@ -35,7 +35,7 @@ void BM_DelaunaySeamSplits(benchmark::State& st) {
         if (!body.body) return st.SkipWithError("the plate could not be built");
         auto model = std::make_unique<gml_GeometricModel>(&body);
         st.ResumeTiming();
-        const DelaunaySplitFacts facts = SplitFacesForDelaunay(*model);
+        const DelaunaySplitFacts facts = SplitFacesForDelaunay(*model, 0.0);
         split = facts.periodic;
         faces = facts.facesAfter;
         st.PauseTiming();

@@ -64,9 +64,11 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
                 size, model.thinnest, 0.1 * model.partSize);
     } else if (stage == "face splits") {
         const DelaunaySplitFacts& split = facts.split;
-        Say("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic, split.periodic == 1 ? "" : "s",
-            split.facesBefore, split.facesAfter, split.refused.empty() ? "" : "; the kernel refused faces ",
-            split.refused.c_str());
+        Say("  %d face%s split along seams: %d faces become %d%s%s%s%s\n", split.periodic,
+            split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
+            split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str(),
+            split.narrow.empty() ? "" : "; left whole, narrower round their seams than the smallest size: faces ",
+            split.narrow.c_str());
     } else if (stage == "estimate") {
         const dns_MeshEstimate& e = facts.estimate;
         Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, volume %.6g)\n",

@@ -3,7 +3,8 @@
 // holes through its poles and seam, a rational spline face of high degree, a sheet-metal bracket,
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
-// whose chamfered rim is narrower than its corners' chords sag and a plate with a tolerant corner.
+// whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
+// row of thin pins and a fine wire.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -433,6 +434,14 @@ TopoDS_Shape TolerantPlateCorner() {
     throw Failed{"the corner was not found"};
 }
 
+// --- a fine wire of radius 0.004 standing 8 proud of a block, as a filament inside a component:
+// its wall is a hundredth of the element size round
+
+TopoDS_Shape FineWire() {
+    return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(),
+                Cylinder(gp_Pnt(20.0, 6.0, 3.0), gp::DZ(), 0.004, 9.0));
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -445,6 +454,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
+        {"fine_wire", FineWire},
     };
     return all;
 }

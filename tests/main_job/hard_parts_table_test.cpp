@@ -136,6 +136,36 @@ TEST(HardParts, AThinWireSplitAlongItsSeamKeepsItsTrianglesOnItsSurface) {
     EXPECT_GT(job_checks::Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 1e-4) << r.out;
 }
 
+// Parts whose splits along their seams spoiled the Delaunay road, which now meshes them like
+// the default road, in about its count of triangles. The fine wire: split, its wall became two
+// strips a fortieth of a seed span wide, across which the parameter plane's triangles cut and on
+// which the front found no room, and the job ended on it; less round than the smallest size, it
+// stays whole.
+TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
+    struct Row {
+        const char* part;
+        const char* says;  // on the Delaunay road
+    };
+    for (const Row row : {Row{"fine_wire", "left whole, narrower round their seams than the smallest size: faces "}}) {
+        Scratch scratch(std::string(row.part) + "_seam_splits");
+        ASSERT_EQ(hard_parts::Write(row.part, scratch.path).error, "");
+        const fs::path step = scratch.path / (std::string(row.part) + ".step");
+        double count[2] = {0.0, 0.0};
+        for (const int delaunay : {0, 1}) {
+            const char* road = delaunay ? "--delaunay" : "";
+            const job_checks::JobRun r = job_checks::RunJob(step, road, scratch.path / "out", 120);
+            ASSERT_EQ(r.status, 0) << row.part << " " << road << "\n" << r.out;
+            count[delaunay] = job_checks::Figure(r.out, R"(\nmesh: ([0-9]+) triangles)");
+            if (delaunay) {
+                EXPECT_NE(r.out.find(row.says), std::string::npos) << row.part << "\n" << r.out;
+            }
+        }
+        ASSERT_GT(count[0], 0.0) << row.part;
+        EXPECT_LT(count[1], 2.0 * count[0]) << row.part;
+        EXPECT_GT(count[1], 0.5 * count[0]) << row.part;
+    }
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {

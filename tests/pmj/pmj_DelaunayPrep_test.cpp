@@ -1,9 +1,11 @@
 // The seam splits before the Delaunay road: every face closed round its surface is split once,
-// the faces around it are not, and a second pass finds nothing left to split.
+// the faces around it are not, and a second pass finds nothing left to split; a face less round
+// than the smallest size stays whole.
 #include "pmj/impl/pmj_DelaunayPrep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "aci/impl/aci_Handles.h"
@@ -40,7 +42,7 @@ TEST(PmjDelaunayPrep, EveryHoleWallIsSplitOnceAndTheRestKeptWhole) {
         gml_GeometricModel model(&body);
         const int holes = n * n, faces = model.NumberOfFaces();
         ASSERT_EQ(ClosedFaces(model), holes) << n;
-        const DelaunaySplitFacts facts = SplitFacesForDelaunay(model);
+        const DelaunaySplitFacts facts = SplitFacesForDelaunay(model, 0.0);
         EXPECT_EQ(facts.periodic, holes) << n;
         EXPECT_TRUE(facts.refused.empty()) << facts.refused;
         EXPECT_EQ(facts.facesBefore, faces);
@@ -49,10 +51,31 @@ TEST(PmjDelaunayPrep, EveryHoleWallIsSplitOnceAndTheRestKeptWhole) {
         // The pieces are the walls' halves: two a hole.
         EXPECT_EQ(static_cast<int>(facts.pieces.size()), 2 * holes) << n;
         // Nothing is left to split (the pieces' surfaces stay closed: the check is the road's).
-        const DelaunaySplitFacts again = SplitFacesForDelaunay(model);
+        const DelaunaySplitFacts again = SplitFacesForDelaunay(model, 0.0);
         EXPECT_EQ(again.periodic, 0) << n;
         EXPECT_EQ(again.facesAfter, facts.facesAfter) << n;
         EXPECT_TRUE(again.pieces.empty()) << n;
+    }
+}
+
+// The holes' walls are 3 pi (9.42) round: below that smallest size they are split, above it
+// they stay whole and are named.
+TEST(PmjDelaunayPrep, AWallLessRoundThanTheSmallestSizeStaysWhole) {
+    struct Row {
+        double smallest;
+        int split;
+    };
+    for (const Row row : {Row{9.0, 4}, Row{10.0, 0}}) {
+        cax_BODY body = dtr_fixtures::HoledPlate(2);
+        ASSERT_NE(body.body, nullptr);
+        gml_GeometricModel model(&body);
+        const DelaunaySplitFacts facts = SplitFacesForDelaunay(model, row.smallest);
+        EXPECT_EQ(facts.periodic, row.split) << row.smallest;
+        EXPECT_EQ(facts.facesAfter, facts.facesBefore + row.split) << row.smallest;
+        EXPECT_EQ(static_cast<int>(facts.pieces.size()), 2 * row.split) << row.smallest;
+        // The walls left whole, by their numbers.
+        const int named = facts.narrow.empty() ? 0 : 1 + static_cast<int>(std::count(facts.narrow.begin(), facts.narrow.end(), ','));
+        EXPECT_EQ(named, 4 - row.split) << facts.narrow;
     }
 }
 
@@ -60,7 +83,7 @@ TEST(PmjDelaunayPrep, AFaceWithoutSeamIsLeftAsItIs) {
     cax_BODY body = dtr_fixtures::PolygonSheet({0, 0, 4, 0, 4, 3, 0, 3});
     ASSERT_NE(body.body, nullptr);
     gml_GeometricModel model(&body);
-    const DelaunaySplitFacts facts = SplitFacesForDelaunay(model);
+    const DelaunaySplitFacts facts = SplitFacesForDelaunay(model, 0.0);
     EXPECT_EQ(facts.periodic, 0);
     EXPECT_EQ(facts.facesAfter, facts.facesBefore);
     EXPECT_TRUE(facts.pieces.empty());

@@ -1,11 +1,13 @@
 // Seam splits of the faces the Delaunay road cannot triangulate whole.
 #include "pmj/impl/pmj_DelaunayPrep.h"
 
+#include <algorithm>
 #include <set>
 
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "dtr/impl/dtr_PointGenerator.h"
+#include "app/gsl/gsl_Point.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_Split.h"
@@ -25,6 +27,34 @@ bool NeedsSeamSplit(const gml_FaceGI* face) {
     }
 }
 
+// How far the face reaches round its surface: the length of the line of its surface round a
+// period through the middle of the face's other parameter (the circumference of a cylinder's
+// wall), the shorter of the two on a surface closed both ways; 0 when it is closed neither way.
+double WidthRound(const gml_FaceGI* face) {
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    face->ParameterRangeUV(u0, u1, v0, v1);
+    constexpr int kSteps = 32;
+    auto round = [&](bool alongU, double period) {
+        double length = 0.0;
+        gsl_Point last, p;
+        for (int k = 0; k <= kSteps; ++k) {
+            const double t = (alongU ? u0 : v0) + period * k / kSteps;
+            if (alongU) face->EvaluatePositionAtUV(p, t, 0.5 * (v0 + v1));
+            else face->EvaluatePositionAtUV(p, 0.5 * (u0 + u1), t);
+            if (k > 0) length += p.GetDistance(last);
+            last = p;
+        }
+        return length;
+    };
+    double width = 0.0, period = 0.0;
+    if (face->ParamPeriodU(period) && period > 0.0) width = round(true, period);
+    if (face->ParamPeriodV(period) && period > 0.0) {
+        const double other = round(false, period);
+        width = width > 0.0 ? std::min(width, other) : other;
+    }
+    return width;
+}
+
 // The kernel faces of the model's faces.
 std::set<const void*> KernelFaces(const gml_GeometricModel& model) {
     std::set<const void*> out;
@@ -34,7 +64,7 @@ std::set<const void*> KernelFaces(const gml_GeometricModel& model) {
 
 }  // namespace
 
-DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
+DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model, double smallest) {
     DelaunaySplitFacts facts;
     facts.facesBefore = model.NumberOfFaces();
     // Kernel faces the split was refused on (the interface objects change with every split).
@@ -58,6 +88,15 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
             if (refused.count(kernel) || whole.count(kernel)) continue;
             if (!NeedsSeamSplit(face)) {
                 whole.insert(kernel);
+                continue;
+            }
+            // A wall less round than the smallest element (a fine wire's): each piece would be a
+            // strip a fraction of one seed span wide, whose triangles in the parameter plane cut
+            // across it and on which the front finds no room.
+            const double width = WidthRound(face);
+            if (width > 0.0 && width < smallest) {
+                whole.insert(kernel);
+                facts.narrow += (facts.narrow.empty() ? "" : ", ") + std::to_string(f);
                 continue;
             }
             const int before = model.NumberOfFaces();

@@ -3,7 +3,9 @@
 // face works in its parameter plane, which a face closed round its surface (a full cylinder, a
 // hole's wall) does not give as one piece. Such faces are split along their seams in the model
 // first, with the library's face split; the seeding, the meshes and the stored model then stand
-// on the pieces. Faces with a singular point inside (a sphere's pole, a cone's apex) are left
+// on the pieces. A face narrower round its surface than the smallest element is left whole: its
+// pieces would be strips no triangle fits across, where whole the face roads mesh it as a tube.
+// Faces with a singular point inside (a sphere's pole, a cone's apex) are left
 // whole: split around the point they keep it in a small face of their own, which the fit meshes
 // as well as the whole.
 
@@ -15,6 +17,7 @@ class gml_GeometricModel;
 struct DelaunaySplitFacts {
     int periodic = 0;     // faces split along their seams
     std::string refused;  // the faces (numbered as at their turn) the kernel would not split
+    std::string narrow;   // the faces left whole, narrower round their seams than the smallest size
     int facesBefore = 0, facesAfter = 0;
     // The kernel faces of the pieces (the faces the splits made, each split face's own piece
     // among them): four-sided by the seam edges alone, they are no mapped faces of the part.
@@ -22,6 +25,7 @@ struct DelaunaySplitFacts {
 };
 
 // Splits every face of the model whose Delaunay triangulation asks for a seam split, until none is
-// left or the kernel refuses (a refused face stays as it is and goes the facets' way later). Each
-// split regenerates the model's interface objects.
-DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model);
+// left or the kernel refuses (a refused face stays as it is and goes the facets' way later), but
+// for the faces less than `smallest` round their seams. Each split regenerates the model's
+// interface objects.
+DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model, double smallest);

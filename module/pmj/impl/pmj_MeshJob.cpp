@@ -268,7 +268,10 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     const double bodySeed = hostModel && !givenSize && r.failedStage.empty() ? job.BodySeedSize() : 0.0;
     const double size = givenSize ? o.elementSize : bodySeed > 0.0 ? bodySeed : DefaultElementSize(s.model);
     stage("face splits", o.road == pmj_SurfaceRoad::kDelaunay, [&] {
-        s.split = job.SplitForDelaunay(s.model);
+        // At the element size the controls will take: faces narrower round their seams than its
+        // smallest size stay whole.
+        const double element = (size > 0 ? size : o.sizeFraction * s.model.partSize) * halving;
+        s.split = job.SplitForDelaunay(s.model, element, o.smallestSize);
         r.faces = s.model.faces;
         r.edges = s.model.edges;
         r.vertices = s.model.vertices;

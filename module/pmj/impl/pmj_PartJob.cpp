@@ -166,8 +166,17 @@ ModelFacts PartJob::BuildModel() {
     return facts;
 }
 
-DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts) {
-    DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model);
+namespace {
+
+// The smallest size asked for, or by default a tenth of the element size.
+double SmallestSizeAt(double elementSize, double smallestSize) {
+    return smallestSize > 0.0 ? smallestSize : kSmallestSizeFraction * elementSize;
+}
+
+}  // namespace
+
+DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts, double elementSize, double smallestSize) {
+    DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model, SmallestSizeAt(elementSize, smallestSize));
     m->seamPieces = split.pieces;
     if (split.periodic == 0) return split;
     if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
@@ -221,7 +230,7 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     facts.elementSize = elementSize;
     // The smallest size bounds the curvature seeds and, in the surface mesher, the sizes inside
     // the faces: by default a tenth of the element size, the curvature seeds' own default.
-    facts.smallestSize = smallestSize > 0.0 ? smallestSize : kSmallestSizeFraction * elementSize;
+    facts.smallestSize = SmallestSizeAt(elementSize, smallestSize);
     if (!(facts.smallestSize < elementSize)) {
         char text[160];
         std::snprintf(text, sizeof text, "the smallest size %.6g is not below the element size %.6g",

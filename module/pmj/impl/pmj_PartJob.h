@@ -356,7 +356,8 @@ public:
     std::string ControlsSummary() const;
     // For the Delaunay road, before the controls: the faces closed round their surface split
     // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
-    DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
+    // At the element size and smallest size (0: the default) that ApplyControls will be given.
+    DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts, double elementSize, double smallestSize);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
     // MeshSurface; where faces fail, again with their edges seeded finer.
     SurfaceMesh MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double elementSize);

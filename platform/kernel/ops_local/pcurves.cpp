@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
@@ -104,6 +105,20 @@ void AlignNewEdgeRanges(const TopoDS_Shape& before, const TopoDS_Shape& after) {
     }
 }
 
+// Whether the face runs round its surface more than once in a periodic direction (its curves on
+// the surface span more than a period): a face of a faulty model lying over itself. No split
+// along its seam gives pieces that do not lie over each other. A little slack for the bounds of
+// curves on the surface, which may stand off the curves themselves.
+bool WindsRoundMoreThanOnce(const TopoDS_Face& face) {
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) return false;
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    constexpr double kSlack = 1.01;
+    return (surface->IsUPeriodic() && u1 - u0 > kSlack * surface->UPeriod()) ||
+           (surface->IsVPeriodic() && v1 - v0 > kSlack * surface->VPeriod());
+}
+
 }  // namespace
 
 void sg_split_periodic_faces(ENTITY* ent) {
@@ -114,6 +129,7 @@ void sg_split_periodic_faces(ENTITY* ent) {
     const TopoDS_Shape s = conv.to_shape(body);
     TopoDS_Shape only;
     if (is_FACE(ent)) only = conv.shape_of(ent);
+    if (!only.IsNull() && WindsRoundMoreThanOnce(TopoDS::Face(only))) sys_error(kernel_err::NOT_SUPPORTED, ent);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
     if (!only.IsNull() && OtherFaceHasSeam(s, only)) {

@@ -1,14 +1,21 @@
 // The split of periodic faces along their seams: every edge the split leaves, the cut edges
-// included, carries curves on its faces that run with its 3-D curve, parameter for parameter.
+// included, carries curves on its faces that run with its 3-D curve, parameter for parameter; a face
+// wound round its surface more than once is not split.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -22,6 +29,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
@@ -110,6 +118,24 @@ protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 };
 
+// Splits the body's first face of each surface type along its seam, one after the other, as the
+// Delaunay road splits them.
+outcome SplitAlongSeams(BODY* body, std::initializer_list<int> types) {
+    API_BEGIN
+        for (const int type : types) sg_split_periodic_faces(first_face_of_type(body, type));
+    API_END
+    return result;
+}
+
+// The splits succeed, each face becomes two and the volume holds.
+void ExpectEachSplitInTwo(BODY* body, std::initializer_list<int> types) {
+    const double volume = volume_of(body);
+    const int faces = count(body, topo_filter::FACE);
+    ASSERT_TRUE(SplitAlongSeams(body, types).ok());
+    EXPECT_EQ(count(body, topo_filter::FACE), faces + static_cast<int>(types.size()));
+    EXPECT_NEAR(volume_of(body), volume, 1e-6 * volume);
+}
+
 // The drum is split first, while the ball still has its seam (the divide of one face among
 // closed ones), then the ball (the divide of the body), as the Delaunay road splits them.
 TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
@@ -121,18 +147,7 @@ TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
         ASSERT_FALSE(shape.IsNull());
         BODY* body = occ_body_from_shape(shape);
         ASSERT_NE(body, nullptr);
-        const double volume = volume_of(body);
-        const int faces = count(body, topo_filter::FACE);
-        outcome split;
-        {
-            API_BEGIN
-                for (const int type : {CONE_TYPE, SPHERE_TYPE}) sg_split_periodic_faces(first_face_of_type(body, type));
-            API_END
-            split = result;
-        }
-        ASSERT_TRUE(split.ok());
-        EXPECT_EQ(count(body, topo_filter::FACE), faces + 2);
-        EXPECT_NEAR(volume_of(body), volume, 1e-6 * volume);
+        ASSERT_NO_FATAL_FAILURE(ExpectEachSplitInTwo(body, {CONE_TYPE, SPHERE_TYPE}));
         // On the read-back body the drum's divide leaves a piece of the rim between drum and ball
         // whose curve on the drum misses its 3-D curve by a little over its tolerance, which the
         // check reports with the two faces' wires; the meshing stages do not meet it.
@@ -144,6 +159,54 @@ TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
         EXPECT_LT(WorstPcurveMiss(conv.to_shape(body), where), 1e-7) << where;
         api_del_entity(body);
     }
+}
+
+// A sheet of a cylinder whose boundary runs three times round it (its seam curves at 0 and 6 pi):
+// the split fails and leaves it whole. It split the like faces of a faulty model into pieces lying
+// over each other, which no road could mesh.
+TEST_F(PeriodicSplitTest, AFaceWoundRoundItsSurfaceMoreThanOnceIsNotSplit) {
+    const double r = 2.0, h = 3.0, end = 6.0 * M_PI, tol = 1e-7;
+    BRep_Builder b;
+    TopoDS_Vertex low, high;
+    b.MakeVertex(low, gp_Pnt(r, 0, 0), tol);
+    b.MakeVertex(high, gp_Pnt(r, 0, h), tol);
+    auto circle = [&](double z, const TopoDS_Vertex& v) {
+        TopoDS_Edge e;
+        b.MakeEdge(e, new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ(), gp::DX()), r), tol);
+        b.Add(e, v.Oriented(TopAbs_FORWARD));
+        b.Add(e, v.Oriented(TopAbs_REVERSED));
+        b.Range(e, 0.0, end);
+        return e;
+    };
+    const TopoDS_Edge bottom = circle(0.0, low), top = circle(h, high);
+    TopoDS_Edge seam;
+    b.MakeEdge(seam, new Geom_Line(gp_Pnt(r, 0, 0), gp::DZ()), tol);
+    b.Add(seam, low.Oriented(TopAbs_FORWARD));
+    b.Add(seam, high.Oriented(TopAbs_REVERSED));
+    b.Range(seam, 0.0, h);
+    TopoDS_Face face;
+    b.MakeFace(face, new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), r), tol);
+    b.UpdateEdge(bottom, new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), face, tol);
+    b.UpdateEdge(top, new Geom2d_Line(gp_Pnt2d(0, h), gp_Dir2d(1, 0)), face, tol);
+    b.UpdateEdge(seam, new Geom2d_Line(gp_Pnt2d(end, 0), gp_Dir2d(0, 1)), new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1)),
+                 face, tol);
+    b.Range(bottom, face, 0.0, end);
+    b.Range(top, face, 0.0, end);
+    TopoDS_Wire wire;
+    b.MakeWire(wire);
+    b.Add(wire, bottom);
+    b.Add(wire, seam);
+    b.Add(wire, top.Reversed());
+    b.Add(wire, seam.Reversed());
+    b.Add(face, wire);
+    BODY* body = occ_body_from_shape(face);
+    ASSERT_NE(body, nullptr);
+    FACE* wound = first_face_of_type(body, CONE_TYPE);
+    ASSERT_NE(wound, nullptr);
+    EXPECT_FALSE(SplitAlongSeams(body, {CONE_TYPE}).ok());
+    EXPECT_EQ(count(body, topo_filter::FACE), 1);
+    EXPECT_FALSE(wound->is_deleted());
+    api_del_entity(body);
 }
 
 }  // namespace
