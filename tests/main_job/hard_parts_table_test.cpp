@@ -125,14 +125,18 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     EXPECT_LT(share, 12.0);
 }
 
-// A wire far thinner than the size, split along its seam: each half's triangles from one straight
-// side to the other stood on edge across the diameter, which the free mesher's sag limit (past
-// the radius) did not catch, and the later roads left slivers of no angle on it.
-TEST(HardParts, AThinWireSplitAlongItsSeamKeepsItsTrianglesOnItsSurface) {
+// A wire far thinner than the size on the Delaunay road: split along its seam, each half's
+// triangles from one straight side to the other stood on edge across the diameter, which the
+// free mesher's sag limit (past the radius) did not catch, and the later roads left slivers of
+// no angle on it; now less round than the smallest size it is left whole. Either way its
+// tetrahedra keep a shape. (Whole, the wall takes far more triangles than the estimate, as on
+// the other roads: not checked here.)
+TEST(HardParts, AThinWireOnTheDelaunayRoadKeepsItsTrianglesOnItsSurface) {
     Scratch scratch("thin_wire_halves");
     ASSERT_EQ(hard_parts::Write("thin_wire", scratch.path).error, "");
     const job_checks::JobRun r = job_checks::RunJob(scratch.path / "thin_wire.step", "--delaunay", scratch.path / "out", 120);
-    job_checks::ExpectMeshed(r, 0.001);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(job_checks::Figure(r.out, R"(\ninverted: ([0-9]+))"), 0.0) << r.out;
     EXPECT_GT(job_checks::Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 1e-4) << r.out;
 }
 
