@@ -170,6 +170,21 @@ TEST(TriQMorphSideEdges, FourEdgeFrontAcceptsTheAdjacentEdgeUpToThreeQuartersPi)
     }
 }
 
+// A front whose count has run past its ring (as one left after a closing on a connector's face
+// did): freeing it frees each edge of the ring once, not the ring's first edges again.
+TEST(TriQMorphFront, FreeingAFrontCountedPastItsRingFreesEachEdgeOnce) {
+    QMesh q = MakeGrid(3);
+    tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4});
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Count(), 12);
+    ASSERT_EQ(f->RingEdges().size(), 12u);
+    f->SetCount(17);
+    EXPECT_EQ(f->RingEdges().size(), 12u);
+    f->FreeEdges();
+    EXPECT_EQ(f->Count(), 0);
+    EXPECT_EQ(f->Current(), nullptr);
+}
+
 TEST(TriQMorphSideEdges, TargetDirectionPerpendicularAboveFlatBisectorBelow) {
     // An L-shaped region: the reflex corner at node 4 (270 degrees). The edge to node 3 is
     // perpendicular to the base 4 -> 7, the one to node 0 on the bisector.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "app/pnt/pnt_DebugPrint.h"
 #include "tri/impl/tri_QMorphMesher.h"
@@ -557,19 +559,24 @@ void tri_QMorphFront::ClearFailures() {
     m_Mode = -1;
 }
 
-void tri_QMorphFront::DeleteEdges() {
+// The front's edges from the current one, at most its count of them and each once: where a
+// front's count has run past its ring's length, a walk by the count alone came round to edges
+// it had freed already.
+std::vector<tri_QMorphFrontEdge*> tri_QMorphFront::RingEdges() const {
+    std::vector<tri_QMorphFrontEdge*> ring;
+    std::unordered_set<const tri_QMorphFrontEdge*> seen;
     tri_QMorphFrontEdge* e = m_Current;
-    for (int k = 0; k < m_Count && e; ++k, e = e->Prev()) e->Register(false);
+    for (int k = 0; k < m_Count && e && seen.insert(e).second; ++k, e = e->Prev()) ring.push_back(e);
+    return ring;
+}
+
+void tri_QMorphFront::DeleteEdges() {
+    for (tri_QMorphFrontEdge* e : RingEdges()) e->Register(false);
     FreeEdges();
 }
 
 void tri_QMorphFront::FreeEdges() {
-    tri_QMorphFrontEdge* e = m_Current;
-    for (int k = 0; k < m_Count && e; ++k) {
-        tri_QMorphFrontEdge* next = e->Prev();
-        FreeEdge(e);
-        e = next;
-    }
+    for (tri_QMorphFrontEdge* e : RingEdges()) FreeEdge(e);
     m_Count = 0;
     m_Current = nullptr;
     m_Selected = nullptr;

@@ -13,6 +13,8 @@
 // the advance and the front update after a quad), tri_QMorphSideEdges.cpp (side-edge search,
 // quad acceptance and FormQuad) and tri_QMorphSpecialOps.cpp (triangles, seams, transitions).
 
+#include <vector>
+
 class tri_QMorphMesher;
 class tri_QMorphMesh;
 
@@ -148,8 +150,9 @@ public:
     void ClearFailures();
     // Unregisters and frees every edge.
     void DeleteEdges();
-    // Frees up to count edges from current (stopping at a null link) without touching the slots.
+    // Frees the edges of the ring (at most its count, each once) without touching the slots.
     void FreeEdges();
+    std::vector<tri_QMorphFrontEdge*> RingEdges() const;
     void Dump() const;
 
     // --- side edges and quad formation (tri_QMorphSideEdges.cpp)
