@@ -25,16 +25,11 @@ std::vector<gsl_Point> Rectangle(double width) {
 
 }  // namespace
 
-// A tolerant vertex's gap from its curves' ends widens the reach to twice the gap, the quarter
-// step still bounding it.
 TEST(PmjBoundaryAnchors, TheReachStaysUnderAQuarterOfTheShortestSeedStep) {
     struct Case {
-        double size, step, gap, reach;
-    } cases[] = {{5.75, 0.0, 0.0, 5.75e-3}, {5.75, 1.0, 0.0, 5.75e-3},    {5.75, 8e-4, 0.0, 2e-4},
-                 {1.0, 4e-3, 0.0, 1e-3},    {0.55, 0.05, 6.2e-4, 1.24e-3}, {0.55, 0.05, 1e-4, 5.5e-4},
-                 {1.0, 0.02, 3e-3, 5e-3},   {1.0, 0.0, 3e-3, 6e-3}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(AnchorReach(c.size, c.step, c.gap), c.reach) << c.size << " " << c.step << " " << c.gap;
+        double size, step, reach;
+    } cases[] = {{5.75, 0.0, 5.75e-3}, {5.75, 1.0, 5.75e-3}, {5.75, 8e-4, 2e-4}, {1.0, 4e-3, 1e-3}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(AnchorReach(c.size, c.step), c.reach) << c.size << " " << c.step;
 }
 
 // On a face 0.0008 wide at an element size of 5.75, a thousandth of the size (0.00575) spans

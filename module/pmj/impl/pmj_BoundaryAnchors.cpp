@@ -14,8 +14,8 @@ std::string BoundaryAnchors::Why() const {
     return {};
 }
 
-double AnchorReach(double size, double shortestStep, double vertexGap) {
-    const double reach = std::max(1e-3 * size, 2.0 * vertexGap);
+double AnchorReach(double size, double shortestStep) {
+    const double reach = 1e-3 * size;
     return shortestStep > 0.0 ? std::min(reach, 0.25 * shortestStep) : reach;
 }
 

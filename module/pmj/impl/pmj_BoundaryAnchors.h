@@ -22,11 +22,7 @@ struct BoundaryAnchors {
 // stand to be one place (a vertex and the seed at an edge's end, a rounding or an edge's
 // tolerance apart): a thousandth of the element size, but under a quarter of the shortest step
 // between two seeds of one edge, so that two places never count as one (`shortestStep` 0: none).
-// `vertexGap`: the farthest a vertex of the face stands from the ends of its edges' curves (a
-// vertex of a tolerant edge, its point off the curve by more than the thousandth): the node the
-// road puts at the curve's end is that vertex's, so the reach takes in twice that gap, still
-// under the quarter step.
-double AnchorReach(double size, double shortestStep, double vertexGap = 0.0);
+double AnchorReach(double size, double shortestStep);
 
 // Each boundary node (boundary[n] true) goes exactly to the anchor nearest it within `reach`,
 // which takes every anchor within `reach` of that one (the same place listed again).

@@ -27,13 +27,17 @@ std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coed
 
 }  // namespace
 
+void DoubleElements(dns_EdgeDensity& density) {
+    const int elements = std::max(1, density.IntproNumElem() > 0 ? density.IntproNumElem() : density.NumElem());
+    density.SetIntproNumElem(2 * elements);
+}
+
 bool FinerSeeds::Finer(gml_GeometricModel& model, const gml_CoedgeGI& coedge, std::set<int>& faces) {
     dns_EdgeDensity* density = dns_GetDensity(&coedge);
     if (!density) return false;
     int& times = m_Times[density];
     if (times >= kMostTimes) return false;
-    const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
-    density->SetIntproNumElem(2 * elements);
+    DoubleElements(*density);
     ++times;
     ++m_Count;
     for (int f : FacesOnEdge(model, coedge)) faces.insert(f);

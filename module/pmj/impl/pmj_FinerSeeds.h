@@ -10,6 +10,9 @@ class dns_EdgeDensity;
 class gml_CoedgeGI;
 class gml_GeometricModel;
 
+// The edge's count of elements (its matched count where it has one) doubled.
+void DoubleElements(dns_EdgeDensity& density);
+
 class FinerSeeds {
 public:
     // An edge goes to twice its elements at most this many times.

@@ -188,7 +188,6 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     std::vector<char> required;
     std::vector<gsl_Point> singular;
     double shortestStep = 0.0;  // between two seeds of one edge
-    double vertexGap = 0.0;     // of a vertex from its coedge's curve ends
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -214,17 +213,12 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
             required.resize(anchors.size(), seam ? 0 : 1);
             mesher.SetSeeds(coedges[i], std::move(points));
         }
-        gsl_Point range, ends[2];
-        coedges[i]->ParameterRange(range);
-        coedges[i]->EvaluatePosition(ends[0], range.X());
-        coedges[i]->EvaluatePosition(ends[1], range.Y());
         for (const gml_VertexGI* v : {coedges[i]->StartVertex(), coedges[i]->EndVertex()})
             if (v) {
                 gsl_Point p;
                 v->GetCoords(p);
                 anchors.push_back(p);
                 required.push_back(1);
-                vertexGap = std::max(vertexGap, std::min(p.GetDistance(ends[0]), p.GetDistance(ends[1])));
             }
     }
     if (coedges) mem_Free(coedges);
@@ -253,7 +247,7 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     // the seed's arc length comes back a rounding away from it). One that stands at none (a
     // triangulation point the mesher could not move onto a seed nor delete) would leave the
     // neighbouring face's mesh unconnected there: the road refuses the face.
-    const BoundaryAnchors placed = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, shortestStep, vertexGap));
+    const BoundaryAnchors placed = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, shortestStep));
     if (!placed.Sound()) {
         why = placed.Why();
         out = FreeFaceMesh();

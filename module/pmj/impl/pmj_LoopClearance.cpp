@@ -14,6 +14,7 @@
 #include "app/gsl/gsl_Segment.h"
 #include "app/gsl/gsl_Vector.h"
 #include "pmj/impl/pmj_FaceMesher.h"
+#include "pmj/impl/pmj_FinerSeeds.h"
 
 namespace {
 
@@ -75,11 +76,16 @@ void FaceSeedLines(gml_CoedgeGI* const* coedges, int count, std::vector<std::vec
 
 // Doubles the elements of the coedge's edge; false for a straight edge (its chord is the edge:
 // more seeds would not move it) and a count the user fixed (it is theirs).
+// A straight edge's chord is the edge: more seeds would not move it. A count the user fixed is
+// theirs.
+bool CanSeedFiner(const gml_CoedgeGI& coedge) {
+    const dns_EdgeDensity* d = dns_GetDensity(&coedge);
+    return coedge.Type() != 1 && d && d->EDStatus() != SEED_FIXED && !d->SystemFixed();
+}
+
 bool SeedFiner(const gml_CoedgeGI& coedge) {
-    dns_EdgeDensity* d = dns_GetDensity(&coedge);
-    if (coedge.Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) return false;
-    const int elements = std::max(1, d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem());
-    d->SetIntproNumElem(2 * elements);
+    if (!CanSeedFiner(coedge)) return false;
+    DoubleElements(*dns_GetDensity(&coedge));
     return true;
 }
 
@@ -250,11 +256,7 @@ std::vector<const gml_CoedgeGI*> CrossingLoopEdges(const gml_FaceGI& face) {
     if (lines.empty()) return crossing;
     for (int l : CrossingPlanarLines(face, lines)) {
         const gml_CoedgeGI* coedge = of[static_cast<std::size_t>(l)];
-        const dns_EdgeDensity* d = dns_GetDensity(coedge);
-        // A straight edge's chord is the edge: more seeds would not move it. A count the user
-        // fixed is theirs.
-        if (coedge->Type() == 1 || !d || d->EDStatus() == SEED_FIXED || d->SystemFixed()) continue;
-        crossing.push_back(coedge);
+        if (CanSeedFiner(*coedge)) crossing.push_back(coedge);
     }
     return crossing;
 }
