@@ -273,7 +273,35 @@ double curve::length_param(double base, double len, bool approx_ok) const {
     const double abscissa = m.a > 0.0 ? len : -len;
     return occ_guard(geom_error::eval_failed, "curve length_param", [&] {
         GeomAdaptor_Curve ad(m.h);
-        GCPnts_AbscissaPoint ap(approx_ok ? kLengthApprox : kernel_tol::rounding, ad, abscissa, s0);
+        const double tol = approx_ok ? kLengthApprox : kernel_tol::rounding;
+        // The engine's inversion measures the whole curve at every call (for its first guess,
+        // and again to set itself up): a scan along a long spline in short steps then pays
+        // the curve's length at each step. Newton's steps on the length from the base, each
+        // measured over the step only, keep the work local; the engine's own inversion stays
+        // for what they do not settle (a step past the curve's end, a point where it stops).
+        const bool periodic = ad.IsPeriodic();
+        const double lo = ad.FirstParameter(), hi = ad.LastParameter();
+        const double settled = std::max(tol, 1e-12) * std::max(1.0, std::fabs(abscissa));
+        gp_Pnt p;
+        gp_Vec d1;
+        ad.D1(s0, p, d1);
+        double u = d1.Magnitude() > Precision::Confusion() ? s0 + abscissa / d1.Magnitude() : s0;
+        for (int step = 0; step < 40; ++step) {
+            if (!periodic) u = std::clamp(u, lo, hi);
+            // Measured on the step's own stretch: over the whole curve the engine lists every
+            // span of a spline to find the few the step crosses.
+            const double a = std::min(s0, u), b = std::max(s0, u);
+            const double along = a == b ? 0.0 : GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(m.h, a, b), a, b, tol);
+            const double miss = (u >= s0 ? along : -along) - abscissa;
+            if (std::fabs(miss) <= settled) return m.from_occ(u);
+            ad.D1(u, p, d1);
+            const double speed = d1.Magnitude();
+            if (speed <= Precision::Confusion()) break;
+            const double next = u - miss / speed;
+            if (next == u || (!periodic && (next < lo || next > hi) && (u == lo || u == hi))) break;
+            u = next;
+        }
+        GCPnts_AbscissaPoint ap(tol, ad, abscissa, s0);
         if (!ap.IsDone()) throw geom_error(geom_error::eval_failed, "arc length inversion failed");
         return m.from_occ(ap.Parameter());
     });

@@ -317,3 +317,32 @@ TEST(BoundedCurve, CircleArcBecomesIntcurve) {
 }  // namespace
 
 }  // namespace CAE_TEST_FILE
+
+// Arc-length steps along a long spline of many spans (a thread's helix): each step lands where
+// its length says, forwards and back, short and long, up to the curve's ends.
+TEST(Intcurve, LengthStepsAlongAManySpanSplineLandWhereTheirLengthSays) {
+    std::vector<SPAposition> pts;
+    const int n = 400;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 0.25 * i;  // sixteen turns
+        pts.emplace_back(3.0 * std::cos(a), 3.0 * std::sin(a), 0.05 * i);
+    }
+    bs3_curve bs = bs3_curve_interp(n + 1, pts.data());
+    ASSERT_NE(bs, nullptr);
+    intcurve ic(bs);
+    bs3_curve_delete(bs);
+    const SPAinterval r = ic.param_range();
+    const double total = ic.length(r.start_pt(), r.end_pt());
+    ASSERT_GT(total, 290.0);
+    for (double base : {r.start_pt(), r.interpolate(0.3), r.interpolate(0.97)}) {
+        for (double step : {1e-4, 0.37, 5.0, -0.37, -40.0}) {
+            const double from_start = ic.length(r.start_pt(), base);
+            if (from_start + step < 0.0 || from_start + step > total) continue;
+            const double t = ic.length_param(base, step);
+            EXPECT_NEAR(ic.length(base, t), step, 1e-7 * std::max(1.0, std::fabs(step)))
+                << "base " << base << " step " << step;
+        }
+    }
+    EXPECT_NEAR(ic.length_param(r.start_pt(), total), r.end_pt(), 1e-6);
+    EXPECT_NEAR(ic.length_param(r.end_pt(), -total), r.start_pt(), 1e-6);
+}
