@@ -309,7 +309,11 @@ TopoDS_Shape occ_cached_shape(ENTITY* e) {
 
 struct occ_kept_shapes::entries {
     std::vector<ENTITY*> members;
-    std::unordered_map<const ENTITY*, std::shared_ptr<const occ_detail::cached_shape>> kept;
+    // The entry of each member, in the members' order (null: it had none). A list beside the
+    // members, not a map by entity: the note is made at every Boolean, on every entity of both
+    // operands, and a map's nodes were a good part of its cost.
+    std::vector<std::shared_ptr<const occ_detail::cached_shape>> kept;
+    bool noted = false;   // the shapes' state was noted (none is put back otherwise)
     occ_tshape_state state;
 };
 
@@ -322,14 +326,17 @@ occ_kept_shapes::occ_kept_shapes(const std::vector<BODY*>& bodies) : kept_(std::
     for (BODY* b : bodies)
         if (b && !b->is_deleted()) members_of(b, kept_->members, seen);
     auto& c = occ_detail::shape_cache();
+    kept_->kept.resize(kept_->members.size());
     try {
-        for (ENTITY* e : kept_->members)
-            if (auto it = c.find(e); it != c.end()) {
+        for (std::size_t i = 0; i < kept_->members.size(); ++i)
+            if (auto it = c.find(kept_->members[i]); it != c.end()) {
                 kept_->state.add(it->second->shape);
-                kept_->kept.emplace(e, it->second);
+                kept_->kept[i] = it->second;
             }
+        kept_->noted = true;
     } catch (const Standard_Failure&) {
-        kept_->kept.clear();   // nothing kept: restore() drops the entries
+        // Nothing kept: restore() drops the entries.
+        kept_->kept.assign(kept_->members.size(), nullptr);
     }
 }
 
@@ -337,14 +344,15 @@ occ_kept_shapes::~occ_kept_shapes() = default;
 
 void occ_kept_shapes::restore() {
     auto& c = occ_detail::shape_cache();
-    if (!kept_->kept.empty()) kept_->state.restore();
-    for (ENTITY* e : kept_->members) {
-        auto k = kept_->kept.find(e);
-        if (k == kept_->kept.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second->deps)) {
+    if (kept_->noted) kept_->state.restore();
+    for (std::size_t i = 0; i < kept_->members.size(); ++i) {
+        ENTITY* e = kept_->members[i];
+        const auto& k = kept_->kept[i];
+        if (!k || e->is_deleted() || !occ_detail::deps_hold(e, k->deps)) {
             c.erase(e);
             continue;
         }
-        c[e] = k->second;
+        c[e] = k;
     }
 }
 

@@ -4,19 +4,25 @@
 #include <unordered_set>
 #include <vector>
 
+#include <BRep_CurveOnClosedSurface.hxx>
+#include <BRep_CurveOnSurface.hxx>
 #include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
 #include <BRep_ListOfCurveRepresentation.hxx>
 #include <BRep_ListOfPointRepresentation.hxx>
 #include <BRep_PointRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TFace.hxx>
 #include <BRep_TVertex.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_TShape.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
 
 namespace {
 
@@ -62,11 +68,80 @@ std::vector<TopoDS_Shape> children_of(const TopoDS_Shape& holder) {
     return out;
 }
 
+// What of one of an edge's representations can be set in place: its location, and of a curve
+// (3D or on a surface) its range, its curves and the end points on the surface, of a regularity
+// its continuity. The representation itself is held, not copied: a copy of every representation
+// of every operand's edge, made at every Boolean and freed after, was the note's main cost, and
+// what the engine changes in place is these few fields (it replaces representations rather than
+// rebuilding them, which the list of handles puts back).
+struct curve_note {
+    Handle(BRep_CurveRepresentation) rep;
+    TopLoc_Location location;
+    bool gcurve = false, on_surface = false, on_closed = false, regularity = false;
+    double first = 0.0, last = 0.0;
+    Handle(Geom_Curve) curve3d;
+    Handle(Geom2d_Curve) pcurve, pcurve2;
+    gp_Pnt2d uv1, uv2, uv21, uv22;
+    GeomAbs_Shape continuity = GeomAbs_C0;
+};
+
+curve_note note_of(const Handle(BRep_CurveRepresentation)& c) {
+    curve_note n;
+    n.rep = c;
+    n.location = c->Location();
+    if (auto* g = dynamic_cast<BRep_GCurve*>(c.get())) {
+        n.gcurve = true;
+        g->Range(n.first, n.last);
+        if (g->IsCurve3D()) n.curve3d = g->Curve3D();
+        if (auto* cs = dynamic_cast<BRep_CurveOnSurface*>(g)) {
+            n.on_surface = true;
+            n.pcurve = cs->PCurve();
+            cs->UVPoints(n.uv1, n.uv2);
+            if (auto* cc = dynamic_cast<BRep_CurveOnClosedSurface*>(cs)) {
+                n.on_closed = true;
+                n.pcurve2 = cc->PCurve2();
+                cc->UVPoints2(n.uv21, n.uv22);
+                n.continuity = cc->Continuity();
+            }
+        }
+    } else if (c->IsRegularity()) {
+        n.regularity = true;
+        n.continuity = c->Continuity();
+    }
+    return n;
+}
+
+void put_back(const curve_note& n) {
+    BRep_CurveRepresentation& c = *n.rep;
+    c.Location(n.location);
+    if (n.gcurve) {
+        auto& g = static_cast<BRep_GCurve&>(c);
+        if (!n.curve3d.IsNull()) g.Curve3D(n.curve3d);
+        if (n.on_surface) {
+            auto& cs = static_cast<BRep_CurveOnSurface&>(g);
+            cs.PCurve(n.pcurve);
+            if (n.on_closed) static_cast<BRep_CurveOnClosedSurface&>(cs).PCurve2(n.pcurve2);
+        }
+        // The range after the curves: setting it recomputes the end points from them.
+        g.SetRange(n.first, n.last);
+        if (n.on_surface) {
+            auto& cs = static_cast<BRep_CurveOnSurface&>(g);
+            cs.SetUVPoints(n.uv1, n.uv2);
+            if (n.on_closed) {
+                auto& cc = static_cast<BRep_CurveOnClosedSurface&>(cs);
+                cc.SetUVPoints2(n.uv21, n.uv22);
+                cc.Continuity(n.continuity);
+            }
+        }
+    } else if (n.regularity) {
+        c.Continuity(n.continuity);
+    }
+}
+
 struct edge_state {
     double tol = 0.0;
     bool same_parameter = false, same_range = false, degenerated = false;
-    // Copies: a representation's range and p-curves are set in place.
-    std::vector<Handle(BRep_CurveRepresentation)> curves;
+    std::vector<curve_note> curves;
 };
 
 struct vertex_state {
@@ -138,7 +213,7 @@ void occ_tshape_state::add(const TopoDS_Shape& shape) {
             rec.edge->same_range = e->SameRange();
             rec.edge->degenerated = e->Degenerated();
             for (BRep_ListOfCurveRepresentation::Iterator it(e->Curves()); it.More(); it.Next())
-                rec.edge->curves.push_back(it.Value()->Copy());
+                rec.edge->curves.push_back(note_of(it.Value()));
         } else if (auto* v = dynamic_cast<BRep_TVertex*>(t.get())) {
             rec.vertex = std::make_unique<vertex_state>();
             rec.vertex->tol = v->Tolerance();
@@ -175,8 +250,10 @@ void occ_tshape_state::restore() const {
             e.Degenerated(rec.edge->degenerated);
             BRep_ListOfCurveRepresentation& curves = e.ChangeCurves();
             curves.Clear();
-            // Copies again: the noted ones stay as they were for a later restore.
-            for (const Handle(BRep_CurveRepresentation)& c : rec.edge->curves) curves.Append(c->Copy());
+            for (const curve_note& n : rec.edge->curves) {
+                put_back(n);
+                curves.Append(n.rep);
+            }
         } else if (rec.vertex) {
             auto& v = static_cast<BRep_TVertex&>(t);
             v.Tolerance(rec.vertex->tol);

@@ -7,7 +7,8 @@
 // can leave a face without a wire or a wire without an edge: all of that is state of the
 // TShapes themselves (tolerances, representations, flags, the list of sub-shapes), not of the
 // geometry they point to, which the engine replaces rather than changes. Noting that state is a
-// walk over the shapes and a copy of their small records; the geometry stays shared.
+// walk over the shapes and a note of their small records (an edge's representations held, with
+// what of them can be set in place); the geometry stays shared.
 #pragma once
 
 #include <memory>

@@ -185,7 +185,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         unify_region region;
         if (!ops_occ::guarded([&] {
                 region = region_to_unify(res, a);
-                return !region.empty && ops_occ::may_unify(region.whole ? res : TopoDS_Shape(region.faces), true, true);
+                return !region.empty && ops_occ::may_unify(region.whole ? res : TopoDS_Shape(region.faces), true, true,
+                                                           region.border);
             }))
             return;
         const TopoDS_Shape unified = region.whole ? res : TopoDS_Shape(region.faces);

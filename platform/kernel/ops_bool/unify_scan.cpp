@@ -287,10 +287,11 @@ bool faces_may_unify(const TopoDS_Shape& s) {
     return false;
 }
 
-bool edges_may_unify(const TopoDS_Shape& s) {
+bool edges_may_unify(const TopoDS_Shape& s, const TopTools_MapOfShape& kept) {
     TopTools_IndexedDataMapOfShapeListOfShape ve;
     TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, ve);
     for (int i = 1; i <= ve.Extent(); ++i) {
+        if (kept.Contains(ve.FindKey(i))) continue;
         std::vector<TopoDS_Shape> es = distinct(ve.FindFromIndex(i));
         es.erase(std::remove_if(es.begin(), es.end(), [](const TopoDS_Shape& e) { return BRep_Tool::Degenerated(TopoDS::Edge(e)); }),
                  es.end());
@@ -335,9 +336,9 @@ bool faces_may_join_across(const TopoDS_Edge& e, const TopoDS_Face& f1, const To
     return pair_may_join(e, f1, f2);
 }
 
-bool may_unify(const TopoDS_Shape& s, bool edges, bool faces) {
+bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept) {
     if (s.IsNull()) return false;
-    return (faces && faces_may_unify(s)) || (edges && edges_may_unify(s));
+    return (faces && faces_may_unify(s)) || (edges && edges_may_unify(s, kept));
 }
 
 }  // namespace ops_occ

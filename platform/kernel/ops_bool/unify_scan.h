@@ -15,8 +15,10 @@ namespace ops_occ {
 // edge whose surfaces may be one (faces), or two edges through a vertex only they use whose
 // curves may be one (edges). Errs towards true: only pairs that certainly differ (surfaces or
 // curves of different elementary kinds, planes or lines apart, circles or cylinders of other
-// axes or radii) count as nothing to join.
-bool may_unify(const TopoDS_Shape& s, bool edges, bool faces);
+// axes or radii) count as nothing to join. Edges through a vertex of `kept` do not count: the
+// unification keeps such a vertex, and the two edges at it (a region's vertex on its border,
+// which faces outside the region use as well).
+bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept = TopTools_MapOfShape());
 
 // Whether the two faces on the sides of the edge may be joined by the unification: their normals
 // agree at the edge and their surfaces may be one (errs towards true as may_unify does).

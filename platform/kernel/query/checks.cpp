@@ -386,7 +386,22 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     }
     bad.add(structural);
     try {
-        for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
+        // The faces go to the engine's check together, each face still checked as it stands
+        // (its edges in its context, its vertices on its edges): a check set up and run face by
+        // face costs, on the few faces a Boolean leaves, about as much as the checking itself.
+        // Only a face found faulty there is looked at alone, to tell which entities hold the fault
+        // (an operand's fault carried over is on a face or two, not on all of them).
+        if (picked.size() > 1) {
+            TopoDS_Compound together;
+            BRep_Builder bb;
+            bb.MakeCompound(together);
+            for (const auto& [f, s] : picked) bb.Add(together, s);
+            const BRepCheck_Analyzer all(together);
+            for (const auto& [f, s] : picked)
+                if (!all.IsValid(s)) check_occ(conv, f, s, bad, nullptr);
+        } else {
+            for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
+        }
         for (const auto& [e, f] : edges_on_face)
             if (!edge_sound_on_face(TopoDS::Edge(e), TopoDS::Face(f))) {
                 ENTITY* ent = conv.entity_of(e);

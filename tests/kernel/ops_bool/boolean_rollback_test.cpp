@@ -49,6 +49,9 @@ std::string state_of(const TopoDS_Shape& s) {
             if (const auto* g = dynamic_cast<const BRep_GCurve*>(it.Value().get())) {
                 put(g->First());
                 put(g->Last());
+                // The curves it holds, by address: the engine sets a p-curve in place too.
+                if (g->IsCurveOnSurface()) out += std::to_string(reinterpret_cast<std::uintptr_t>(g->PCurve().get())) + " ";
+                if (g->IsCurve3D()) out += std::to_string(reinterpret_cast<std::uintptr_t>(g->Curve3D().get())) + " ";
             }
         }
     } else if (s.ShapeType() == TopAbs_VERTEX) {
@@ -155,6 +158,12 @@ TEST(TShapeState, RestoreUndoesEveryKindOfChangeInPlace) {
     bb.UpdateFace(face, 1e-4);
     bb.UpdateEdge(edge, new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), other, 1e-3);   // a p-curve more
     bb.Range(edge, 0.1, 0.2);
+    // A p-curve the edge had, replaced in its own representation (as the engine's same-parameter
+    // fix does).
+    for (BRep_ListOfCurveRepresentation::Iterator it(static_cast<BRep_TEdge*>(edge.TShape().get())->Curves()); it.More();
+         it.Next())
+        if (it.Value()->IsCurveOnSurface(BRep_Tool::Surface(face), face.Location()))
+            it.Value()->PCurve(new Geom2d_Line(gp_Pnt2d(1, 1), gp_Dir2d(0, 1)));
     TopoDS_Face open = other;
     open.Free(Standard_True);
     bb.Remove(open, TopoDS_Iterator(other).Value());   // the face without its wire

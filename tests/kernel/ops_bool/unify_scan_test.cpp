@@ -18,6 +18,8 @@
 #include <GC_MakeArcOfCircle.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
@@ -140,6 +142,24 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
     EXPECT_FALSE(ops_occ::may_unify(wire_of(segment(0, 0, 1, 0), segment(1, 0, 3, 0)), false, true));
     EXPECT_TRUE(ops_occ::may_unify(pieces, false, true));
     EXPECT_FALSE(ops_occ::may_unify(TopoDS_Shape(), true, true));
+    // The vertex between two pieces of a line kept (a region's vertex that faces outside it
+    // use): the unification leaves the two pieces, and the look finds nothing to join; a kept
+    // vertex elsewhere changes neither.
+    const TopoDS_Shape line = wire_of(segment(0, 0, 1, 0), segment(1, 0, 3, 0));
+    const TopoDS_Edge first = TopoDS::Edge(TopoDS_Iterator(line).Value());
+    auto unified_edges = [&](const TopTools_MapOfShape& kept) {
+        ShapeUpgrade_UnifySameDomain u(line, Standard_True, Standard_False, Standard_True);
+        u.KeepShapes(kept);
+        u.Build();
+        return count(u.Shape(), TopAbs_EDGE);
+    };
+    TopTools_MapOfShape middle, end;
+    middle.Add(TopExp::LastVertex(first, Standard_True));
+    end.Add(TopExp::FirstVertex(first, Standard_True));
+    EXPECT_EQ(unified_edges(middle), 2);
+    EXPECT_FALSE(ops_occ::may_unify(line, true, true, middle));
+    EXPECT_EQ(unified_edges(end), 1);
+    EXPECT_TRUE(ops_occ::may_unify(line, true, true, end));
 }
 
 }  // namespace
