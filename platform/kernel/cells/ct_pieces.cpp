@@ -36,6 +36,15 @@ ct_noted_pieces::ct_noted_pieces(BODY* body) : pieces_(std::make_unique<pieces>(
         region r;
         for (SHELL* sh = l->shell(); sh && pieces_->complete; sh = sh->next()) {
             std::vector<side> sides = ct_detail::closed_shell_sides(sh);
+            // A shell the walk does not take (one touching itself along edges round which the
+            // walk cannot tell its wedges apart, left to the volume maker when nothing else is
+            // known) is still the boundary of one piece: the fuse made the piece a solid, its
+            // material behind every face, and a part of several solids read whole by the volume
+            // maker for that costs seconds.
+            if (sides.empty() && !sh->wire())
+                for (FACE* f = sh->first_face(); f; f = f->next_face()) sides.push_back({f, FORWARD});
+            for (const side& s : sides)
+                if (s.face->sides() != SINGLE_SIDED || !s.face->geometry()) pieces_->complete = false;
             if (sides.empty()) pieces_->complete = false;
             r.push_back(std::move(sides));
         }
