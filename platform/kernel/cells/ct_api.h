@@ -96,6 +96,28 @@ public:
 private:
     std::unique_ptr<prints> prints_;
 };
+// The pieces of a body each of whose lumps is one region of material, closed shells of
+// single-sided faces (the solids of a general fuse as the conversion makes them), noted before
+// the twin faces two pieces share become one internal face: ct_attach_pieces then gives every
+// piece its cell without finding the regions of material again, which for touching or
+// overlapping solids is a second intersection of every face with every other.
+class ct_noted_pieces {
+public:
+    explicit ct_noted_pieces(BODY* body);
+    ~ct_noted_pieces();
+    ct_noted_pieces(const ct_noted_pieces&) = delete;
+    ct_noted_pieces& operator=(const ct_noted_pieces&) = delete;
+    struct pieces;
+    const pieces& noted() const { return *pieces_; }
+
+private:
+    std::unique_ptr<pieces> pieces_;
+};
+// Cells for every lump of the body from the noted pieces: a face gone as a twin is the face that
+// took its place (on the same edges), seen from the other side. False, with nothing attached,
+// when a lump of the noted body was not such a piece or a piece no longer maps onto one lump's
+// faces: the caller then attaches the cells as api_ct_attach does. In the caller's bracket.
+bool ct_attach_pieces(BODY* body, const ct_noted_pieces& noted);
 // Makes the cells of the body's lumps fit their faces again after an operation changed them:
 // regions keep the old cell that bounded most of their face sides (a cell cut in two gives a new
 // cell that hears the split), cells left empty are removed from their lump's list and lost.

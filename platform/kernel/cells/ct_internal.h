@@ -50,8 +50,13 @@ inline bool is_internal(const FACE* f) { return f->sides() == DOUBLE_SIDED && f-
 inline bool is_sheet(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() != BOTH_INSIDE; }
 
 // Cells for the lump from its faces (regions of material and groups of sheet faces); new_cells
-// gets the cells made.
-void attach_cells(LUMP* lump, ENTITY_LIST* new_cells);
+// gets the cells made. With the regions given (known from how the faces were made), they are
+// the lump's regions of material, not found again.
+void attach_cells(LUMP* lump, ENTITY_LIST* new_cells, const std::vector<region>* given = nullptr);
+
+// The sides of a closed shell of single-sided faces turned one way, in the order the volume
+// maker gathers them; empty for any other shell.
+std::vector<side> closed_shell_sides(SHELL* shell);
 
 // The cells of every lump of the body fitted to its faces again (see ct_regions.cpp); with the
 // faces noted before the operation, only round the cells whose faces it changed.

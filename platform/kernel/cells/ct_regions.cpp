@@ -385,9 +385,9 @@ bool validity_check_on() {
     return !o || o->on();
 }
 
-void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
+void attach_cells(LUMP* lump, ENTITY_LIST* new_cells, const std::vector<region>* given) {
     check_live(lump);
-    const std::vector<region> regions = material_regions(lump);
+    const std::vector<region> regions = given ? *given : material_regions(lump);
     const std::vector<std::vector<FACE*>> sheets = sheet_groups(lump);
     ATTRIB_CELL* a = find_cell_attrib(lump);
     if (!a && regions.empty() && sheets.empty()) return;

@@ -34,16 +34,17 @@
 
 namespace {
 
-// The body of several volumes: each a body of its own, united without regularising, so that
-// volumes sharing a face become 3-D cells of one lump on either side of it and a volume read
-// twice (a file holding the same solid as a solid and as a shell) becomes one cell.
+// The body of several volumes: each a body of its own, united without regularising in one
+// general fuse of them all, so that volumes sharing a face become 3-D cells of one lump on either
+// side of it and a volume read twice (a file holding the same solid as a solid and as a shell)
+// becomes one cell.
 BODY* cells_body(const occ_volumes& v) {
     auto body_of = [](const TopoDS_Shape& s) { return ops_occ::guarded([&] { return occ_body_from_shape(s); }); };
-    BODY* out = body_of(v.solids.front());
-    for (std::size_t i = 1; i < v.solids.size(); ++i) check_outcome(api_boolean(body_of(v.solids[i]), out, NONREG_UNION));
-    if (v.any_rest) check_outcome(api_boolean(body_of(v.rest), out, NONREG_UNION));
-    check_outcome(api_ct_attach(out));
-    return out;
+    std::vector<BODY*> bodies;
+    for (const TopoDS_Shape& s : v.solids) bodies.push_back(body_of(s));
+    if (v.any_rest) bodies.push_back(body_of(v.rest));
+    check_outcome(api_nonreg_unite_all(bodies));
+    return bodies.front();
 }
 
 // The one volume sewn from loose faces, and what closed nothing beside it.

@@ -8,6 +8,8 @@
 // attributes; split pieces pass attributes on by split events; pieces that came from the tool
 // are new entities whose attributes the tool's hear copy_owner for.
 
+#include <vector>
+
 #include "kernel/entity.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/spa_values.h"
@@ -53,6 +55,12 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, B
 outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep = NDBOOL_KEEP_NEITHER,
                     AcisOptions* ao = nullptr);
 outcome api_unite(BODY* tool, BODY* blank, AcisOptions* ao = nullptr);
+// The non-regularised union of every body of the list into the first, the others consumed, with
+// cells attached: one lump of cells where they meet, as NONREG_UNION of each in turn and
+// api_ct_attach give, made in one general fuse of them all when each is a solid or sheet
+// without cells (a cell for every piece of the fuse, the faces as it split them). On failure
+// every body is as it was.
+outcome api_nonreg_unite_all(const std::vector<BODY*>& bodies, AcisOptions* ao = nullptr);
 outcome api_subtract(BODY* tool, BODY* blank, AcisOptions* ao = nullptr);
 outcome api_intersect(BODY* tool, BODY* blank, AcisOptions* ao = nullptr);
 

@@ -619,6 +619,55 @@ TEST_F(CellsTest, AThirdBoxOverlappingOneOfTwoTouchingAlongAnEdgeGivesCellsThatA
     }
 }
 
+// Boxes that touch along a face, along an edge and overlap, united in one general fuse: the same
+// cells as one union after another with the cells attached after, each piece its own cell with
+// its volume and every face side accounted for; the same body twice is refused and leaves every
+// body as it was.
+TEST_F(CellsTest, BoxesUnitedInOneFuseGetTheCellsOfOneUnionAfterAnother) {
+    struct Box {
+        double x0, x1, y0, y1, z0, z1;
+    };
+    const std::vector<Box> boxes = {
+        {0, 10, 0, 10, 0, 10}, {10, 20, 0, 10, 0, 10}, {10, 20, 10, 20, 0, 10}, {15, 25, 5, 15, 5, 15}, {-5, 5, -5, 5, 10, 12}};
+    auto make = [&] {
+        std::vector<BODY*> out;
+        for (const Box& b : boxes) out.push_back(touching_boxes::box(b.x0, b.x1, b.y0, b.y1, b.z0, b.z1));
+        return out;
+    };
+    auto volumes = [&](BODY* b) {
+        std::vector<double> v;
+        for (CELL3D* c : cells_of(b)) v.push_back(volume(c));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::vector<BODY*> one = make();
+    ASSERT_TRUE(api_nonreg_unite_all(one).ok());
+    std::vector<BODY*> seq = make();
+    for (std::size_t i = 1; i < seq.size(); ++i) ASSERT_TRUE(api_boolean(seq[i], seq[0], NONREG_UNION).ok());
+    ASSERT_TRUE(api_ct_attach(seq[0]).ok());
+    const std::vector<double> got = volumes(one[0]), want = volumes(seq[0]);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.size(), 7u);
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6 * want[i]);
+    EXPECT_EQ(lump_count(one[0]), lump_count(seq[0]));
+    EXPECT_EQ(check_faults(one[0]), 0);
+    // The second box less the fourth, and the fourth's common part with it: two cells.
+    CELL3D* rest = cell_at(one[0], 12, 7, 7);
+    CELL3D* common = cell_at(one[0], 17, 7, 7);
+    ASSERT_TRUE(rest && common);
+    EXPECT_NE(rest, common);
+    EXPECT_NEAR(volume(rest), 875.0, 1e-6 * 875.0);
+    EXPECT_NEAR(volume(common), 125.0, 1e-6 * 125.0);
+
+    std::vector<BODY*> twice = make();
+    const double before = kernel_fixtures::volume_of(twice[0]);
+    EXPECT_EQ(api_nonreg_unite_all({twice[0], twice[1], twice[0]}).error_number(), kernel_err::BAD_ARGUMENT);
+    EXPECT_FALSE(twice[1]->is_deleted());
+    EXPECT_FALSE(ct_body_has_cells(twice[0]));
+    EXPECT_NEAR(kernel_fixtures::volume_of(twice[0]), before, 1e-9 * before);
+    EXPECT_EQ(api_nonreg_unite_all({}).error_number(), kernel_err::BAD_ARGUMENT);
+}
+
 // --- damaged cell records in a kernel file
 // The records of a text file, one a line: "-<index> <type> <fields> #".
 struct TextRecords {

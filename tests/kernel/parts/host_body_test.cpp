@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -16,6 +17,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Circle.hxx>
+#include <gp_Ax2.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -82,13 +84,20 @@ TopoDS_Compound loose_faces(const TopoDS_Shape& s) {
 }
 
 // Solids that touch are read as one body whose lump holds a 3-D cell for each, sharing the face
-// they touch along; a solid the shape holds again as a shell or as loose faces is read once. The
-// body checks clean and its volume is the sum of its cells'.
+// they touch along; solids that overlap give a cell for each piece they cut each other into; a
+// solid the shape holds again as a shell or as loose faces is read once. The body checks clean
+// and its volume is the sum of its cells'.
 TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
     const TopoDS_Shape left = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2.0, 3.0, 4.0).Shape();
     const TopoDS_Shape right = BRepPrimAPI_MakeBox(gp_Pnt(2, 0, 0), 1.0, 3.0, 4.0).Shape();
     TopoDS_Shape shell;
     for (TopExp_Explorer ex(left, TopAbs_SHELL); ex.More(); ex.Next()) shell = ex.Current();
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-5, -2, 0.2), 3.0, 4.0, 1.3).Shape();
+    const TopoDS_Shape housing = BRepBuilderAPI_Copy(
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-6, -2.6, 0.2), 12.0, 5.2, 5.8).Shape(), block).Shape()).Shape();
+    const TopoDS_Shape foot = BRepPrimAPI_MakeBox(gp_Pnt(-6, -2.4, 0), 4.5, 4.8, 0.2).Shape();
+    const TopoDS_Shape pin = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-3.5, 0, 4), gp_Dir(0, 0, 1)), 0.5, 4.0).Shape();
+    const double pin_half = M_PI * 0.25 * 2.0;
     struct Case {
         const char* what;
         TopoDS_Shape shape;
@@ -98,6 +107,10 @@ TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
         {"two boxes sharing a face", compound_of({left, right}), {12.0, 24.0}},
         {"a box as a solid and as a shell", compound_of({left, shell}), {24.0}},
         {"a box as a solid and as loose faces, beside another", compound_of({left, loose_faces(left), right}), {12.0, 24.0}},
+        // One piece of each pin inside the housing and one outside; the block fits a pocket of
+        // the housing and the foot touches both from below.
+        {"solids that touch and overlap, each read once", compound_of({foot, block, pin, housing}),
+         {pin_half, pin_half, 4.32, 15.6, 361.92 - 15.6 - pin_half}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
