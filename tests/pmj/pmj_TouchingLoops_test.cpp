@@ -1,7 +1,8 @@
-// A face whose two loops touch at one vertex meshes on every road: a hole tangent to the face's
-// side, plain, and with an arc shorter than the tolerance at the touching point, both of whose
-// ends are that vertex (an export's leftover). That arc is the arc it is, not a whole circle, and
-// adds no side to the face's triangulation.
+// A face whose two loops touch meshes on every road: a hole tangent to the face's side, plain;
+// with an arc shorter than the tolerance at the touching point, both of whose ends are that
+// vertex (an export's leftover), which is the arc it is, not a whole circle, and adds no side to
+// the face's triangulation; and with that arc's ends two vertices a rounding apart, through which
+// both loops pass, a boundary node at each (the surface's weld makes them one).
 #include "pmj/pmj_MeshJob.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,14 @@ int PmjTouchingLoops::s_Components = 0;
 
 TEST_P(PmjTouchingLoops, AHoleTangentToTheFacesSideMeshes) {
     const double volume = 16.0;
-    for (const double arc : {0.0, 4e-8}) {
-        SCOPED_TRACE(arc);
-        BODY* body = touching_loops::tangent_circle_block(arc);
+    struct Case {
+        double arc;
+        bool twoVertices;
+        int edges;
+    } cases[] = {{0.0, false, 15}, {4e-8, false, 16}, {5.6e-8, true, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arc << (c.twoVertices ? ", two vertices" : ""));
+        BODY* body = touching_loops::tangent_circle_block(c.arc, c.twoVertices);
         ASSERT_NE(body, nullptr);
         pmj_JobOptions o;
         o.road = GetParam();
@@ -41,7 +47,7 @@ TEST_P(PmjTouchingLoops, AHoleTangentToTheFacesSideMeshes) {
         const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
         ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
         EXPECT_EQ(r.faces, 7);
-        EXPECT_EQ(r.edges, arc > 0.0 ? 16 : 15);
+        EXPECT_EQ(r.edges, c.edges);
         EXPECT_NEAR(r.partVolume, volume, 1e-6 * volume);
         EXPECT_NEAR(r.tetVolume, volume, 1e-3 * volume);
         EXPECT_EQ(r.quality.inverted, 0);
