@@ -96,4 +96,44 @@ TEST(PmjBoundaryAnchors, NamesNodesOffEverySeedTwoAtOneAndSeedsWithoutANode) {
     }
 }
 
+// Two vertices 5.6e-8 apart, the ends of an edge far shorter than any element, where a hole
+// touches the face's side: the ends of the loops' edges there are seeds at each vertex. A node at
+// each vertex is no second node at one place when the vertices are named apart (the surface's
+// weld joins them, as it joins the neighbour's nodes there); one node for both is as good; two
+// nodes at one of them are still two at one place.
+TEST(PmjBoundaryAnchors, TheEndsOfAnEdgeShorterThanARoundingKeepANodeEach) {
+    const gsl_Point v1(0.04, 0.0, 4.0), v2(0.04, 5.6e-8, 4.0);
+    const std::vector<gsl_Point> anchors = {gsl_Point(0.04, -1.0, 4.0), v1, v1, v2, v2, gsl_Point(0.04, 1.0, 4.0),
+                                            gsl_Point(0.04, -3e-14, 4.0), gsl_Point(0.04, 5.6e-8 + 3e-14, 4.0)};
+    const std::vector<char> required(anchors.size(), 1);
+    const double reach = AnchorReach(1.6, 1.0);
+    const std::vector<gsl_Point> far = {anchors[0], anchors[5]};
+    auto with = [&](std::vector<gsl_Point> at) {
+        at.insert(at.end(), far.begin(), far.end());
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::vector<gsl_Point> nodes;
+        std::vector<gsl_Point> apart;
+        int twice, missing;
+    } cases[] = {
+        // Each of the six listings there counts the second node.
+        {"a node at each, not named apart", with({v1, v2}), {}, 6, 0},
+        {"a node at each, named apart", with({v1, v2}), {v1, v2, v2, v1}, 0, 0},
+        {"one node for both", with({v1}), {v1, v2}, 0, 0},
+        {"two nodes at one of them", with({v1, gsl_Point(0.04, 1e-15, 4.0), v2}), {v1, v2}, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<char> boundary(c.nodes.size(), 1);
+        const BoundaryAnchors put = PutAtAnchors(c.nodes, boundary, anchors, required, reach, c.apart);
+        EXPECT_EQ(put.off, 0);
+        EXPECT_EQ(put.twice, c.twice);
+        EXPECT_EQ(put.missing, c.missing);
+        // Each node at the anchor nearest it.
+        for (std::size_t n = 0; n < c.nodes.size(); ++n) EXPECT_LT(put.points[n].GetDistance(c.nodes[n]), 1e-13) << n;
+    }
+}
+
 }  // namespace CAE_TEST_FILE

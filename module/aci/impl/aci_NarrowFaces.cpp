@@ -226,7 +226,7 @@ struct Unit {
     bool valid;     // the body checked valid before: it must stay so (one that did not is no worse)
     double volume;  // as it stands
 
-    bool Merge(const std::vector<Candidate>& faces, aci_NarrowFaceMerge& merged) {
+    bool Merge(const std::vector<Candidate>& faces, aci_NarrowFaceMerge& merged, bool again = true) {
         aci_CleanDeltaState();
         aci_RollbackMarkStart();
         bool done = true;
@@ -245,9 +245,16 @@ struct Unit {
             }
         });
         const double after = done && r.ok() ? Volume(body) : 0.0;
-        if (!done || !r.ok() || (valid && !aci_IsBodyValid(body, false, 0)) || !(std::fabs(after - volume) <= allowed)) {
+        const bool sound = done && r.ok() && (!valid || aci_IsBodyValid(body, false, 0));
+        if (!sound || !(std::fabs(after - volume) <= allowed)) {
             aci_RollbackToMarkStart();
-            return false;
+            // The body as it stands measured again: a part as read can measure apart from the
+            // same part once a change to it was undone, by more than a merge moves it. Against
+            // a reference that moved so, the merge is tried once more.
+            const double now = Volume(body);
+            const bool moved = !(std::fabs(now - volume) <= kVolumeShare * std::fabs(volume));
+            volume = now;
+            return sound && moved && again && Merge(faces, merged, false);
         }
         aci_CleanDeltaState();
         ForgetFaceBoxes(body);

@@ -26,8 +26,12 @@ constexpr double kLengthUnit = 0.001;
 
 bool Near(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
 
+// Two points nearer than this in each coordinate are one place.
+constexpr double kPointTolerance = 1e-6;
+
 bool SamePosition(const gsl_Point& a, const gsl_Point& b) {
-    return std::fabs(a.X() - b.X()) < 1e-6 && std::fabs(a.Y() - b.Y()) < 1e-6 && std::fabs(a.Z() - b.Z()) < 1e-6;
+    return std::fabs(a.X() - b.X()) < kPointTolerance && std::fabs(a.Y() - b.Y()) < kPointTolerance &&
+           std::fabs(a.Z() - b.Z()) < kPointTolerance;
 }
 
 double Len(const gsl_Vector* v) { return v ? std::sqrt(v->SquaredLength()) : 0.0; }
@@ -312,6 +316,10 @@ void dtr_PointGenerator::GenerateBoundaryPoints() {
             for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
                 m_DoneCoedges.insert(p);
             const double length = c->EdgeLength();
+            // An edge from a vertex back to it shorter than the point tolerance (an arc a
+            // reader closed on one vertex) is that vertex's point alone: a side from the point
+            // to itself has nothing to recover.
+            if (length < kPointTolerance && c->StartVertex() && c->StartVertex() == c->EndVertex()) return;
             recorded.push_back({c, length});
             sum += length;
             m_ShortestCoedge = std::min(m_ShortestCoedge, length);

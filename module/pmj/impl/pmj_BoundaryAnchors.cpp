@@ -20,12 +20,26 @@ double AnchorReach(double size, double shortestStep) {
 }
 
 BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vector<char>& boundary,
-                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach) {
+                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach,
+                             const std::vector<gsl_Point>& apart) {
     BoundaryAnchors out;
     out.points = nodes;
     tri_PointGrid grid(reach);
     for (std::size_t a = 0; a < anchors.size(); ++a) grid.Add(anchors[a], a);
-    std::vector<char> taken(anchors.size(), 0);
+    // The vertex of `apart` each anchor within reach of one stands at (the nearest), else none.
+    const std::size_t none = apart.size();
+    std::vector<std::size_t> vertexOf(anchors.size(), none);
+    for (std::size_t a = 0; a < anchors.size() && !apart.empty(); ++a) {
+        double best = reach;
+        for (std::size_t v = 0; v < apart.size(); ++v)
+            if (const double d = apart[v].GetDistance(anchors[a]); d <= best) best = d, vertexOf[a] = v;
+    }
+    auto samePlace = [&](std::size_t a, std::size_t b) {
+        return vertexOf[a] == none || vertexOf[b] == none || apart[vertexOf[a]].GetDistance(apart[vertexOf[b]]) == 0.0;
+    };
+    // The anchor at which the node that took each anchor stands (`free`: not taken yet).
+    const std::size_t free = anchors.size();
+    std::vector<std::size_t> takenAt(anchors.size(), free);
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         if (n >= boundary.size() || !boundary[n] || anchors.empty()) continue;
         // The nearest anchor within reach, the first listed of equally near ones.
@@ -40,14 +54,17 @@ BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vec
         }
         out.points[n] = anchors[at];
         // Every listing of that place is taken with it: two nodes there would be joined into one
-        // with the neighbours.
+        // with the neighbours. A node at another of the `apart` vertices within reach is not a
+        // second one there: the weld joins the two as it joins the neighbour's.
         grid.ForNear(anchors[at], reach, [&](std::size_t a, double) {
-            out.twice += taken[a] ? 1 : 0;
-            taken[a] = 1;
+            if (takenAt[a] == free)
+                takenAt[a] = at;
+            else if (samePlace(takenAt[a], at))
+                ++out.twice;
         });
     }
     // And every seed has its node, or the face on the edge's other side would meet none there.
     for (std::size_t a = 0; a < anchors.size(); ++a)
-        out.missing += !taken[a] && a < required.size() && required[a] ? 1 : 0;
+        out.missing += takenAt[a] == free && a < required.size() && required[a] ? 1 : 0;
     return out;
 }

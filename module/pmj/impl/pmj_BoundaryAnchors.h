@@ -26,6 +26,10 @@ double AnchorReach(double size, double shortestStep);
 
 // Each boundary node (boundary[n] true) goes exactly to the anchor nearest it within `reach`,
 // which takes every anchor within `reach` of that one (the same place listed again).
-// `required[a]`: anchor a must have a node.
+// `required[a]`: anchor a must have a node. `apart`: vertices nearer each other than `reach` that
+// are places of their own all the same (the two ends of an edge far shorter than any element, a
+// node at each, which the surface's weld makes one as it does the neighbour's nodes there): an
+// anchor nearest one of them is not the same place as one nearest another.
 BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vector<char>& boundary,
-                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach);
+                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach,
+                             const std::vector<gsl_Point>& apart = {});

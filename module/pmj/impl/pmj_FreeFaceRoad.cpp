@@ -187,6 +187,7 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     std::vector<gsl_Point> anchors;
     std::vector<char> required;
     std::vector<gsl_Point> singular;
+    std::vector<gsl_Point> apart;  // the vertices of edges no longer than a rounding
     double shortestStep = 0.0;  // between two seeds of one edge
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
@@ -200,6 +201,13 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
             gsl_Point p;
             coedges[i]->StartPoint(p);
             singular.push_back(p);
+            // Its two vertices a rounding apart keep a node each, as the edge's own seeds do.
+            const gml_VertexGI* ends[2] = {coedges[i]->StartVertex(), coedges[i]->EndVertex()};
+            if (ends[0] && ends[1] && ends[0] != ends[1])
+                for (const gml_VertexGI* v : ends) {
+                    v->GetCoords(p);
+                    apart.push_back(p);
+                }
         }
         std::vector<double> xyz;
         if (EdgeSeeds(*coedges[i], xyz)) {
@@ -247,7 +255,7 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     // the seed's arc length comes back a rounding away from it). One that stands at none (a
     // triangulation point the mesher could not move onto a seed nor delete) would leave the
     // neighbouring face's mesh unconnected there: the road refuses the face.
-    const BoundaryAnchors placed = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, shortestStep));
+    const BoundaryAnchors placed = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, shortestStep), apart);
     if (!placed.Sound()) {
         why = placed.Why();
         out = FreeFaceMesh();

@@ -91,7 +91,13 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
             t1 = a1;
         }
     }
-    if (c->periodic()) {
+    // One vertex at both ends of an edge on a periodic curve makes a whole turn only when the
+    // engine's range is one: an arc shorter than the tolerance, whose two ends the reader
+    // merged into one vertex, keeps its own short span.
+    const bool short_closed = closed && c->periodic() && hc->IsPeriodic() && std::fabs(l - f) < 0.5 * hc->Period();
+    if (short_closed) {
+        t1 = t0 + (c->impl().from_occ(l) - c->impl().from_occ(f));
+    } else if (c->periodic()) {
         const double per = c->param_period();
         const double tol = kernel_tol::angle * std::max(1.0, per);
         if (along) {
