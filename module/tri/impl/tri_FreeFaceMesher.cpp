@@ -653,6 +653,9 @@ private:
                 taken = j;
                 Record(nodes[i], curve, sizeAt(j));
             } else {
+                // A point before the last place taken (an earlier point moved past it) counts as
+                // standing there: the places between the points round it start after that one.
+                at[i] = std::max(along[i], places[static_cast<std::size_t>(taken)]);
                 stuck.push_back(nodes[i]);
                 taken = std::max(taken, below(along[i]));
             }
