@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,53 @@ TEST(PmjBoundaryAnchors, TheEndsOfAnEdgeShorterThanARoundingKeepANodeEach) {
         // Each node at the anchor nearest it.
         for (std::size_t n = 0; n < c.nodes.size(); ++n) EXPECT_LT(put.points[n].GetDistance(c.nodes[n]), 1e-13) << n;
     }
+}
+
+// Two arcs a hair apart (a crescent between a hole and a counterbore a few thousandths off
+// it): their seeds across the strip stand closer than the reach a thousandth of the size gives,
+// and a quarter of one edge's steps does not narrow it. Their nearest step across the edges
+// does, and each node then keeps its own seed.
+TEST(PmjBoundaryAnchors, SeedsOfTwoEdgesAHairApartStayTwoPlaces) {
+    // Circles of one radius whose centres stand `offset` apart, from a point where they cross
+    // to the far side, seeded alike: the seeds across draw apart from the tip to `offset`.
+    const double size = 1.5, radius = 1.4, offset = 0.004;
+    const double y = std::sqrt(radius * radius - offset * offset / 4);
+    const double from[2] = {std::atan2(y, offset / 2), std::atan2(y, -offset / 2)};
+    std::vector<std::vector<gsl_Point>> edges(2);
+    for (int e = 0; e < 2; ++e)
+        for (int k = 0; k <= 8; ++k) {
+            const double a = from[e] * (1.0 - k / 8.0);
+            edges[e].emplace_back(e * offset + radius * std::cos(a), radius * std::sin(a), 0.0);
+        }
+    double within = 0.0;
+    for (std::size_t k = 1; k < edges[0].size(); ++k) {
+        const double step = edges[0][k - 1].GetDistance(edges[0][k]);
+        within = within > 0.0 ? std::min(within, step) : step;
+    }
+    const double oneEdge = AnchorReach(size, within);
+    const double tip = edges[0][1].GetDistance(edges[1][1]);
+    ASSERT_GT(oneEdge, tip);  // the fault: a node at one seed takes the seed across too
+    const double across = ShortestStepAcrossEdges(edges, 4.0 * oneEdge, 1e-6 * size);
+    EXPECT_NEAR(across, tip, 1e-12);
+    const double reach = AnchorReach(size, std::min(within, across));
+    EXPECT_LT(reach, tip / 2);
+    std::vector<gsl_Point> anchors;
+    for (const auto& e : edges) anchors.insert(anchors.end(), e.begin(), e.end());
+    const std::vector<char> required(anchors.size(), 1);
+    // The nodes a rounding off their seeds, the shared vertex's once.
+    std::vector<gsl_Point> nodes;
+    for (std::size_t a = 0; a < anchors.size(); ++a)
+        if (a != edges[0].size()) nodes.emplace_back(anchors[a].X() + 1e-9, anchors[a].Y(), anchors[a].Z());
+    const std::vector<char> boundary(nodes.size(), 1);
+    EXPECT_FALSE(PutAtAnchors(nodes, boundary, anchors, required, oneEdge).Sound());
+    const BoundaryAnchors put = PutAtAnchors(nodes, boundary, anchors, required, reach);
+    EXPECT_TRUE(put.Sound()) << put.Why();
+    // Far apart, the edges leave the reach as it was; a seam's coedges (one edge's seeds twice)
+    // do not count.
+    EXPECT_EQ(ShortestStepAcrossEdges({edges[0], edges[0]}, 4.0 * oneEdge, 1e-6 * size), 0.0);
+    std::vector<gsl_Point> far = edges[1];
+    for (gsl_Point& p : far) p = gsl_Point(p.X() + 1.0, p.Y(), p.Z());
+    EXPECT_EQ(ShortestStepAcrossEdges({edges[0], far}, 4.0 * oneEdge, 1e-6 * size), 0.0);
 }
 
 }  // namespace CAE_TEST_FILE

@@ -586,4 +586,45 @@ TEST(TriRefinerDelete, FailedInteriorEdgeNodeKeepsItsSegments) {
     EXPECT_TRUE(r->CheckMesh());
 }
 
+// A thin strip whose two sides carry a point each, the lower one sagging below the chord of its
+// neighbours past the upper one: deleted alone, the lower point would leave the upper outside.
+// Together both go and the strip is cut anew between its four corners; one of them alone, the
+// loop left would cross itself, and the mesh stays as it was.
+TEST(TriRefinerDelete, BoundaryNodesThatBlockEachOtherGoTogether) {
+    // a, p, b along the lower side; d, q, c back along the upper.
+    const std::vector<double> strip{0, 0, 0, 1, -0.3, 0, 2, 0, 0, 2.5, 0.3, 0, 1, -0.28, 0, -0.5, 0.3, 0};
+    const std::vector<std::array<int, 3>> tris{{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {4, 5, 0}};
+    {
+        auto r = Build(strip, tris);
+        EXPECT_FALSE(r->DeleteExteriorEdgeNodesTogether({1}));
+        EXPECT_EQ(r->NumElements(), 4);
+        EXPECT_NE(r->Node(1), nullptr);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = Build(strip, tris);
+        EXPECT_FALSE(r->DeleteExteriorEdgeNode(1));
+        EXPECT_NE(r->Node(1), nullptr);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = Build(strip, tris);
+        ASSERT_TRUE(r->DeleteExteriorEdgeNodesTogether({1, 4}));
+        EXPECT_EQ(r->Node(1), nullptr);
+        EXPECT_EQ(r->Node(4), nullptr);
+        EXPECT_EQ(r->NumNodes(), 4);
+        EXPECT_EQ(r->NumElements(), 2);
+        EXPECT_TRUE(r->CheckMesh());
+        // The four corners' sides are the mesh's boundary.
+        for (const auto& [a, b] : {std::pair{0, 2}, {2, 3}, {3, 5}, {5, 0}}) EXPECT_TRUE(tri_test::HasSide(*r.refiner, a, b)) << a << " " << b;
+    }
+    {
+        // Nothing to delete is done; an inside node is no boundary node to drop.
+        auto r = tri_test::Hexagon();
+        EXPECT_TRUE(r->DeleteExteriorEdgeNodesTogether({}));
+        EXPECT_FALSE(r->DeleteExteriorEdgeNodesTogether({0}));
+        EXPECT_EQ(r->NumElements(), 6);
+    }
+}
+
 }  // namespace CAE_TEST_FILE

@@ -19,6 +19,21 @@ double AnchorReach(double size, double shortestStep) {
     return shortestStep > 0.0 ? std::min(reach, 0.25 * shortestStep) : reach;
 }
 
+double ShortestStepAcrossEdges(const std::vector<std::vector<gsl_Point>>& edges, double within, double same) {
+    if (!(within > 0.0)) return 0.0;
+    tri_PointGrid grid(within);
+    std::vector<std::size_t> edgeOf;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        for (const gsl_Point& p : edges[e]) grid.Add(p, edgeOf.size()), edgeOf.push_back(e);
+    double shortest = 0.0;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        for (std::size_t k = 1; k + 1 < edges[e].size(); ++k)
+            grid.ForNear(edges[e][k], within, [&](std::size_t a, double d) {
+                if (edgeOf[a] != e && d > same) shortest = shortest > 0.0 ? std::min(shortest, d) : d;
+            });
+    return shortest;
+}
+
 BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vector<char>& boundary,
                              const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach,
                              const std::vector<gsl_Point>& apart) {

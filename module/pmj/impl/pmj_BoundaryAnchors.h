@@ -24,6 +24,13 @@ struct BoundaryAnchors {
 // between two seeds of one edge, so that two places never count as one (`shortestStep` 0: none).
 double AnchorReach(double size, double shortestStep);
 
+// The least distance, up to `within`, from a seed inside one edge (its ends left out) to a seed
+// of another (`edges`, each edge's seeds end to end), over the pairs further apart than `same`
+// (a seam's two coedges list one edge's seeds twice): 0 when none is. Seeds of two edges a thin
+// strip apart (a crescent between two arcs a hair apart) are closer than one edge's steps, and
+// the reach must stay under that too.
+double ShortestStepAcrossEdges(const std::vector<std::vector<gsl_Point>>& edges, double within, double same);
+
 // Each boundary node (boundary[n] true) goes exactly to the anchor nearest it within `reach`,
 // which takes every anchor within `reach` of that one (the same place listed again).
 // `required[a]`: anchor a must have a node. `apart`: vertices nearer each other than `reach` that

@@ -188,7 +188,8 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     std::vector<char> required;
     std::vector<gsl_Point> singular;
     std::vector<gsl_Point> apart;  // the vertices of edges no longer than a rounding
-    double shortestStep = 0.0;  // between two seeds of one edge
+    double shortestStep = 0.0;  // between two seeds of one edge, or of two edges
+    std::vector<std::vector<gsl_Point>> edgeSeeds;
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -218,6 +219,7 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
                 if (const double step = points[k - 1].GetDistance(points[k]); step > 1e-6 * size)
                     shortestStep = shortestStep > 0.0 ? std::min(shortestStep, step) : step;
             anchors.insert(anchors.end(), points.begin(), points.end());
+            edgeSeeds.push_back(points);
             required.resize(anchors.size(), seam ? 0 : 1);
             mesher.SetSeeds(coedges[i], std::move(points));
         }
@@ -230,6 +232,10 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
             }
     }
     if (coedges) mem_Free(coedges);
+    // Only a step under four reaches narrows the reach.
+    if (const double across = ShortestStepAcrossEdges(edgeSeeds, 4.0 * AnchorReach(size, shortestStep), 1e-6 * size);
+        across > 0.0)
+        shortestStep = shortestStep > 0.0 ? std::min(shortestStep, across) : across;
     bool ok = false;
     try {
         ok = mesher.Mesh(size, why);

@@ -653,6 +653,9 @@ private:
                 taken = j;
                 Record(nodes[i], curve, sizeAt(j));
             } else {
+                // A point before the last place taken (an earlier point moved past it) counts as
+                // standing there: the places between the points round it start after that one.
+                at[i] = std::max(along[i], places[static_cast<std::size_t>(taken)]);
                 stuck.push_back(nodes[i]);
                 taken = std::max(taken, below(along[i]));
             }
@@ -708,9 +711,16 @@ private:
                 if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
                 else left.push_back(node);
             }
-            if (left.size() == m_Stuck.size()) return false;
+            if (left.size() == m_Stuck.size()) break;
             m_Stuck.swap(left);
         }
+        // Those left block each other: on a strip thinner than its edges' chords sag (a crescent
+        // between two arcs a hair apart) a point on one side stands beyond the chord that would
+        // replace a point across from it, each way. They go together, the strip cut anew
+        // between the seeds.
+        if (m_Stuck.empty() || !m_Refiner.DeleteExteriorEdgeNodesTogether(m_Stuck)) return m_Stuck.empty();
+        for (int node : m_Stuck) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+        m_Stuck.clear();
         return true;
     }
 

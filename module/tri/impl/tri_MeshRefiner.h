@@ -210,6 +210,11 @@ public:
     bool DeleteInteriorNodeCollapseTwoElements(int node, int target, bool optimize);
     bool DeleteInteriorEdgeNode(int node, int prev, int next);
     bool DeleteExteriorEdgeNode(int node);
+    // Deletes boundary nodes that block each other's deletion one at a time (a thin strip whose
+    // two sides carry nodes a chord of either side would pass): the elements at any of them go,
+    // and each loop round what is left, the nodes dropped, is cut into its ears in the plane.
+    // False, the mesh unchanged, when a loop does not bound a simple polygon.
+    bool DeleteExteriorEdgeNodesTogether(const std::vector<int>& nodes);
     int ReduceBoundaryNodeValency(int node);
     void DeleteSingleElementEdgeNode(int node);
     bool DeleteTwoValentEdgeNode(int node);
