@@ -45,8 +45,15 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
         std::vector<std::pair<double, gsl_Point>> inside;  // by curve parameter
         const auto given = seeds.find(c);
         if (given != seeds.end()) {
+            // The seeds at the edge's ends stand on its curve's ends, which a tolerant edge keeps
+            // off its vertices (a seam starting a few millionths off its circle): those seeds
+            // are the chain's ends, not points inside it, where they would make a spike the
+            // length of the gap (and a closed edge's two end seeds one point listed twice). No
+            // seed of an edge's own stands within a thousandth of its length (a hundredth of the
+            // size on a long edge) of an end.
+            const double near = std::max(same, std::min(1e-3 * length, 1e-2 * size));
             for (const gsl_Point& p : given->second)
-                if (p.GetDistance(start) > same && p.GetDistance(end) > same) inside.emplace_back(c->EvaluateParameter(p), p);
+                if (p.GetDistance(start) > near && p.GetDistance(end) > near) inside.emplace_back(c->EvaluateParameter(p), p);
         } else {
             int n = std::max(1, static_cast<int>(std::lround(length / size)));
             gsl_Vector k;
