@@ -54,6 +54,7 @@ void PrintVirtualChoice(const VirtualFacts& v, double elementSize) {
                 "under %g deg; creases of %g deg or more kept\n",
                 elementSize, l.shortEdge, l.smallFace, l.sliverRatio, l.cornerAngle, l.featureAngle);
     Say("  shortest edge %.6g, smallest face %.6g\n", v.shortestEdge, v.smallestFace);
+    if (const std::string note = UnmergedNote(v); !note.empty()) Say("  %s\n", note.c_str());
     if (v.NothingToIgnore()) {
         Say("  nothing to ignore\n");
         return;

@@ -1,6 +1,7 @@
 // A solid the kernel's check finds faulty meshes on every road when its shape is sound: healed
-// where the engine's fixing mends it, else meshed as it is, the result saying which; a valid one
-// is not touched, and one that does not close is refused at the model stage with a clear message.
+// where the engine's fixing mends it, else meshed as it is, the result saying which; so does one
+// whose vertex stands off its edges' curves within its tolerance; a valid one is not touched, and
+// one that does not close is refused at the model stage with a clear message.
 #include "pmj/pmj_MeshJob.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,22 @@ TEST_P(PmjFaultyBodiesOnRoad, SoundOnesMeshAndTheResultSaysWhatWasDone) {
         EXPECT_EQ(r.quality.inverted, 0);
         EXPECT_TRUE(r.stored);
     }
+}
+
+// A pin whose seam ends a few millionths off the circle of its tip: the circle's seeds stand on
+// the curve's ends, off the vertex, and the roads of the pin's closed face mesh it from them.
+TEST_P(PmjFaultyBodiesOnRoad, APinWhoseSeamEndsOffItsTipMeshes) {
+    BODY* body = nullptr;
+    const TopoDS_Shape part = faulty_solids::pin_with_tolerant_tip(4e-6);
+    ASSERT_FALSE(part.IsNull());
+    ASSERT_TRUE(api_body_from_host_shape(part, body).ok());
+    pmj_JobOptions o;
+    o.road = GetParam();
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+    ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+    for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
+    EXPECT_EQ(r.quality.inverted, 0);
+    EXPECT_NEAR(r.tetVolume, r.partVolume, 0.02 * r.partVolume);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, PmjFaultyBodiesOnRoad,

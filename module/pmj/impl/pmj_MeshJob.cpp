@@ -286,7 +286,10 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         RefuseSize(s, o);
     });
     // The choice is made (and told) on every road; it is built only when asked.
-    stage("virtual topology", true, [&] { s.virtualFacts = job.VirtualTopology(s.size, o.virtualTopology); });
+    stage("virtual topology", true, [&] {
+        s.virtualFacts = job.VirtualTopology(s.size, o.virtualTopology);
+        if (!s.virtualFacts.unmerged.empty()) r.notes.push_back(UnmergedNote(s.virtualFacts));
+    });
     stage("controls", true, [&] {
         s.seeds = job.ApplyControls(size * halving, o.sizeFraction * halving, o.smallestSize,
                                     !(bodySeed > 0.0 && o.refine == 0));

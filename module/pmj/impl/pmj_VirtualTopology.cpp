@@ -49,6 +49,110 @@ int CountComposite(const gml_GeometricModel& model, gml_CompType kind) {
     return n;
 }
 
+// The entities to soften, as the chooser gives them.
+struct Choice {
+    std::vector<const gml_CoedgeGI*> edges;
+    std::vector<const gml_GeometricComponent*> vertices;
+};
+
+// The domain of the choice: the soft vertices and edges with the components that survive them
+// as children of virtual ones.
+void FillDomain(const Choice& choice, vtp_VirtualDomain& domain) {
+    for (const gml_CoedgeGI* c : choice.edges) domain.AppendSoftCoedgeAndPartner(c);
+    for (const gml_GeometricComponent* v : choice.vertices) domain.AppendComponent(v, cax_VirtTopoSoft);
+    for (const gml_CoedgeGI* c : choice.edges) domain.AppendChildSuppSoftEdge(c);
+    for (const gml_GeometricComponent* v : choice.vertices)
+        if (const auto* vertex = dynamic_cast<const gml_VertexGI*>(v)) domain.AppendChildSuppSoftVtx(vertex);
+}
+
+// The faces that merge: the domain's groups of child faces joined across soft edges, as the
+// component builder will find them (analysed on a copy: the builder analyses its own). False,
+// with the library's reason, when the domain makes no virtual topology.
+bool AnalysedFaceGroups(const vtp_VirtualDomain& domain, std::vector<std::vector<int>>& groups, std::string& why) {
+    groups.clear();
+    try {
+        vtp_VirtualDomain analysed(domain);
+        analysed.Analyse();
+        for (const vtp_VirtualDomain::CompList& group : analysed.FaceGroups()) {
+            std::vector<int> faces;
+            for (const gml_GeometricComponent* f : group) faces.push_back(f->GetGCIndex());
+            std::sort(faces.begin(), faces.end());
+            if (faces.size() > 1) groups.push_back(faces);
+        }
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception& e) {
+        why = e.AsString().CStr();
+        // The library's text ends in a hint for an interactive user; the reason is its first line.
+        if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+        groups.clear();
+        return false;
+    }
+    return true;
+}
+
+bool Analyses(const Choice& choice) {
+    if (choice.edges.empty() && choice.vertices.empty()) return true;
+    vtp_VirtualDomain domain(0);
+    try {
+        FillDomain(choice, domain);
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception&) {
+        return false;
+    }
+    std::vector<std::vector<int>> groups;
+    std::string why;
+    return AnalysedFaceGroups(domain, groups, why);
+}
+
+// Adds to `kept` the candidates that analyse with it, halving a block that does not: the few
+// entities that break a choice are found in a number of analyses that grows with their count
+// times the logarithm of the choice's size.
+template <class T>
+void KeepWhatAnalyses(Choice& kept, std::vector<T> Choice::*list, const std::vector<T>& candidates) {
+    if (candidates.empty()) return;
+    Choice trial = kept;
+    (trial.*list).insert((trial.*list).end(), candidates.begin(), candidates.end());
+    if (Analyses(trial)) {
+        kept = std::move(trial);
+        return;
+    }
+    if (candidates.size() == 1) return;
+    const auto half = candidates.begin() + static_cast<std::ptrdiff_t>(candidates.size() / 2);
+    KeepWhatAnalyses(kept, list, std::vector<T>(candidates.begin(), half));
+    KeepWhatAnalyses(kept, list, std::vector<T>(half, candidates.end()));
+}
+
+// The largest part of the chooser's pick found to make a valid virtual topology: the whole pick
+// when it does; else its edges first (a merge of faces across them), then the vertices that
+// still analyse with them. A vertex whose softening would leave a closed run of edges with no
+// vertex at all (the library's "edge without vertices"), or an edge that cannot be taken with
+// the others, stays as it is. `why` tells the library's reason when something was left out.
+Choice KeepValidChoice(const std::vector<const gml_CoedgeGI*>& edges,
+                       const std::vector<const gml_GeometricComponent*>& vertices, std::string& why) {
+    Choice all{edges, vertices};
+    {
+        vtp_VirtualDomain domain(0);
+        std::vector<std::vector<int>> groups;
+        bool filled = true;
+        try {
+            FillDomain(all, domain);
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            filled = false;
+            why = e.AsString().CStr();
+            if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+        }
+        if (filled && AnalysedFaceGroups(domain, groups, why)) return all;
+    }
+    Choice kept;
+    KeepWhatAnalyses(kept, &Choice::edges, edges);
+    KeepWhatAnalyses(kept, &Choice::vertices, vertices);
+    return kept;
+}
+
 }  // namespace
 
 VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
@@ -81,42 +185,36 @@ VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits&
     chooser.GetSoftGCs(soft);
     if (soft.length() == 0) return facts;
 
-    // The domain of the choice: the soft vertices and edges with the components that survive
-    // them as children of virtual ones.
-    vtp_VirtualDomain domain(0);
-    for (int i = 0; i < soft.length(); ++i) {
-        if (const auto* c = dynamic_cast<const gml_CoedgeGI*>(soft.at(i))) {
-            facts.edges.push_back(model.CoedgeToEdge(static_cast<unsigned>(c->GetGCIndex())));
-            domain.AppendSoftCoedgeAndPartner(c);
-        } else {
-            facts.vertices.push_back(soft.at(i)->GetGCIndex());
-            domain.AppendComponent(soft.at(i), cax_VirtTopoSoft);
-        }
-    }
+    std::vector<const gml_CoedgeGI*> softEdges;
+    std::vector<const gml_GeometricComponent*> softVertices;
     for (int i = 0; i < soft.length(); ++i) {
         if (const auto* c = dynamic_cast<const gml_CoedgeGI*>(soft.at(i)))
-            domain.AppendChildSuppSoftEdge(c);
-        else if (const auto* v = dynamic_cast<const gml_VertexGI*>(soft.at(i)))
-            domain.AppendChildSuppSoftVtx(v);
+            softEdges.push_back(c);
+        else
+            softVertices.push_back(soft.at(i));
     }
-    std::sort(facts.edges.begin(), facts.edges.end());
-
-    // The faces that merge: the domain's groups of child faces joined across soft edges, as the
-    // component builder will find them (analysed on a copy: the builder analyses its own).
-    try {
-        vtp_VirtualDomain analysed(domain);
-        analysed.Analyse();
-        for (const vtp_VirtualDomain::CompList& group : analysed.FaceGroups()) {
-            std::vector<int> faces;
-            for (const gml_GeometricComponent* f : group) faces.push_back(f->GetGCIndex());
-            std::sort(faces.begin(), faces.end());
-            if (faces.size() > 1) facts.faceGroups.push_back(faces);
-        }
-    } catch (const uti_InterruptedException&) {
-        throw;
-    } catch (const nex_Exception& e) {
-        throw JobError(std::string("the chosen entities make no virtual topology: ") + e.AsString().CStr());
+    Choice choice = KeepValidChoice(softEdges, softVertices, facts.unmerged);
+    for (const gml_CoedgeGI* c : softEdges) {
+        const int edge = model.CoedgeToEdge(static_cast<unsigned>(c->GetGCIndex()));
+        const bool kept = std::find(choice.edges.begin(), choice.edges.end(), c) != choice.edges.end();
+        (kept ? facts.edges : facts.unmergedEdges).push_back(edge);
     }
+    for (const gml_GeometricComponent* v : softVertices) {
+        const bool kept = std::find(choice.vertices.begin(), choice.vertices.end(), v) != choice.vertices.end();
+        (kept ? facts.vertices : facts.unmergedVertices).push_back(v->GetGCIndex());
+    }
+    for (std::vector<int>* list : {&facts.edges, &facts.vertices}) std::sort(list->begin(), list->end());
+    for (std::vector<int>* list : {&facts.unmergedEdges, &facts.unmergedVertices}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    if (facts.unmergedEdges.empty() && facts.unmergedVertices.empty()) facts.unmerged.clear();
+    if (choice.edges.empty() && choice.vertices.empty()) return facts;
+    vtp_VirtualDomain domain(0);
+    FillDomain(choice, domain);
+    std::string why;
+    if (!AnalysedFaceGroups(domain, facts.faceGroups, why))
+        throw JobError("the chosen entities make no virtual topology: " + why);
     std::sort(facts.faceGroups.begin(), facts.faceGroups.end());
     if (!build) return facts;
 
@@ -136,4 +234,18 @@ VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits&
     const int afterEdges = model.GetEdgeCoedges(after);
     for (int i = 0; i < afterEdges; ++i) facts.mergedEdges += after[i]->IsComposite();
     return facts;
+}
+
+std::string UnmergedNote(const VirtualFacts& facts) {
+    if (facts.unmergedEdges.empty() && facts.unmergedVertices.empty()) return {};
+    auto list = [](const char* kind, const std::vector<int>& numbers) {
+        std::string text;
+        for (int n : numbers) text += (text.empty() ? std::string(kind) + " " : ", ") + std::to_string(n);
+        return text;
+    };
+    std::string named = list("edges", facts.unmergedEdges);
+    const std::string vertices = list("vertices", facts.unmergedVertices);
+    named += (named.empty() || vertices.empty() ? "" : " and ") + vertices;
+    return "virtual topology: " + named + " left unmerged, their softening making no virtual topology with the rest" +
+           (facts.unmerged.empty() ? std::string() : " (" + facts.unmerged + ")");
 }

@@ -31,6 +31,11 @@ struct VirtualFacts {
     std::vector<int> vertices;  // vertices to ignore (the model's vertex numbers)
     // The faces (1-based) that would merge into one virtual face, group by group.
     std::vector<std::vector<int>> faceGroups;
+    // The edges and vertices the chooser picked that the job leaves unmerged, their softening
+    // making no valid virtual topology with the rest (an edge left without vertices), and why;
+    // empty when the whole choice holds.
+    std::vector<int> unmergedEdges, unmergedVertices;
+    std::string unmerged;
     // With the build: the model's summary before and after, and what was built.
     bool built = false;
     std::string before, after;
@@ -40,7 +45,12 @@ struct VirtualFacts {
 
 // Chooses the entities to ignore on the part's model at the limits; with build, builds the
 // virtual components of that choice (the feature id owns them) into the part's model, which the
-// later stages then mesh and store on its virtual faces and edges. Throws JobError when the build
-// fails; a user interrupt goes on.
+// later stages then mesh and store on its virtual faces and edges. A choice the library cannot
+// make into virtual topology never stops the job: the entities that break it are left out of the
+// choice (unmerged, told in unmerged) and the rest holds. Throws JobError when the build of a
+// choice that analysed fails; a user interrupt goes on.
 VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
                                    unsigned featureId);
+
+// A sentence for the user on the entities of the choice left unmerged, and why; empty when none.
+std::string UnmergedNote(const VirtualFacts& facts);

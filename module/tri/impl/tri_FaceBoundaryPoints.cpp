@@ -45,8 +45,20 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
         std::vector<std::pair<double, gsl_Point>> inside;  // by curve parameter
         const auto given = seeds.find(c);
         if (given != seeds.end()) {
+            // The seeds at the edge's ends stand on its curve's ends, which a tolerant edge keeps
+            // off its vertices (a seam starting a few millionths off its circle): those seeds
+            // are the chain's ends, not points inside it, where they would make a spike the
+            // length of the gap (and a closed edge's two end seeds one point listed twice). A
+            // seed within twice that gap of an end stands for the end; an edge whose curve ends
+            // on its vertices keeps every seed but those on its vertices.
+            gsl_Point low, high;
+            c->EvaluatePosition(low, lo);
+            c->EvaluatePosition(high, hi);
+            const double gap = std::max(std::min(low.GetDistance(start), low.GetDistance(end)),
+                                        std::min(high.GetDistance(start), high.GetDistance(end)));
+            const double near = std::max(same, std::min(2.0 * gap, 0.25 * length));
             for (const gsl_Point& p : given->second)
-                if (p.GetDistance(start) > same && p.GetDistance(end) > same) inside.emplace_back(c->EvaluateParameter(p), p);
+                if (p.GetDistance(start) > near && p.GetDistance(end) > near) inside.emplace_back(c->EvaluateParameter(p), p);
         } else {
             int n = std::max(1, static_cast<int>(std::lround(length / size)));
             gsl_Vector k;
