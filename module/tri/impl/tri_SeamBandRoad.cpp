@@ -118,6 +118,13 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         why = head + why;
         return false;
     }
+    // Round a wall whose whole turn is shorter than the smallest size, the sides round it a share
+    // of the turn would be as short along it too: tens of thousands of triangles on a wire far
+    // thinner than the size. The roads on its surface hold its length to the smallest size.
+    if (m_Smallest > 0.0 && m_Turn < m_Smallest) {
+        why = head + "its turn is shorter than the smallest size";
+        return false;
+    }
     // Each point's share of the turn from the face's start, and its place in the plane.
     const std::size_t m = points.size();
     std::vector<double> turn(m), xs(m), across(m);
