@@ -517,6 +517,11 @@ private:
                 done = true;
                 if (!byDelaunay.refiner || fitAngle >= good) break;
             }
+            // A plane its own road meshed at a fair angle keeps that mesh unless the fit from its
+            // coarse facets beats it: the fine facets' fit of a plane of many holes grows with
+            // their number squared (its swaps round the deleted facet nodes), minutes on a row of
+            // a hundred pins, for a degree or two.
+            if (byDelaunay.refiner && face->Type() == 1 && delaunayQuality.smallestAngle >= kDelaunayGoodAngle) break;
             if (how == first && !ok) ++m_Retried;
         }
         if (byDelaunay.refiner) {
