@@ -117,11 +117,9 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
 
 tri_FaceSizeField::tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside,
                                      const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& chains,
-                                     const tri_FaceSurface* surface, const tri_SizeLimit* limit, double smallest)
+                                     const tri_FaceSurface* surface, const tri_SizeLimit* limit)
     : m_Face(face), m_Surface(surface), m_Limit(limit && !limit->Empty() ? limit : nullptr), m_Size(size), m_Sag(sag),
-      m_Inside(inside),
-      m_Smallest(std::max(0.25 * inside, smallest > 0.0 && std::isfinite(smallest) ? std::min(smallest, inside) : 0.0)),
-      m_Planar(face.Type() == 1), m_Spacing(points.size(), size), m_Near(inside) {
+      m_Inside(inside), m_Planar(face.Type() == 1), m_Spacing(points.size(), size), m_Near(inside) {
     for (const auto& c : chains)
         for (std::size_t i = 0; i < c.size(); ++i)
             for (std::size_t j : {i - 1, i + 1})
@@ -149,7 +147,7 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
             m_Face.EvalPrincipalCurvature(tri_At(x), k1, k2);
         const double bend = std::max(std::fabs(k1), std::fabs(k2));
         if (std::isfinite(bend) && bend > 0.0)
-            h = std::min(h, std::max(m_Smallest, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));
+            h = std::min(h, std::max(0.25 * m_Inside, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));
     }
     // The bound from outside the face, where there is one, over what the face's own anchors give.
     auto limited = [&](double v) { return m_Limit ? std::min(v, m_Limit->At(tri_At(x))) : v; };

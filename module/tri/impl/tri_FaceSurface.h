@@ -65,18 +65,15 @@ bool tri_TurnsInsideOut(const gml_FaceGI& face, int steps);
 // the sag limit), held where the surface bends more than at its boundary to the sag limit too and
 // to a turn of the normal of at most half a radian per side (down to a quarter of `inside`:
 // towards a cone's apex the bend grows without end), and graded up from the spacing of the
-// boundary points at half a unit of size per unit of distance. The bend lowers it no further
-// than the smallest size (where one is given); the grading from boundary points closer than
-// that still does.
+// boundary points at half a unit of size per unit of distance.
 class tri_FaceSizeField {
 public:
     // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
     // `surface`, the face's (may be null), gives the parameters of the points it has feet for.
     // `limit` (may be null) bounds the size from outside the face (tri_SizeLimit).
-    // `smallest`: the smallest size (0 or less for none).
     tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
                       const std::vector<std::vector<int>>& chains, const tri_FaceSurface* surface = nullptr,
-                      const tri_SizeLimit* limit = nullptr, double smallest = 0.0);
+                      const tri_SizeLimit* limit = nullptr);
     double operator()(const tri_Vec3& x) const;
     // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
     // most the size.
@@ -87,7 +84,6 @@ private:
     const tri_FaceSurface* m_Surface;
     const tri_SizeLimit* m_Limit;
     double m_Size, m_Sag, m_Inside;
-    double m_Smallest;  // the least size the bend takes the inside to
     bool m_Planar;
     std::vector<double> m_Spacing;
     std::vector<std::pair<tri_Vec3, double>> m_Anchors;

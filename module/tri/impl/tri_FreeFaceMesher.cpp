@@ -373,8 +373,7 @@ private:
         m_VirtualSize = m_Size * virt / surface;
         // A chord l of a circle of radius r sags l^2 / (8 r): the largest principal curvature
         // over the triangulation's points bounds the side inside (as the edges' curvature bounds
-        // the seeds), so that the triangles keep to the surface and the volume they enclose; no
-        // lower than the smallest size (a wire far thinner than it keeps its triangles long).
+        // the seeds), so that the triangles keep to the surface and the volume they enclose.
         double bend = 0.0;
         if (m_Sag > 0.0 && m_Face->Type() != 1)
             for (int i = 0; i < count; ++i) {
@@ -382,7 +381,7 @@ private:
                 m_Face->EvalPrincipalCurvature(t.GetDPoint(i + 3)->GetPosition3D(), k1, k2);
                 if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
             }
-        const double inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest);
+        const double inside = bend > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
         m_InsideSize = inside * virt / surface;
         if (!m_Refiner.Initialize(m_Mesh.get(), true, nullptr)) {
             why = "the triangle refiner could not start on the triangulation";

@@ -393,7 +393,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     // `smallest`.
     auto grow = [&](double smallest, std::string& why) {
         const double inside = tri_InsideSize(m_Face, points, size, m_Sag, smallest);
-        const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit, smallest);
+        const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit);
         // The grid's first cubes at the boundary's finest spacing: its sides go first, each step
         // looking a few of its own lengths about.
         double finest = inside;
