@@ -159,7 +159,7 @@ public:
             AssignSizes();
             r.RefineMesh(kRefineIterations);
             if (r.Overgrown()) {
-                why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, ten times what the face needs";
+                why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, more than the face needs";
                 return false;
             }
             if (!DeleteFacetEdgeNodes(why)) return false;
@@ -173,7 +173,7 @@ public:
         }
         r.RefineMesh(kRefineIterations);
         if (r.Overgrown()) {
-            why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, ten times what the face needs";
+            why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, more than the face needs";
             return false;
         }
         Smooth();
@@ -561,8 +561,9 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
 }
 
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why) {
-    refiner.SetMostNodes(FitMostNodes(face, size));
+                    std::string& why, int mostNodes) {
+    const int byEstimate = FitMostNodes(face, size);
+    refiner.SetMostNodes(mostNodes > 0 ? std::min(mostNodes, byEstimate) : byEstimate);
     Fitter fitter(refiner, face, size, sag, fillFirst);
     return fitter.Run(why);
 }

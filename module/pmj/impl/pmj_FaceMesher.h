@@ -24,8 +24,9 @@ class tri_MeshRefiner;
 // inserted, a facet node on an edge cannot be deleted, triangles cut across a curved face or the
 // refinement grows past ten times the nodes the face needs by the estimate (FitMostNodes); the
 // mesh is then unusable.
+// `mostNodes`, when positive, bounds the nodes further.
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why);
+                    std::string& why, int mostNodes = 0);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
 // along each seed span), and a few thousand more: the most a fit to its facets may make.
