@@ -488,8 +488,8 @@ private:
         const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
         // A fit that stands in for the face's own mesh replaces it only when better: one that
-        // grows past twice its nodes is not, and stops there.
-        m_FitMostNodes = byDelaunay.refiner ? std::max(kFewestFitNodes, 2 * byDelaunay.refiner->NumNodes()) : 0;
+        // grows past four times its nodes is not, and stops there.
+        m_FitMostNodes = byDelaunay.refiner ? std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()) : 0;
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
             const bool shared = how == Facets::kCoarse;
@@ -522,10 +522,14 @@ private:
                 done = true;
                 if (!byDelaunay.refiner || fitAngle >= good) break;
             }
-            // A plane its own road meshed keeps that mesh unless the fit from its coarse facets
-            // beats it: the fine facets' fit of a plane of many holes grows faster than their
-            // number (over a minute on a row of a hundred and sixty pins) for a degree or two.
-            if (byDelaunay.refiner && face->Type() == 1 && how == first) break;
+            // A large plane its own road meshed keeps that mesh unless the fit from its coarse
+            // facets beats it: the fine facets' fit of a plane of many holes grows faster than
+            // their number (over a minute on a row of a hundred and sixty pins) for a degree or
+            // two. Smaller planes still try it (their tetrahedra on a terminal block's walls are
+            // the better for it).
+            if (byDelaunay.refiner && face->Type() == 1 && how == first &&
+                byDelaunay.refiner->NumNodes() > kFewestFitNodes)
+                break;
             if (how == first && !ok) ++m_Retried;
         }
         if (byDelaunay.refiner) {
