@@ -325,8 +325,8 @@ TopoDS_Shape CrossingLead() {
 
 // --- a wire of radius 0.003 standing 3 proud of a block, at the element size 2.3: on the
 // Delaunay road its wall is split along its seam into two half cylinders whose straight sides
-// stand a diameter apart (on the other roads the closed wall takes over ten times the estimate's
-// triangles, its sides round the turn setting their length along it too)
+// stand a diameter apart; whole, on the other roads, its turn is shorter than the smallest size,
+// and its sides along it are held to that size rather than to a share of the turn
 
 TopoDS_Shape ThinWire() {
     return Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 4)).Shape(), Cylinder(gp_Pnt(10, 5, 3), gp::DZ(), 0.003, 4.0));

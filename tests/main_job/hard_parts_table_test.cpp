@@ -129,8 +129,8 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
 // triangles from one straight side to the other stood on edge across the diameter, which the
 // free mesher's sag limit (past the radius) did not catch, and the later roads left slivers of
 // no angle on it; now less round than the smallest size it is left whole. Either way its
-// tetrahedra keep a shape. (Whole, the wall takes far more triangles than the estimate, as on
-// the other roads: not checked here.)
+// tetrahedra keep a shape (a wire this thin against its length has slivers inside it). Its
+// count against the estimate is checked on every road by the table below.
 TEST(HardParts, AThinWireOnTheDelaunayRoadKeepsItsTrianglesOnItsSurface) {
     Scratch scratch("thin_wire_halves");
     ASSERT_EQ(hard_parts::Write("thin_wire", scratch.path).error, "");
@@ -336,6 +336,12 @@ const Case kCases[] = {
     {"pin_row", ""},
     {"pin_row", "--quad"},
     {"pin_row", "--delaunay"},
+    // A wire of a thousandth of the size's radius: its wall, less round than the smallest size,
+    // keeps its sides along it at that size on every road (73 times the estimate's triangles
+    // when the cut band's sides were held to a share of its turn).
+    {"thin_wire", ""},
+    {"thin_wire", "--quad"},
+    {"thin_wire", "--delaunay"},
     // The round is one seed span across a quarter turn, the seeds along it far apart against its
     // width: its triangles stood 60 degrees and more off its surface at their lone corners on
     // the default and quad roads, every way of meshing it refused, until its edges were seeded

@@ -273,6 +273,30 @@ TEST(TriRefinerSmooth, FlatPassesMoveAsTheWalkDoes) {
 // the mesh (or hands it out with the smoothing done too); the walking subclass takes every step on
 // the mesh. Each must leave the same mesh to the last bit: the same nodes at the same places in
 // the same slots, the same elements with the same neighbours.
+// A bound on the nodes stops refinement soon after it is passed, on the flat arrays and on the
+// walks alike, and leaves a sound mesh that says it grew over; without one the square fills.
+TEST(TriRefinerRefine, RefinementStopsPastTheMostNodes) {
+    for (const bool walking : {false, true}) {
+        for (const int most : {0, 2000}) {
+            Refined r{tri_fixtures::UnitSquare(), walking ? std::unique_ptr<tri_MeshRefiner>(new WalkingRefiner) : std::make_unique<tri_MeshRefiner>()};
+            ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
+            ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, 0.01));
+            r->SetMostNodes(most);
+            EXPECT_TRUE(r->RefineMesh(1000));
+            EXPECT_TRUE(r->CheckMesh()) << walking << " " << most;
+            if (most > 0) {
+                EXPECT_TRUE(r->Overgrown()) << walking;
+                EXPECT_GT(r->NumNodes(), most) << walking;
+                // One more pass of the front at most: a few hundred points along the square.
+                EXPECT_LT(r->NumNodes(), most + 1500) << walking;
+            } else {
+                EXPECT_FALSE(r->Overgrown()) << walking;
+                EXPECT_GT(r->NumNodes(), 9000) << walking;
+            }
+        }
+    }
+}
+
 TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
     DebugLevel level(0);
     struct Case {

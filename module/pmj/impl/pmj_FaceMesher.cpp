@@ -13,6 +13,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "btr/impl/btr_Mesh.h"
 #include "dns/impl/dns_EdgeDensity.h"
+#include "dns/impl/dns_MeshEstimate.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
@@ -92,6 +93,8 @@ constexpr int kSmoothingRounds = 5;
 // Refinement iterations: each one advances the inserted points by about one element from the
 // boundary, so a cap far above the elements across any face.
 constexpr int kRefineIterations = 2000;
+// The nodes a face's fit may always make, whatever its estimate.
+constexpr double kFewestMostNodes = 2000.0;
 
 Vec Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 
@@ -155,6 +158,10 @@ public:
             // those go and the elements they leave are refined again.
             AssignSizes();
             r.RefineMesh(kRefineIterations);
+            if (r.Overgrown()) {
+                why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, more than the face needs";
+                return false;
+            }
             if (!DeleteFacetEdgeNodes(why)) return false;
             AssignSizes();
         } else {
@@ -165,6 +172,10 @@ public:
             r.DeleteExcessInteriorFaceNodes();
         }
         r.RefineMesh(kRefineIterations);
+        if (r.Overgrown()) {
+            why = "its refinement grew past " + std::to_string(r.LastNode()) + " nodes, more than the face needs";
+            return false;
+        }
         Smooth();
         if (const int stray = StrayElements(r)) {
             why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " cut across the face";
@@ -528,8 +539,31 @@ private:
 
 }  // namespace
 
+int FitMostNodes(const gml_FaceGI& face, double size) {
+    // The estimate's count: the area's triangles at the size and, as the part's estimate counts
+    // them, a band along each seed span shorter than the size; half as many nodes.
+    int count = 0;
+    double band = 0.0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        for (std::size_t k = 3; k + 2 < xyz.size(); k += 3) {
+            const double span = Distance({xyz[k - 3], xyz[k - 2], xyz[k - 1]}, {xyz[k], xyz[k + 1], xyz[k + 2]});
+            band += kBandTriangles * (1.0 - std::min(span, size) / size);
+        }
+    }
+    if (coedges) mem_Free(coedges);
+    const double area = face.GetArea(1e-3 * size);
+    const double triangles = (std::isfinite(area) && area > 0.0 ? area / (0.4330127018922193 * size * size) : 0.0) + band;
+    const double most = 10.0 * 0.5 * triangles + kFewestMostNodes;
+    return most < 1e9 ? static_cast<int>(most) : 1000000000;
+}
+
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why) {
+                    std::string& why, int mostNodes) {
+    const int byEstimate = FitMostNodes(face, size);
+    refiner.SetMostNodes(mostNodes > 0 ? std::min(mostNodes, byEstimate) : byEstimate);
     Fitter fitter(refiner, face, size, sag, fillFirst);
     return fitter.Run(why);
 }

@@ -21,10 +21,16 @@ class tri_MeshRefiner;
 // facets about as fine as the sizes, which hold the shape of a face that closes round on
 // itself). The seeds and the face's vertices end up as fixed boundary nodes. False, with the
 // reason, when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
-// inserted, a facet node on an edge cannot be deleted or triangles cut across a curved face; the
+// inserted, a facet node on an edge cannot be deleted, triangles cut across a curved face or the
+// refinement grows past ten times the nodes the face needs by the estimate (FitMostNodes); the
 // mesh is then unusable.
+// `mostNodes`, when positive, bounds the nodes further.
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why);
+                    std::string& why, int mostNodes = 0);
+
+// Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
+// along each seed span), and a few thousand more: the most a fit to its facets may make.
+int FitMostNodes(const gml_FaceGI& face, double size);
 
 // The refiner's elements that stray from its curved face: their normal more than 60 degrees off
 // the face's at one of their nodes (a triangle cutting across the face rather than lying on it).

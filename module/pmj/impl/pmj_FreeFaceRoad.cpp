@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
-#include <type_traits>
 
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_Exception.h"
@@ -97,9 +96,7 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, double small
     out = FreeFaceMesh();
     Road road(&face, sag);
     road.SetSizeLimit(limit);
-    // The front holds its inside to the smallest size; the fine road's start, faceted at the
-    // sag's size, needs the finer facets to take its points off the edges.
-    if constexpr (std::is_same_v<Road, tri_FrontFaceRoad>) road.SetSmallestSize(smallest);
+    road.SetSmallestSize(smallest);
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {

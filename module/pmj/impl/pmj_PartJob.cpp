@@ -7,6 +7,7 @@
 
 #include "pmj/impl/pmj_BodyFaults.h"
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_CurvedSides.h"
 #include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
@@ -339,8 +340,13 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // share of the wall): measured now, so that the counts expected include them.
     // The faces across their gaps grade from the walls' sides, and count so too.
     facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
-    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize,
-                                                       FinerFaces(facts.thinWalls, facts.wallGaps));
+    // Curved faces bent tightly against the size take their insides at the roads' side there.
+    std::vector<dns_FaceSide> finer = FinerFaces(facts.thinWalls, facts.wallGaps);
+    std::set<int> walls;
+    for (const auto& wall : facts.thinWalls) walls.insert(wall.first);
+    const std::vector<dns_FaceSide> curved = CurvedFaceSides(model, elementSize, kPartSeedSag, facts.smallestSize, walls);
+    finer.insert(finer.end(), curved.begin(), curved.end());
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer);
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;

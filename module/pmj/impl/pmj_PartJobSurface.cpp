@@ -135,6 +135,8 @@ constexpr double kDelaunayGoodAngle = 20.0;
 // The faces no road meshed after which the surface gives up.
 constexpr int kMostFailedFaces = 10;
 constexpr double kDelaunayGoodPlaneAngle = 35.0;
+// The nodes a fit standing in for a face's own mesh may always make.
+constexpr int kFewestFitNodes = 2000;
 
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
 // the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
@@ -485,6 +487,9 @@ private:
         // from: from coarse facets it would keep them, whatever the size.
         const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+        // A fit that stands in for the face's own mesh replaces it only when better: one that
+        // grows past four times its nodes is not, and stops there.
+        m_FitMostNodes = byDelaunay.refiner ? std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()) : 0;
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
             const bool shared = how == Facets::kCoarse;
@@ -517,6 +522,14 @@ private:
                 done = true;
                 if (!byDelaunay.refiner || fitAngle >= good) break;
             }
+            // A large plane its own road meshed keeps that mesh unless the fit from its coarse
+            // facets beats it: the fine facets' fit of a plane of many holes grows faster than
+            // their number (over a minute on a row of a hundred and sixty pins) for a degree or
+            // two. Smaller planes still try it (their tetrahedra on a terminal block's walls are
+            // the better for it).
+            if (byDelaunay.refiner && face->Type() == 1 && how == first &&
+                byDelaunay.refiner->NumNodes() > kFewestFitNodes)
+                break;
             if (how == first && !ok) ++m_Retried;
         }
         if (byDelaunay.refiner) {
@@ -696,6 +709,7 @@ private:
         return along >= 0.0 ? 1 : -1;
     }
     int m_Retried = 0;
+    int m_FitMostNodes = 0;  // the bound on the fit of the face in hand beside its estimate's (0: none)
     bool m_Quads = false;  // the face in hand meshed quad-dominant
 
     // The refiner of the face's result: the QMorph mesher (a refiner too) for quad-dominant meshes.
@@ -726,7 +740,7 @@ private:
             return kFailed;
         }
         try {
-            if (!FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why)) {
+            if (!FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes)) {
                 out = FaceResult();
                 return kFailed;
             }

@@ -203,7 +203,9 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
-    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains, &surface, m_Limit);
+    // The remeshing's inside holds to the smallest size where the faceting's went below it.
+    const double held = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, held, points, chains, &surface, m_Limit);
     const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
     // The boundary's sides change only where a seed splits a side or is attached by a triangle of

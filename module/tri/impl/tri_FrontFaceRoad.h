@@ -6,7 +6,6 @@
 // the inside. Neither a parameter plane nor a triangulation of the face's own is used, so a face
 // whose fine triangulation folds over itself (a spline with a bad parameterisation), a seam or
 // periodic face and one through a pole go as any other.
-#include <cmath>
 #include <string>
 
 #include "tri/impl/tri_SurfaceRoad.h"
@@ -15,15 +14,8 @@ class tri_FrontFaceRoad : public tri_SurfaceRoad {
 public:
     explicit tri_FrontFaceRoad(const gml_FaceGI* face, double sag = 0.1) : tri_SurfaceRoad(face, sag) {}
 
-    // The smallest size inside the face (model units; 0, the default, for none): the size the
-    // face's bend holds the inside to goes no lower. The boundary nodes stay at their seeds.
-    void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
-
     // Meshes the face at element size `size`; false with the reason when its boundary does not
     // close into loops, the side of a loop the face lies on cannot be told, or the front cannot
     // close. An earlier result is dropped.
     bool Mesh(double size, std::string& why) override;
-
-private:
-    double m_SmallestSize = 0.0;
 };

@@ -197,6 +197,12 @@ public:
     // filled at about that edge's length, a million triangles where a hundred would do.
     void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
     double SmallestSize() const { return m_SmallestSize; }
+    // The most nodes refinement may make the mesh hold (0, the default: no bound). Refinement
+    // stops once past it, and Overgrown says so: a start that grows far past what its sizes
+    // need (a fallback from slivers spanning a face of many holes) ends there, not after
+    // minutes and hundreds of thousands of nodes.
+    void SetMostNodes(int most) { m_MostNodes = most > 0 ? most : 0; }
+    bool Overgrown() const { return m_Overgrown; }
     // A size of 0 or less stays: it marks a node whose size is not set.
     double HeldSize(double size) const { return size > 0.0 && size < m_SmallestSize ? m_SmallestSize : size; }
     bool TooCloseToBoundarySide(const gsl_Point* p, int elem) const;
@@ -270,6 +276,8 @@ protected:
     const tri_GradedSize* m_SizeField = nullptr;
     const tri_GradedSize* m_SizeCap = nullptr;
     double m_SmallestSize = 0.0;
+    int m_MostNodes = 0;
+    bool m_Overgrown = false;
     bool m_Planar = false;
     const gml_FaceGI* m_Face = nullptr;
     int m_Debug = 0;

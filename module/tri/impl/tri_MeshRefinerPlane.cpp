@@ -489,6 +489,10 @@ void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
         }
         if (m_R.m_Debug) pnt_debugPrint << inserted << " points inserted\n";
         if (inserted == 0) break;
+        if (m_R.m_MostNodes > 0 && m_N.size() > static_cast<std::size_t>(m_R.m_MostNodes)) {
+            m_R.m_Overgrown = true;
+            break;
+        }
     }
     m_Candidates = std::vector<Candidate>();
     m_Listed = std::vector<char>();
@@ -497,7 +501,7 @@ void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
 
 void tri_MeshRefiner::PlaneRefinement::RefineToField(int maxIterations) {
     Refine(maxIterations);
-    if (!m_R.m_SizeField && !m_R.m_SizeCap) return;
+    if (m_R.m_Overgrown || (!m_R.m_SizeField && !m_R.m_SizeCap)) return;
     // Fronts that meet where the field or cap falls inside the face (a bound set from outside it, far
     // from the boundary) leave elements there at the sizes they came with: every element goes
     // again, those no longer than the field asks standing as the fronts of the others.

@@ -249,6 +249,10 @@ bool tri_MeshRefiner::RefineMesh(int maxIterations) {
         }
         if (m_Debug) pnt_debugPrint << inserted << " points inserted\n";
         if (inserted == 0) break;
+        if (m_MostNodes > 0 && m_Mesh->Mesh()->NumNodes() > m_MostNodes) {
+            m_Overgrown = true;
+            break;
+        }
     }
     return true;
 }

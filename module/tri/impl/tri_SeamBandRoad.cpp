@@ -23,6 +23,9 @@ double FromArc(double t, double s, double d) {
     return std::min(std::fabs(x), std::fabs(Wrapped(x - d)));
 }
 
+// The shortest turn, as a part of the smallest size, the band road takes.
+constexpr double kShortestTurn = 0.25;
+
 }  // namespace
 
 // The parameter the boundary winds once round, the other not closed, and the plane unrolled.
@@ -116,6 +119,15 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     }
     if (!FindBand(points, loops, why)) {
         why = head + why;
+        return false;
+    }
+    // Round a wall whose whole turn is a fraction of the smallest size, the sides round it a
+    // share of the turn would be as short along it too: tens of thousands of triangles on a wire
+    // far thinner than the size. The roads on its surface hold its length to the smallest size.
+    // (A pin whose turn is about the smallest size keeps the band: on the surface its sides
+    // round it, that long, turn its quads over.)
+    if (m_Smallest > 0.0 && m_Turn < kShortestTurn * m_Smallest) {
+        why = head + "its turn is under a quarter of the smallest size";
         return false;
     }
     // Each point's share of the turn from the face's start, and its place in the plane.

@@ -3,6 +3,7 @@
 // gives: the seeds of the face's coedges in, nodes on the surface and triangles turned alike
 // out, each seed one boundary node exactly at it.
 #include <array>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     void SetSeeds(const gml_CoedgeGI* coedge, std::vector<gsl_Point> points) { m_Seeds[coedge] = std::move(points); }
     // A bound on the sizes inside the face (model units; null for none; it must outlive Mesh).
     void SetSizeLimit(const tri_SizeLimit* limit) { m_Limit = limit; }
+    // The smallest size inside the face (model units; 0, the default, for none): the size the
+    // face's bend holds the inside to goes no lower. The boundary nodes stay at their seeds, and
+    // the inside still grades down to seeds closer than it.
+    void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
 
     // Meshes the face at element size `size`; false with the reason. An earlier result is dropped.
     virtual bool Mesh(double size, std::string& why) = 0;
@@ -54,6 +59,7 @@ protected:
     const gml_FaceGI* m_Face;
     double m_Sag;
     const tri_SizeLimit* m_Limit = nullptr;
+    double m_SmallestSize = 0.0;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
 
 private:

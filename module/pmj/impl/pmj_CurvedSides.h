@@ -1,0 +1,16 @@
+#pragma once
+// The sides the face roads take inside a model's curved faces, for the estimate before meshing:
+// every road sizes a curved face's inside to the sag limit where its boundary bends most (held
+// to the smallest size), so a face bent tightly against the element size takes its area at that
+// side, not at the element size.
+#include <set>
+#include <vector>
+
+#include "dns/impl/dns_MeshEstimate.h"
+
+class gml_GeometricModel;
+
+// The curved faces whose inside side comes out below the size, each with its area and that
+// side; the faces named in `skip` (counted otherwise, as thin walls) are left out.
+std::vector<dns_FaceSide> CurvedFaceSides(const gml_GeometricModel& model, double size, double sag, double smallest,
+                                          const std::set<int>& skip = {});
