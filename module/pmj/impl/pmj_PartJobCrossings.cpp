@@ -21,6 +21,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_FaceContacts.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_FinerSeeds.h"
 #include "pmj/impl/pmj_LoopClearance.h"
@@ -29,6 +30,11 @@
 #include "tet/impl/tet_CrossingCheck.h"
 
 namespace {
+
+// Two faces touch in the model where a node of the one lies this close to the other, as a share
+// of the element size: far below any gap a mesh keeps clear (the surface's nodes are single
+// precision), far above the kernel's tolerance.
+constexpr double kTouchingGap = 1e-5;
 
 // At most this many surfaces are made again. Each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
@@ -78,9 +84,11 @@ namespace {
 
 // The faces of the crossing triangles of each cell's boundary, and the edges (indices into
 // `edges`) whose seed segments pass through another face's crossing triangles; false (the reason
-// in why) when the check could not run on one.
+// in why) when the check could not run on one. With `touching`, also the first two faces that
+// touch each other where their triangles cross (FacesTouchingAtCrossings, within `gap`).
 bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const SeededEdges& edges, std::set<int>& faces,
-                   std::set<int>& seedEdges, std::string& why) {
+                   std::set<int>& seedEdges, std::string& why, std::pair<int, int>* touching = nullptr,
+                   double gap = 0.0) {
     std::vector<CellSurface> cells;
     if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface);
     std::vector<const SurfaceMesh*> boundaries;
@@ -99,6 +107,8 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
             if (t >= 0 && static_cast<std::size_t>(t) < faceOf.size()) faces.insert(faceOf[static_cast<std::size_t>(t)]);
         if (check.triangles.empty()) continue;
         for (int e : SeedSegmentsThroughFaces(b->xyz, triangles, faceOf, check.triangles, edges.seeds)) seedEdges.insert(e);
+        if (touching && touching->first == 0)
+            *touching = FacesTouchingAtCrossings(model, b->xyz, triangles, faceOf, check.triangles, gap);
     }
     return true;
 }
@@ -218,7 +228,11 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         std::set<int> faces, seedEdges;
         std::string why;
         const SeededEdges edges = EdgesWithSeeds(*m->model);
-        if (!CrossingFaces(*m->model, surface, edges, faces, seedEdges, why)) {
+        // Faces still crossing once meshed again are asked whether they touch in the model
+        // (the first meshing may cross only for its sizes).
+        std::pair<int, int> touching{0, 0};
+        if (!CrossingFaces(*m->model, surface, edges, faces, seedEdges, why, round > 0 ? &touching : nullptr,
+                           kTouchingGap * elementSize)) {
             facts.why = why;
             return facts;
         }
@@ -234,6 +248,14 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             if (a > 0)
                 throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
+        }
+        if (touching.first > 0) {
+            // As for faces that cross: the solid rebuilt as the region its faces enclose may
+            // have them meet along an edge of both.
+            m->ownCrossing = touching;
+            throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " +
+                           std::to_string(touching.first) + " and " + std::to_string(touching.second) +
+                           " touch each other away from any edge they share, which no mesh of them can keep clear of");
         }
         // The crossing made by the seeds themselves: meshing the faces again on them would
         // cross again, so those edges go to twice their elements and the faces on them are

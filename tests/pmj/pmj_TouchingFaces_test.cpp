@@ -1,0 +1,92 @@
+// The job on a solid whose own faces touch away from any edge they share: a round rod standing
+// out of a wall and lying on the floor plate, its side touching the plate along a line, as the
+// engine's union leaves it (the line is an edge of the rod's side but not of the plate's face).
+// No mesh of the two faces keeps clear of the other, so the surface check's mend ends at once
+// with that reason on every road, and does not mesh them again round after round; the same rod
+// lifted a little off the plate meshes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
+
+#include "cae/impl/CAE_Module.h"
+#include "cax/impl/cax_Handles.h"
+#include "fixtures/scratch_folder.h"
+#include "kernel/host/host_body.h"
+#include "kernel/kernel_api.h"
+#include "pmj/pmj_MeshJob.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+class PmjTouchingFaces : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CAE_Module_initialize(s_Components); }
+    static void TearDownTestSuite() { CAE_Module_finalize(s_Components); }
+    static int s_Components;
+    InScratchFolder m_Scratch{"cae_pmj_touching_faces"};
+};
+int PmjTouchingFaces::s_Components = 0;
+
+// A plate 20 x 10 x 2 with a wall on its first 8 along x, and a rod of radius 1 along x from
+// inside the wall to 16, its axis `lift` above the plate's top plus the radius.
+TopoDS_Shape RodOnPlate(double lift) {
+    const double radius = 1.0;
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 2)).Shape();
+    const TopoDS_Shape wall = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 2), gp_Pnt(8, 10, 8)).Shape();
+    const TopoDS_Shape rod =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(6, 5, 2 + radius + lift), gp_Dir(1, 0, 0)), radius, 10).Shape();
+    BRepAlgoAPI_Fuse base(plate, wall);
+    if (!base.IsDone()) return {};
+    BRepAlgoAPI_Fuse all(base.Shape(), rod);
+    return all.IsDone() ? all.Shape() : TopoDS_Shape();
+}
+
+}  // namespace
+
+TEST_F(PmjTouchingFaces, FacesThatTouchAreNamedAtOnceAndFacesApartMesh) {
+    struct Road {
+        const char* what;
+        pmj_SurfaceRoad road;
+    } roads[] = {
+        {"free triangles", pmj_SurfaceRoad::kFree},
+        {"quad-dominant", pmj_SurfaceRoad::kQuad},
+        {"the Delaunay road", pmj_SurfaceRoad::kDelaunay},
+    };
+    for (const double lift : {0.0, 0.05}) {
+        const TopoDS_Shape part = RodOnPlate(lift);
+        ASSERT_FALSE(part.IsNull());
+        for (const Road& c : roads) {
+            SCOPED_TRACE(std::string(c.what) + (lift > 0.0 ? ", the rod lifted" : ", the rod on the plate"));
+            BODY* body = nullptr;
+            ASSERT_TRUE(api_body_from_host_shape(part, body).ok());
+            pmj_JobOptions o;
+            o.road = c.road;
+            o.database = (m_Scratch.path() / "rod.mdb").string();
+            const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+            if (lift > 0.0) {
+                EXPECT_TRUE(r.done) << r.failedStage << ": " << r.error;
+                EXPECT_GT(r.tetrahedra, 0);
+                continue;
+            }
+            EXPECT_FALSE(r.done);
+            EXPECT_EQ(r.failedStage, "surface check");
+            EXPECT_NE(r.error.find("touch each other away from any edge they share"), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find("meshed again"), std::string::npos) << r.error;
+            // The surface is made once for the part and once for the solid rebuilt from its
+            // faces (the engine's region keeps the touch), each mended once before the verdict.
+            const auto surfaces = std::count_if(r.times.begin(), r.times.end(),
+                                                [](const pmj_StageTime& t) { return t.stage == "surface mesh"; });
+            EXPECT_LE(surfaces, 2);
+        }
+    }
+}
+
+}  // namespace CAE_TEST_FILE
