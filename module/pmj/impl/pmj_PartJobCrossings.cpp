@@ -316,13 +316,20 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
         facts.why = "the model is the host's, whose faces the job does not change";
         return facts;
     }
-    if (m->solidRebuilt) {
+    if (m->solidRebuilds >= 2 || (m->solidRebuilds == 1 && !m->lastRebuildNarrowed)) {
         facts.why = "the solid was rebuilt once already";
         return facts;
     }
+    // First only crossings with the pair of faces found crossing are looked for: asking every
+    // pair of the part's faces costs far more than the crossings on a part of a thousand faces.
+    // Should the rebuilt solid still cross elsewhere, the next rebuild asks every face.
+    std::vector<cax_ENTITY> near;
+    if (m->solidRebuilds == 0)
+        for (int f : {m->ownCrossing.first, m->ownCrossing.second})
+            if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
     cax_BODY region{nullptr};
     aci_EnclosedRegion r;
-    if (cax_Body_EnclosedRegion(&m->body, &region, &r) != 0 || !region.body) {
+    if (cax_Body_EnclosedRegion(&m->body, &region, &r, near.data(), static_cast<int>(near.size())) != 0 || !region.body) {
         facts.why = r.lumps > 0 && r.rebuilt == 0 ? std::string("the engine found no solid's faces crossing")
                                                   : "the engine could not make one valid solid of the region (" + r.why + ")";
         return facts;
@@ -332,8 +339,10 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     m->controls.reset();
     m->model = gml_GMHandle();
     m->body = region;
-    m->solidRebuilt = true;
+    ++m->solidRebuilds;
+    m->lastRebuildNarrowed = !near.empty();
     m->ownCrossing = {0, 0};
+
     facts.done = true;
     facts.solid = r.first;
     facts.solids = r.rebuilt;
