@@ -166,6 +166,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
     CrossingFacts facts;
     m->early.reset();
     m->ownCrossing = {0, 0};
+    m->crossingFaces.clear();
     if (!volumeMesher.empty()) {
         // The bridges run the same check beside their meshing and take their tetrahedra only
         // when it finds nothing: on a surface that does not cross (most parts) that check is
@@ -231,6 +232,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (round == 0) {
             const auto [a, b] = FacesThatCross(*m->model, faces);
             if (a > 0) m->ownCrossing = {a, b};
+            if (a > 0) m->crossingFaces.assign(faces.begin(), faces.end());
             if (a > 0)
                 throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
@@ -302,6 +304,9 @@ bool PartJob::FailedFacesCross(const std::vector<int>& failed) {
                 near.push_back(g);
     }
     m->ownCrossing = FacesCrossingAny(model, near, boxes);
+    // Only the pair: the faces about a failed one can hold a face that crosses nothing but
+    // meets the boxes of many others, costly to ask about.
+    m->crossingFaces = {m->ownCrossing.first, m->ownCrossing.second};
     return OwnFacesCross();
 }
 
@@ -320,12 +325,12 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
         facts.why = "the solid was rebuilt once already";
         return facts;
     }
-    // First only crossings with the pair of faces found crossing are looked for: asking every
-    // pair of the part's faces costs far more than the crossings on a part of a thousand faces.
-    // Should the rebuilt solid still cross elsewhere, the next rebuild asks every face.
+    // First only crossings with the faces found crossing are looked for: asking every pair of
+    // the part's faces costs far more than the crossings on a part of a thousand faces. Should
+    // the rebuilt solid still cross elsewhere, the next rebuild asks every face.
     std::vector<cax_ENTITY> near;
     if (m->solidRebuilds == 0)
-        for (int f : {m->ownCrossing.first, m->ownCrossing.second})
+        for (int f : m->crossingFaces)
             if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
     cax_BODY region{nullptr};
     aci_EnclosedRegion r;
@@ -342,6 +347,7 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     ++m->solidRebuilds;
     m->lastRebuildNarrowed = !near.empty();
     m->ownCrossing = {0, 0};
+    m->crossingFaces.clear();
 
     facts.done = true;
     facts.solid = r.first;

@@ -6,16 +6,12 @@
 #include <BOPAlgo_MakerVolume.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
 #include <ShapeFix_Shape.hxx>
-#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
 #include "kernel/api_bracket.h"
@@ -87,43 +83,9 @@ TopoDS_Shape OneValidSolid(const TopoDS_Shape& shape) {
     return SoleValidSolid(fix.Shape());
 }
 
-// The cells' outer boundary as one solid: the split left the cells sharing their faces, so a
-// face of one cell only bounds the union and a face of two lies inside it. This is what a Boolean
-// union of the cells makes, without intersecting the cells' faces with each other a second time
-// (on a part of many faces that second intersection cost more than the split). Null when those
-// faces do not close one shell.
-TopoDS_Shape OuterBoundary(const std::vector<TopoDS_Shape>& cells) {
-    TopTools_IndexedDataMapOfShapeListOfShape cellsOf;
-    BRep_Builder bb;
-    TopoDS_Compound all;
-    bb.MakeCompound(all);
-    for (const TopoDS_Shape& c : cells) bb.Add(all, c);
-    TopExp::MapShapesAndUniqueAncestors(all, TopAbs_FACE, TopAbs_SOLID, cellsOf);
-    TopoDS_Shell shell;
-    bb.MakeShell(shell);
-    int faces = 0;
-    for (const TopoDS_Shape& c : cells)
-        for (TopExp_Explorer fx(c, TopAbs_FACE); fx.More(); fx.Next())
-            if (cellsOf.FindFromKey(fx.Current()).Extent() == 1) {
-                bb.Add(shell, fx.Current());
-                ++faces;
-            }
-    if (faces == 0) return TopoDS_Shape();
-    shell.Closed(BRep_Tool::IsClosed(shell));
-    if (!shell.Closed()) return TopoDS_Shape();
-    TopoDS_Solid solid;
-    bb.MakeSolid(solid);
-    bb.Add(solid, shell);
-    return OneValidSolid(solid);
-}
-
-// The cells joined into one solid, or null when they do not make one valid solid. The outer
-// boundary first; where it does not make one (a cell touching the others only along an edge), the
-// engine's union.
+// The cells joined into one solid, or null when they do not make one valid solid.
 TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells) {
     if (cells.size() == 1) return OneValidSolid(cells.front());
-    const TopoDS_Shape outer = OuterBoundary(cells);
-    if (!outer.IsNull()) return outer;
     TopTools_ListOfShape first, rest;
     for (const TopoDS_Shape& c : cells) (first.IsEmpty() ? first : rest).Append(c);
     BRepAlgoAPI_Fuse fuse;
