@@ -140,17 +140,23 @@ std::vector<gsl_BBox> FaceBoxes(gml_GeometricModel& model) {
 }
 
 // A face of the list and another face of the model (the first such pair) that share no edge, whose
-// boxes meet and whose own geometry interpenetrates; empty when none do.
+// boxes meet and whose own geometry interpenetrates; empty when none do. With `all`, every face of
+// every such pair goes into it (the search then runs through the list).
 std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vector<int>& faces,
-                                     const std::vector<gsl_BBox>& boxes) {
+                                     const std::vector<gsl_BBox>& boxes, std::set<int>* all = nullptr) {
+    std::pair<int, int> first{0, 0};
     for (int f : faces) {
         const gml_FaceGI* a = model.GetFace(f);
         for (int g = 1; a && g <= model.NumberOfFaces(); ++g)
             if (boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) &&
-                FacesInterpenetrate(a, model.GetFace(g)))
-                return {f, g};
+                FacesInterpenetrate(a, model.GetFace(g))) {
+                if (first.first == 0) first = {f, g};
+                if (!all) return first;
+                all->insert(f);
+                all->insert(g);
+            }
     }
-    return {0, 0};
+    return first;
 }
 
 std::string Names(const std::set<int>& faces) {
@@ -303,10 +309,11 @@ bool PartJob::FailedFacesCross(const std::vector<int>& failed) {
                 std::find(near.begin(), near.end(), g) == near.end())
                 near.push_back(g);
     }
-    m->ownCrossing = FacesCrossingAny(model, near, boxes);
-    // Only the pair: the faces about a failed one can hold a face that crosses nothing but
-    // meets the boxes of many others, costly to ask about.
-    m->crossingFaces = {m->ownCrossing.first, m->ownCrossing.second};
+    // Every pair found crossing, not the faces about the failed ones: those can hold a face that
+    // crosses nothing but meets the boxes of many others, costly for the rebuild to ask about.
+    std::set<int> crossing;
+    m->ownCrossing = FacesCrossingAny(model, near, boxes, &crossing);
+    m->crossingFaces.assign(crossing.begin(), crossing.end());
     return OwnFacesCross();
 }
 
