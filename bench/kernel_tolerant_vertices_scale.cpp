@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "fixtures/kernel_fixtures.h"
+#include "kernel_holed_plate.h"
 #include "kernel/api_bracket.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
 namespace {
-
-// The 100 x 100 x 5 plate with n x n holes of radius 2 on a grid, made once per n.
-BODY* HoledPlate(int n) {
-    static std::map<int, BODY*> made;
-    if (BODY* b = made[n]) return b;
-    BODY* plate = kernel_fixtures::make_cuboid(100, 100, 5);
-    const double step = 100.0 / n;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            BODY* pin = kernel_fixtures::make_cylinder(2.0 * 4 / n, 20.0);
-            api_apply_transf(pin, translate_transf(SPAvector(-50 + (i + 0.5) * step, -50 + (j + 0.5) * step, -10)));
-            if (!api_subtract(pin, plate).ok()) return nullptr;
-        }
-    return made[n] = plate;
-}
 
 std::vector<std::pair<VERTEX*, double>> AllVertices(BODY* body) {
     ENTITY_LIST list;
@@ -42,7 +28,7 @@ std::vector<std::pair<VERTEX*, double>> AllVertices(BODY* body) {
 template <bool Together>
 void BM_TolerantVertices(benchmark::State& st) {
     kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)));
+    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 8.0 / static_cast<double>(st.range(0)));
     if (!plate) return st.SkipWithError("the plate could not be made");
     std::size_t vertices = 0;
     for (auto _ : st) {
