@@ -12,6 +12,7 @@
 #include <map>
 
 #include "fixtures/kernel_fixtures.h"
+#include "kernel_holed_plate.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
@@ -25,24 +26,9 @@ double Faces(BODY* body) {
     return faces.iteration_count();
 }
 
-// The 100 x 100 x 5 plate with n x n holes of radius 2 on a grid, made once per n.
-BODY* HoledPlate(int n) {
-    static std::map<int, BODY*> made;
-    if (BODY* b = made[n]) return b;
-    BODY* plate = kernel_fixtures::make_cuboid(100, 100, 5);
-    const double step = 100.0 / n;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            BODY* pin = kernel_fixtures::make_cylinder(2.0, 20.0);
-            api_apply_transf(pin, translate_transf(SPAvector(-50 + (i + 0.5) * step, -50 + (j + 0.5) * step, -10)));
-            if (!api_subtract(pin, plate).ok()) return nullptr;
-        }
-    return made[n] = plate;
-}
-
 void BM_AttachCellsOurLayer(benchmark::State& st) {
     kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)));
+    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
     if (!plate) return st.SkipWithError("the plate could not be made");
     for (auto _ : st) {
         if (!api_ct_attach(plate).ok()) st.SkipWithError("attachment failed");
@@ -58,7 +44,7 @@ BENCHMARK(BM_AttachCellsOurLayer)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmar
 // timing), as the attachment ran it.
 void BM_AttachCellsVolumeMaker(benchmark::State& st) {
     kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)));
+    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
     if (!plate) return st.SkipWithError("the plate could not be made");
     occ_body_converter conv;
     TopTools_ListOfShape faces;

@@ -196,11 +196,32 @@ outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, double tolerance)
 
 namespace {
 
+// The edges of a body by the vertices they end at, from one walk of its edges: where many vertices
+// are made tolerant at once, a walk for each would cost the body's edges for every vertex.
+using EdgeEnds = std::unordered_map<const VERTEX*, std::vector<EDGE*>>;
+
+void add_edge_ends(ENTITY* top, EdgeEnds& ends) {
+    ENTITY_LIST all;
+    if (!api_get_edges(top, all).ok()) return;
+    for (ENTITY* e : all) {
+        EDGE* ed = static_cast<EDGE*>(e);
+        if (ed->start()) ends[ed->start()].push_back(ed);
+        if (ed->end() && ed->end() != ed->start()) ends[ed->end()].push_back(ed);
+    }
+}
+
+// The body (or other top entity) v's edges belong to; null for a vertex without edges.
+ENTITY* owner_of(VERTEX* v) {
+    ENTITY* top = nullptr;
+    if (v->count_edges() > 0 && api_get_owner(v->edge(0), top).ok() && top && top != v->edge(0)) return top;
+    return nullptr;
+}
+
 // Every edge that ends at v: those its listed fans reach and, as a vertex where cells or lumps
-// meet can end edges of fans it does not list, every edge of its body that ends there. A
-// vertex replaced while an edge missed here still ends at it would leave that edge on freed
-// memory once the change is made final.
-std::vector<EDGE*> edges_ending_at(VERTEX* v) {
+// meet can end edges of fans it does not list, every edge of its body that ends there (from
+// `body_ends` when given, else from a walk of the body's edges). A vertex replaced while an edge
+// missed here still ends at it would leave that edge on freed memory once the change is made final.
+std::vector<EDGE*> edges_ending_at(VERTEX* v, const EdgeEnds* body_ends = nullptr) {
     std::vector<EDGE*> out;
     std::unordered_set<EDGE*> seen;
     auto take = [&](EDGE* e) {
@@ -210,13 +231,33 @@ std::vector<EDGE*> edges_ending_at(VERTEX* v) {
     api_q_edges_around_vertex(v, &around);
     for (ENTITY* e : around) take(static_cast<EDGE*>(e));
     for (int i = 0; i < v->count_edges(); ++i) take(v->edge(i));
-    ENTITY* top = nullptr;
-    if (v->count_edges() > 0 && api_get_owner(v->edge(0), top).ok() && top && top != v->edge(0)) {
-        ENTITY_LIST all;
-        if (api_get_edges(top, all).ok())
-            for (ENTITY* e : all) take(static_cast<EDGE*>(e));
+    if (body_ends) {
+        const auto it = body_ends->find(v);
+        if (it != body_ends->end())
+            for (EDGE* e : it->second) take(e);
+    } else if (ENTITY* top = owner_of(v)) {
+        EdgeEnds ends;
+        add_edge_ends(top, ends);
+        const auto it = ends.find(v);
+        if (it != ends.end())
+            for (EDGE* e : it->second) take(e);
     }
     return out;
+}
+
+// A new TVERTEX on v's point in place of the plain vertex v: the edges that end at v end at it,
+// and it takes v's edges and attributes; v is lost.
+TVERTEX* tolerant_in_place_of(VERTEX* v, double tolerance, const std::vector<EDGE*>& ending) {
+    TVERTEX* t = new TVERTEX(v->geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
+    for (EDGE* ed : ending) {
+        if (ed->start() == v) ed->set_start(t);
+        if (ed->end() == v) ed->set_end(t);
+    }
+    for (int i = 0; i < v->count_edges(); ++i) t->add_edge(v->edge(i));
+    v->to_tolerant_attrib(t);
+    v->set_edge(nullptr);
+    v->lose();
+    return t;
 }
 
 }  // namespace
@@ -227,16 +268,26 @@ TVERTEX* VERTEX::make_tolerant(double tolerance) {
         if (t->get_tolerance() < tolerance) t->set_tolerance(tolerance);
         return t;
     }
-    TVERTEX* t = new TVERTEX(geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
-    for (EDGE* ed : edges_ending_at(this)) {
-        if (ed->start() == this) ed->set_start(t);
-        if (ed->end() == this) ed->set_end(t);
+    return tolerant_in_place_of(this, tolerance, edges_ending_at(this));
+}
+
+void make_vertices_tolerant(const std::vector<std::pair<VERTEX*, double>>& vertices) {
+    std::unordered_map<ENTITY*, EdgeEnds> by_owner;
+    for (const auto& [v, tolerance] : vertices) {
+        if (!v || v->is_deleted()) continue;
+        if (is_TVERTEX(v)) {
+            v->make_tolerant(tolerance);
+            continue;
+        }
+        ENTITY* top = owner_of(v);
+        const EdgeEnds* ends = nullptr;
+        if (top) {
+            auto [it, fresh] = by_owner.try_emplace(top);
+            if (fresh) add_edge_ends(top, it->second);
+            ends = &it->second;
+        }
+        tolerant_in_place_of(v, tolerance, edges_ending_at(v, ends));
     }
-    for (int i = 0; i < count_edges(); ++i) t->add_edge(edge(i));
-    to_tolerant_attrib(t);
-    set_edge(nullptr);
-    lose();
-    return t;
 }
 
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex, double tolerance) {
@@ -245,16 +296,7 @@ outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex, doubl
         if (!vertex) sys_error(kernel_err::NULL_ENTITY);
         if (vertex->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, vertex);
         if (is_TVERTEX(vertex)) sys_error(kernel_err::WRONG_TYPE, vertex);
-        TVERTEX* t = new TVERTEX(vertex->geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
-        for (EDGE* ed : edges_ending_at(vertex)) {
-            if (ed->start() == vertex) ed->set_start(t);
-            if (ed->end() == vertex) ed->set_end(t);
-        }
-        for (int i = 0; i < vertex->count_edges(); ++i) t->add_edge(vertex->edge(i));
-        vertex->to_tolerant_attrib(t);
-        vertex->set_edge(nullptr);
-        vertex->lose();
-        tvertex = t;
+        tvertex = tolerant_in_place_of(vertex, tolerance, edges_ending_at(vertex));
     API_END
     if (!result.ok()) tvertex = nullptr;
     return result;

@@ -20,6 +20,7 @@
 // its curve, a face FORWARD when its normal is the surface normal. Positions are in the body's
 // own frame; the body's TRANSFORM places it in the world.
 
+#include <utility>
 #include <vector>
 
 #include "kernel/entity.h"
@@ -40,6 +41,11 @@ class EDGE;
 class VERTEX;
 class WIRE;
 class TVERTEX;
+
+// Each vertex of the list made tolerant as make_tolerant makes it (in a bracket), the edges of each
+// body walked once for all its vertices rather than once a vertex: after a change that widens many
+// gaps (a face merged into an edge) a body's vertices go tolerant by the hundred.
+void make_vertices_tolerant(const std::vector<std::pair<VERTEX*, double>>& vertices);
 
 typedef bool REVBIT;
 inline constexpr REVBIT FORWARD = false;

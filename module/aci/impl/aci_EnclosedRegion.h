@@ -19,4 +19,7 @@ struct aci_EnclosedRegion {
 // body stays as it is. 0 when made; 1 (region holding no body, the reason in facts and as the current error)
 // for a handle without a body, a body none of whose solids cross, or a rebuild the kernel could
 // not finish.
-int cax_Body_EnclosedRegion(cax_BODY* body, cax_BODY* region, aci_EnclosedRegion* facts);
+// `near` (count faces of the body, where the caller saw the crossing) narrows the search to
+// crossings with those faces, every face asked only when none of them crosses.
+int cax_Body_EnclosedRegion(cax_BODY* body, cax_BODY* region, aci_EnclosedRegion* facts, const cax_ENTITY* near = nullptr,
+                            int count = 0);

@@ -150,17 +150,23 @@ std::vector<gsl_BBox> FaceBoxes(gml_GeometricModel& model) {
 }
 
 // A face of the list and another face of the model (the first such pair) that share no edge, whose
-// boxes meet and whose own geometry interpenetrates; empty when none do.
+// boxes meet and whose own geometry interpenetrates; empty when none do. With `all`, every face of
+// every such pair goes into it (the search then runs through the list).
 std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vector<int>& faces,
-                                     const std::vector<gsl_BBox>& boxes) {
+                                     const std::vector<gsl_BBox>& boxes, std::set<int>* all = nullptr) {
+    std::pair<int, int> first{0, 0};
     for (int f : faces) {
         const gml_FaceGI* a = model.GetFace(f);
         for (int g = 1; a && g <= model.NumberOfFaces(); ++g)
             if (boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) &&
-                FacesInterpenetrate(a, model.GetFace(g)))
-                return {f, g};
+                FacesInterpenetrate(a, model.GetFace(g))) {
+                if (first.first == 0) first = {f, g};
+                if (!all) return first;
+                all->insert(f);
+                all->insert(g);
+            }
     }
-    return {0, 0};
+    return first;
 }
 
 std::string Names(const std::set<int>& faces) {
@@ -176,6 +182,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
     CrossingFacts facts;
     m->early.reset();
     m->ownCrossing = {0, 0};
+    m->crossingFaces.clear();
     if (!volumeMesher.empty()) {
         // The bridges run the same check beside their meshing and take their tetrahedra only
         // when it finds nothing: on a surface that does not cross (most parts) that check is
@@ -245,6 +252,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (round == 0) {
             const auto [a, b] = FacesThatCross(*m->model, faces);
             if (a > 0) m->ownCrossing = {a, b};
+            if (a > 0) m->crossingFaces.assign(faces.begin(), faces.end());
             if (a > 0)
                 throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
@@ -323,7 +331,11 @@ bool PartJob::FailedFacesCross(const std::vector<int>& failed) {
                 std::find(near.begin(), near.end(), g) == near.end())
                 near.push_back(g);
     }
-    m->ownCrossing = FacesCrossingAny(model, near, boxes);
+    // Every pair found crossing, not the faces about the failed ones: those can hold a face that
+    // crosses nothing but meets the boxes of many others, costly for the rebuild to ask about.
+    std::set<int> crossing;
+    m->ownCrossing = FacesCrossingAny(model, near, boxes, &crossing);
+    m->crossingFaces.assign(crossing.begin(), crossing.end());
     return OwnFacesCross();
 }
 
@@ -338,13 +350,20 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
         facts.why = "the model is the host's, whose faces the job does not change";
         return facts;
     }
-    if (m->solidRebuilt) {
+    if (m->solidRebuilds >= 2 || (m->solidRebuilds == 1 && !m->lastRebuildNarrowed)) {
         facts.why = "the solid was rebuilt once already";
         return facts;
     }
+    // First only crossings with the faces found crossing are looked for: asking every pair of
+    // the part's faces costs far more than the crossings on a part of a thousand faces. Should
+    // the rebuilt solid still cross elsewhere, the next rebuild asks every face.
+    std::vector<cax_ENTITY> near;
+    if (m->solidRebuilds == 0)
+        for (int f : m->crossingFaces)
+            if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
     cax_BODY region{nullptr};
     aci_EnclosedRegion r;
-    if (cax_Body_EnclosedRegion(&m->body, &region, &r) != 0 || !region.body) {
+    if (cax_Body_EnclosedRegion(&m->body, &region, &r, near.data(), static_cast<int>(near.size())) != 0 || !region.body) {
         facts.why = r.lumps > 0 && r.rebuilt == 0 ? std::string("the engine found no solid's faces crossing")
                                                   : "the engine could not make one valid solid of the region (" + r.why + ")";
         return facts;
@@ -354,8 +373,11 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     m->controls.reset();
     m->model = gml_GMHandle();
     m->body = region;
-    m->solidRebuilt = true;
+    ++m->solidRebuilds;
+    m->lastRebuildNarrowed = !near.empty();
     m->ownCrossing = {0, 0};
+    m->crossingFaces.clear();
+
     facts.done = true;
     facts.solid = r.first;
     facts.solids = r.rebuilt;

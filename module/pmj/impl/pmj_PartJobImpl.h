@@ -57,7 +57,13 @@ struct PartJob::Impl {
     std::unique_ptr<EarlyVolume> early;
     // The two faces (1-based) of the part's own that MendCrossings found crossing; 0 when none.
     std::pair<int, int> ownCrossing{0, 0};
-    bool solidRebuilt = false;  // RebuildCrossingSolid replaced the body
+    // The faces the first rebuild looks for crossings with (1-based): the surface check's
+    // crossing faces, or the pair found crossing about a face no road meshed.
+    std::vector<int> crossingFaces;
+    // RebuildCrossingSolid replaced the body: once looking only for crossings with the faces found
+    // crossing (narrowed), and at most once more asking every face.
+    int solidRebuilds = 0;
+    bool lastRebuildNarrowed = false;
     // The edges the surface's mends seeded finer, and how often.
     FinerSeeds finerSeeds;
 };

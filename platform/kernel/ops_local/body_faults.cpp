@@ -219,13 +219,15 @@ outcome api_heal_body_faults(BODY* body, body_fault_heal& healed) {
             }
         }
         std::sort(raised.begin(), raised.end());
+        std::vector<std::pair<VERTEX*, double>> once;
         for (std::size_t i = 0; i < raised.size(); ++i) {
             // A vertex two faces raise takes the larger tolerance, once.
             if (i + 1 < raised.size() && raised[i + 1].first == raised[i].first) continue;
-            raise_vertex_tolerance(raised[i].first, raised[i].second);
+            once.push_back(raised[i]);
             ++found.loop_vertices;
             found.loop_tolerance = std::max(found.loop_tolerance, raised[i].second);
         }
+        raise_vertex_tolerances(once);
         found.faces_after = static_cast<int>(faulty_faces(body).size());
     API_END
     if (result.ok()) healed = found;

@@ -9,6 +9,7 @@
 #include <ShapeFix_Shape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Solid.hxx>
@@ -23,16 +24,29 @@
 namespace {
 
 // The cells the solid's faces bound once split where they cross; empty when they do not cross
-// (one cell, no face split). A kernel error when the engine fails.
-std::vector<TopoDS_Shape> SplitIntoCells(const TopoDS_Solid& solid) {
-    // Every face an argument of its own: the engine intersects arguments with each other, never
-    // an argument with itself.
+// (one cell, no face split). A kernel error when the engine fails. The engine intersects
+// arguments with each other, never an argument with itself: with no faces named, every face is an
+// argument of its own and every pair of faces whose boxes meet is intersected, neighbours along
+// their edges too, which on a part of a thousand faces costs far more than the crossings. Named
+// faces (those near where a crossing was seen) are each an argument and the rest one argument
+// together: every crossing with a named face is then found, at the cost of those faces alone.
+std::vector<TopoDS_Shape> SplitIntoCells(const TopoDS_Solid& solid, const TopTools_MapOfShape& named) {
     TopTools_ListOfShape args;
     std::vector<TopoDS_Shape> faces;
+    BRep_Builder bb;
+    TopoDS_Compound rest;
+    bb.MakeCompound(rest);
+    bool restUsed = false;
     for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
-        args.Append(fx.Current());
         faces.push_back(fx.Current());
+        if (named.IsEmpty() || named.Contains(fx.Current())) {
+            args.Append(fx.Current());
+        } else {
+            bb.Add(rest, fx.Current());
+            restUsed = true;
+        }
     }
+    if (restUsed) args.Append(rest);
     BOPAlgo_MakerVolume maker;
     maker.SetArguments(args);
     maker.SetRunParallel(Standard_False);
@@ -49,30 +63,38 @@ std::vector<TopoDS_Shape> SplitIntoCells(const TopoDS_Solid& solid) {
     return cells;
 }
 
-// The cells joined into one solid, or null when they do not make one valid solid.
-TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells) {
-    TopTools_ListOfShape first, rest;
-    for (const TopoDS_Shape& c : cells) (first.IsEmpty() ? first : rest).Append(c);
-    TopoDS_Shape joined = first.First();
-    if (!rest.IsEmpty()) {
-        BRepAlgoAPI_Fuse fuse;
-        fuse.SetArguments(first);
-        fuse.SetTools(rest);
-        fuse.SetRunParallel(Standard_False);
-        fuse.Build();
-        if (!fuse.IsDone() || fuse.HasErrors()) return TopoDS_Shape();
-        joined = fuse.Shape();
-    }
-    // The split's new edges can leave a loop open in its face's parameters by more than its
-    // vertices' tolerance: the shape fixing closes it.
-    ShapeFix_Shape fix(joined);
-    fix.Perform();
-    joined = fix.Shape();
+// The shape's one solid when it is valid, of positive volume and the shape's only solid; else null.
+TopoDS_Shape SoleValidSolid(const TopoDS_Shape& shape) {
     TopoDS_Shape solid;
     int solids = 0;
-    for (TopExp_Explorer ex(joined, TopAbs_SOLID); ex.More(); ex.Next(), ++solids) solid = ex.Current();
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next(), ++solids) solid = ex.Current();
     if (solids != 1 || !ops_occ::valid(solid) || !(ops_occ::volume(solid) > 0.0)) return TopoDS_Shape();
     return solid;
+}
+
+// The shape as one valid solid of positive volume, or null. The split's new edges can leave a
+// loop open in its face's parameters by more than its vertices' tolerance: where the shape is not
+// valid as it is, the shape fixing closes it.
+TopoDS_Shape OneValidSolid(const TopoDS_Shape& shape) {
+    const TopoDS_Shape solid = SoleValidSolid(shape);
+    if (!solid.IsNull()) return solid;
+    ShapeFix_Shape fix(shape);
+    fix.Perform();
+    return SoleValidSolid(fix.Shape());
+}
+
+// The cells joined into one solid, or null when they do not make one valid solid.
+TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells) {
+    if (cells.size() == 1) return OneValidSolid(cells.front());
+    TopTools_ListOfShape first, rest;
+    for (const TopoDS_Shape& c : cells) (first.IsEmpty() ? first : rest).Append(c);
+    BRepAlgoAPI_Fuse fuse;
+    fuse.SetArguments(first);
+    fuse.SetTools(rest);
+    fuse.SetRunParallel(Standard_False);
+    fuse.Build();
+    if (!fuse.IsDone() || fuse.HasErrors()) return TopoDS_Shape();
+    return OneValidSolid(fuse.Shape());
 }
 
 // A lump of one shell and no face inside it: several shells (solids side by side in one lump, or
@@ -87,35 +109,57 @@ bool OneRegion(const LUMP* lump) {
 
 }  // namespace
 
-outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report) {
+namespace {
+
+// The region of each lump whose faces cross, the faces of `named` (when not empty) the only ones
+// intersected each on its own; into `all`, every other lump as it was.
+void RebuildLumps(BODY* body, const std::vector<FACE*>& named, occ_body_converter& conv, TopoDS_Compound& all,
+                  enclosed_region_report& facts) {
+    BRep_Builder bb;
+    bb.MakeCompound(all);
+    facts = enclosed_region_report();
+    int number = 0;
+    for (LUMP* lump = body->lump(); lump; lump = lump->next()) {
+        ++number;
+        const TopoDS_Shape shape = conv.to_shape(lump);
+        TopoDS_Shape keep = shape;
+        TopTools_MapOfShape faces;
+        for (FACE* f : named) {
+            const TopoDS_Shape face = conv.shape_of(f);
+            if (!face.IsNull()) faces.Add(face);
+        }
+        // A lump with none of the named faces holds none of the crossings seen.
+        bool mine = named.empty();
+        for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More() && !mine; fx.Next()) mine = faces.Contains(fx.Current());
+        if (mine && shape.ShapeType() == TopAbs_SOLID && OneRegion(lump)) {
+            const std::vector<TopoDS_Shape> cells =
+                ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape), faces); });
+            if (!cells.empty()) {
+                keep = ops_occ::guarded([&] { return Joined(cells); });
+                if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
+                if (facts.rebuilt++ == 0) facts.first = number;
+                facts.volume_before += ops_occ::volume(shape);
+                facts.volume_after += ops_occ::volume(keep);
+            }
+        }
+        bb.Add(all, keep);
+    }
+    facts.lumps = number;
+}
+
+}  // namespace
+
+outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report, const std::vector<FACE*>& near) {
     region = nullptr;
     enclosed_region_report facts;
     BODY* made = nullptr;
     API_BEGIN
         check_live(body);
         occ_body_converter conv;
-        BRep_Builder bb;
         TopoDS_Compound all;
-        bb.MakeCompound(all);
-        int number = 0;
-        for (LUMP* lump = body->lump(); lump; lump = lump->next()) {
-            ++number;
-            const TopoDS_Shape shape = conv.to_shape(lump);
-            TopoDS_Shape keep = shape;
-            if (shape.ShapeType() == TopAbs_SOLID && OneRegion(lump)) {
-                const std::vector<TopoDS_Shape> cells =
-                    ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape)); });
-                if (!cells.empty()) {
-                    keep = ops_occ::guarded([&] { return Joined(cells); });
-                    if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
-                    if (facts.rebuilt++ == 0) facts.first = number;
-                    facts.volume_before += ops_occ::volume(shape);
-                    facts.volume_after += ops_occ::volume(keep);
-                }
-            }
-            bb.Add(all, keep);
-        }
-        facts.lumps = number;
+        RebuildLumps(body, near, conv, all, facts);
+        // The crossings need not be those near the faces named: when none is, every face is asked.
+        if (facts.rebuilt == 0 && !near.empty()) RebuildLumps(body, {}, conv, all, facts);
         if (facts.rebuilt == 0) sys_error(kernel_err::BAD_ARGUMENT, body);
         made = ops_occ::guarded([&] { return occ_body_from_shape(all); });
         if (!made) sys_error(kernel_err::API_FAILED, body);

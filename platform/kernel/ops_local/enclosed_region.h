@@ -11,10 +11,13 @@
 // round no times, where a bend pinched past its axis turns its faces inside out round a space
 // within the lead. Only lumps of one shell are rebuilt, so no cell is a void of the solid.
 
+#include <vector>
+
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_base.h"
 
 class BODY;
+class FACE;
 
 struct enclosed_region_report {
     int lumps = 0;    // lumps of the body
@@ -28,4 +31,8 @@ struct enclosed_region_report {
 // (solids side by side, a void) or with faces inside it (cells sharing a face) is left as it is. Fails, with region null, with
 // BAD_ARGUMENT when no lump's faces cross (nothing to rebuild), and API_FAILED when the engine
 // cannot split the faces or the region it finds is not one valid solid per lump.
-outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report = nullptr);
+// Faces `near` (of the body, where the caller saw the crossing) narrow the search: only crossings
+// with one of them are looked for, which costs those faces alone instead of every pair of faces;
+// where none of them is found crossing, every face is asked.
+outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report = nullptr,
+                            const std::vector<FACE*>& near = {});

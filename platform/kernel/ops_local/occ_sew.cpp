@@ -114,7 +114,16 @@ void settle_tolerances(BODY* body) {
             if (te->end()) te->end()->add_edge(te);
         }
     }
-    for (auto& [v, t] : vertices) raise_vertex_tolerance(v, t);
+    raise_vertex_tolerances(vertices);
+}
+
+void raise_vertex_tolerances(const std::vector<std::pair<VERTEX*, double>>& vertices) {
+    std::vector<std::pair<VERTEX*, double>> plain;
+    for (const auto& [v, t] : vertices) {
+        if (is_TVERTEX(v)) static_cast<TVERTEX*>(v)->set_tolerance(t);
+        else plain.emplace_back(v, t);
+    }
+    make_vertices_tolerant(plain);
 }
 
 void raise_vertex_tolerance(VERTEX* v, double t) {

@@ -2,6 +2,7 @@
 // Sewing of Open CASCADE shapes with a history the result builder can follow (kernel .cpp files
 // only). Shared by stitching, gap tightening and healing.
 
+#include <utility>
 #include <vector>
 
 #include <BRepTools_History.hxx>
@@ -35,3 +36,6 @@ class VERTEX;
 // The vertex made a tolerant one (TVERTEX) of tolerance t, or its tolerance set to t when it is
 // one already. Must run inside a bracket.
 void raise_vertex_tolerance(VERTEX* v, double t);
+// raise_vertex_tolerance for each (vertex, tolerance) of the list, each vertex once, the body's
+// edges walked once for all of them.
+void raise_vertex_tolerances(const std::vector<std::pair<VERTEX*, double>>& vertices);

@@ -94,6 +94,36 @@ TEST_F(EnclosedRegion, ALeadWhoseFacesCrossBecomesTheUnionOfItsPieces) {
     }
 }
 
+// The crossing named by one face near it (as a mesher names the faces it saw cross): the region
+// is the same whichever face is named, a face that crosses another or one that crosses none (then
+// every face is asked), and the body is left as it was.
+TEST_F(EnclosedRegion, TheRegionIsTheSameWhicheverFaceNamesTheCrossing) {
+    const TopoDS_Shape lead = crossing_lead::Lead(1.0, 0.5, 5.0);
+    ASSERT_FALSE(lead.IsNull());
+    const double expected = crossing_lead::Volume(crossing_lead::UnionOfPieces(1.0, 0.5, 5.0));
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(lead, body).ok());
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(body, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 5);
+    for (ENTITY* f : faces) {
+        SCOPED_TRACE(::testing::Message() << "named face of " << faces.iteration_count() << ": " << faces.lookup(f));
+        BODY* region = nullptr;
+        enclosed_region_report report;
+        const outcome result = api_enclosed_region(body, region, &report, {static_cast<FACE*>(f)});
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        EXPECT_EQ(report.rebuilt, 1);
+        EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+        occ_body_converter conv;
+        const TopoDS_Shape rebuilt = conv.to_shape(region);
+        EXPECT_TRUE(BRepCheck_Analyzer(rebuilt).IsValid());
+        EXPECT_FALSE(FacesCross(rebuilt));
+        EXPECT_TRUE(api_del_entity(region).ok());
+    }
+    EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), 5);
+    EXPECT_TRUE(api_del_entity(body).ok());
+}
+
 // A file of several solids (a component's pins beside its body): the one whose faces cross is
 // rebuilt, the other kept as it was.
 TEST_F(EnclosedRegion, OnlyTheSolidWhoseFacesCrossIsRebuilt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "fixtures/kernel_fixtures.h"
@@ -515,53 +516,82 @@ TEST_F(TopologyTest, TolerantReplacementsKeepTheTopology) {
 
 namespace {
 
-// Two lumps of one body that meet at a corner, the corner one vertex: its list holds the edges
-// of the first lump only (as a vertex where cells meet after a Boolean can). Made tolerant, every
-// edge that ended there ends at the tolerant vertex, none at the vertex it replaced.
-TEST_F(TopologyTest, AVertexMadeTolerantTakesTheEdgesOfFansItDoesNotList) {
+// Two lumps of one body that meet at a corner, the corner one vertex (`corner`): its list holds
+// the edges of the first lump only (as a vertex where cells meet after a Boolean can).
+BODY* LumpsSharingACornerVertex(VERTEX*& corner) {
+    corner = nullptr;
     BODY* b = kernel_fixtures::make_cuboid(1, 1, 1);
     BODY* other = kernel_fixtures::make_cuboid(1, 1, 1);
-    ASSERT_TRUE(b && other);
-    ASSERT_TRUE(api_apply_transf(other, translate_transf(SPAvector(1, 1, 1))).ok());
-    ASSERT_TRUE(api_combine_body(other, b).ok());
-    const SPAposition corner(0.5, 0.5, 0.5);
+    if (!b || !other) return nullptr;
+    if (!api_apply_transf(other, translate_transf(SPAvector(1, 1, 1))).ok() || !api_combine_body(other, b).ok())
+        return nullptr;
+    const SPAposition at(0.5, 0.5, 0.5);
     ENTITY_LIST vertices;
     api_get_vertices(b, vertices);
-    VERTEX* keep = nullptr;
     VERTEX* gone = nullptr;
     for (ENTITY* e : vertices) {
         VERTEX* v = static_cast<VERTEX*>(e);
-        if ((v->position() - corner).len() > 1e-9) continue;
-        (keep ? gone : keep) = v;
+        if ((v->position() - at).len() > 1e-9) continue;
+        (corner ? gone : corner) = v;
     }
-    ASSERT_TRUE(keep && gone);
-    {
-        API_BEGIN
-            ENTITY_LIST edges;
-            api_get_edges(b, edges);
-            for (ENTITY* e : edges) {
-                EDGE* ed = static_cast<EDGE*>(e);
-                if (ed->start() == gone) ed->set_start(keep);
-                if (ed->end() == gone) ed->set_end(keep);
+    if (!corner || !gone) return nullptr;
+    API_BEGIN
+        ENTITY_LIST edges;
+        api_get_edges(b, edges);
+        for (ENTITY* e : edges) {
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (ed->start() == gone) ed->set_start(corner);
+            if (ed->end() == gone) ed->set_end(corner);
+        }
+        gone->set_edge(nullptr);
+        gone->lose();
+    API_END
+    return result.ok() ? b : nullptr;
+}
+
+// Made tolerant, every edge that ended at the corner ends at the tolerant vertex, none at the
+// vertex it replaced: alone, or with every other vertex of the body at once (one walk of the
+// body's edges serving them all).
+TEST_F(TopologyTest, AVertexMadeTolerantTakesTheEdgesOfFansItDoesNotList) {
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "with every vertex of the body" : "alone");
+        VERTEX* keep = nullptr;
+        BODY* b = LumpsSharingACornerVertex(keep);
+        ASSERT_NE(b, nullptr);
+        ENTITY_LIST vertices;
+        api_get_vertices(b, vertices);
+        ASSERT_EQ(vertices.iteration_count(), 15);
+        if (together) {
+            std::vector<std::pair<VERTEX*, double>> all;
+            for (ENTITY* e : vertices) all.emplace_back(static_cast<VERTEX*>(e), 1e-4);
+            API_BEGIN
+                make_vertices_tolerant(all);
+            API_END
+            ASSERT_TRUE(result.ok());
+        } else {
+            TVERTEX* tv = nullptr;
+            ASSERT_TRUE(api_replace_vertex_with_tvertex(keep, tv, 1e-4).ok());
+        }
+        ENTITY_LIST edges;
+        api_get_edges(b, edges);
+        int atCorner = 0;
+        for (ENTITY* e : edges) {
+            const EDGE* ed = static_cast<EDGE*>(e);
+            for (const VERTEX* end : {ed->start(), ed->end()}) {
+                ASSERT_NE(end, nullptr);
+                EXPECT_FALSE(end->is_deleted());
+                if (together) {
+                    EXPECT_TRUE(is_TVERTEX(end));
+                }
+                atCorner += (end->position() - SPAposition(0.5, 0.5, 0.5)).len() < 1e-9;
             }
-            gone->set_edge(nullptr);
-            gone->lose();
-        API_END
-        ASSERT_TRUE(result.ok());
+        }
+        EXPECT_EQ(atCorner, 6);
+        ENTITY_LIST tolerant;
+        api_get_tvertices(b, tolerant);
+        EXPECT_EQ(tolerant.iteration_count(), together ? 15 : 1);
+        api_del_entity(b);
     }
-    TVERTEX* tv = nullptr;
-    ASSERT_TRUE(api_replace_vertex_with_tvertex(keep, tv, 1e-4).ok());
-    ENTITY_LIST edges;
-    api_get_edges(b, edges);
-    int atCorner = 0;
-    for (ENTITY* e : edges) {
-        const EDGE* ed = static_cast<EDGE*>(e);
-        EXPECT_NE(ed->start(), keep);
-        EXPECT_NE(ed->end(), keep);
-        atCorner += (ed->start() == tv) + (ed->end() == tv);
-    }
-    EXPECT_EQ(atCorner, 6);
-    api_del_entity(b);
 }
 
 TEST_F(TopologyTest, SubshellFacesAreInTheCompleteWalkOnly) {
