@@ -65,6 +65,13 @@ void FillDomain(const Choice& choice, vtp_VirtualDomain& domain) {
         if (const auto* vertex = dynamic_cast<const gml_VertexGI*>(v)) domain.AppendChildSuppSoftVtx(vertex);
 }
 
+// The library's reason, its first line (the text ends in a hint for an interactive user).
+std::string Reason(const nex_Exception& e) {
+    std::string why = e.AsString().CStr();
+    if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+    return why;
+}
+
 // The faces that merge: the domain's groups of child faces joined across soft edges, as the
 // component builder will find them (analysed on a copy: the builder analyses its own). False,
 // with the library's reason, when the domain makes no virtual topology.
@@ -82,27 +89,26 @@ bool AnalysedFaceGroups(const vtp_VirtualDomain& domain, std::vector<std::vector
     } catch (const uti_InterruptedException&) {
         throw;
     } catch (const nex_Exception& e) {
-        why = e.AsString().CStr();
-        // The library's text ends in a hint for an interactive user; the reason is its first line.
-        if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+        why = Reason(e);
         groups.clear();
         return false;
     }
     return true;
 }
 
-bool Analyses(const Choice& choice) {
+// Whether the choice makes a valid virtual topology; `why` the library's reason when not.
+bool Analyses(const Choice& choice, std::string& why) {
     if (choice.edges.empty() && choice.vertices.empty()) return true;
     vtp_VirtualDomain domain(0);
     try {
         FillDomain(choice, domain);
     } catch (const uti_InterruptedException&) {
         throw;
-    } catch (const nex_Exception&) {
+    } catch (const nex_Exception& e) {
+        why = Reason(e);
         return false;
     }
     std::vector<std::vector<int>> groups;
-    std::string why;
     return AnalysedFaceGroups(domain, groups, why);
 }
 
@@ -114,7 +120,8 @@ void KeepWhatAnalyses(Choice& kept, std::vector<T> Choice::*list, const std::vec
     if (candidates.empty()) return;
     Choice trial = kept;
     (trial.*list).insert((trial.*list).end(), candidates.begin(), candidates.end());
-    if (Analyses(trial)) {
+    std::string why;
+    if (Analyses(trial, why)) {
         kept = std::move(trial);
         return;
     }
@@ -132,21 +139,7 @@ void KeepWhatAnalyses(Choice& kept, std::vector<T> Choice::*list, const std::vec
 Choice KeepValidChoice(const std::vector<const gml_CoedgeGI*>& edges,
                        const std::vector<const gml_GeometricComponent*>& vertices, std::string& why) {
     Choice all{edges, vertices};
-    {
-        vtp_VirtualDomain domain(0);
-        std::vector<std::vector<int>> groups;
-        bool filled = true;
-        try {
-            FillDomain(all, domain);
-        } catch (const uti_InterruptedException&) {
-            throw;
-        } catch (const nex_Exception& e) {
-            filled = false;
-            why = e.AsString().CStr();
-            if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
-        }
-        if (filled && AnalysedFaceGroups(domain, groups, why)) return all;
-    }
+    if (Analyses(all, why)) return all;
     Choice kept;
     KeepWhatAnalyses(kept, &Choice::edges, edges);
     KeepWhatAnalyses(kept, &Choice::vertices, vertices);
