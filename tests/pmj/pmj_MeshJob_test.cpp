@@ -273,17 +273,22 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
     }
 }
 
-// The faces' facets made on several threads give the mesh of one thread: the same counts, the
-// same quality to the last digit, on a part of planes, cylinders and a hole, triangles and quads.
+// The faces' facets made on several threads, and the faces meshed in several workers, give the
+// mesh of one thread: the same counts, the same quality to the last digit, on a part of planes,
+// cylinders and holes, triangles and quads.
 TEST_F(PmjMeshJob, SeveralThreadsMeshAsOne) {
     for (const pmj_SurfaceRoad road : {pmj_SurfaceRoad::kFree, pmj_SurfaceRoad::kQuad}) {
         std::vector<pmj_JobResult> results;
         for (const int threads : {1, 4}) {
             SCOPED_TRACE(threads);
-            BODY* block = kernel_fixtures::make_cuboid(10.0, 10.0, 10.0);
-            BODY* tool = kernel_fixtures::make_cylinder(3.0, 30.0);
-            ASSERT_TRUE(block && tool);
-            ASSERT_TRUE(api_subtract(tool, block).ok());
+            // Three holes: faces enough for the faces' roads to run in several workers too.
+            BODY* block = kernel_fixtures::make_cuboid(20.0, 10.0, 10.0);
+            ASSERT_TRUE(block);
+            for (const double x : {-6.0, 0.0, 6.0}) {
+                BODY* tool = kernel_fixtures::make_cylinder(2.0, 30.0);
+                ASSERT_TRUE(tool && api_apply_transf(tool, translate_transf(SPAvector(x, 0, 0))).ok());
+                ASSERT_TRUE(api_subtract(tool, block).ok());
+            }
             pmj_JobOptions o;
             o.elementSize = 1.5;
             o.road = road;
@@ -292,7 +297,7 @@ TEST_F(PmjMeshJob, SeveralThreadsMeshAsOne) {
             ASSERT_TRUE(results.back().done) << results.back().failedStage << ": " << results.back().error;
         }
         const pmj_JobResult &one = results[0], &four = results[1];
-        EXPECT_GT(one.faces, 6);
+        EXPECT_GE(one.faces, 9);
         EXPECT_EQ(one.surfaceNodes, four.surfaceNodes);
         EXPECT_EQ(one.volumeNodes, four.volumeNodes);
         EXPECT_EQ(one.triangles, four.triangles);

@@ -49,17 +49,23 @@ bool KeptFaces::Replay(int face, SurfaceJoiner& join, SurfaceMesh& surface, Face
     const auto it = m_Faces.find(face);
     if (it == m_Faces.end()) return false;
     const Face& kept = it->second;
-    // The joiner keys nodes by their single-precision point, so a kept node comes back as the
-    // same node its neighbours (kept or meshed again on the same seeds) stand at.
-    std::vector<int> ids(kept.xyz.size() / 3);
-    for (std::size_t n = 0; n < ids.size(); ++n) {
-        const double p[3] = {kept.xyz[3 * n], kept.xyz[3 * n + 1], kept.xyz[3 * n + 2]};
-        ids[n] = join.Node(p);
-    }
-    for (int n : kept.triangles) surface.triangles.push_back(ids[static_cast<std::size_t>(n)]);
-    surface.faceOfTriangle.insert(surface.faceOfTriangle.end(), kept.triangles.size() / 3, face);
-    for (int n : kept.quads) surface.quads.push_back(ids[static_cast<std::size_t>(n)]);
-    surface.faceOfQuad.insert(surface.faceOfQuad.end(), kept.quads.size() / 4, face);
+    Join(face, kept.xyz, kept.triangles, kept.quads, join, surface);
     notes = kept.notes;
     return true;
+}
+
+void KeptFaces::Join(int face, const std::vector<float>& xyz, const std::vector<int>& triangles,
+                     const std::vector<int>& quads, SurfaceJoiner& join, SurfaceMesh& surface) {
+    // The joiner keys nodes by their single-precision point, so a kept node comes back as the
+    // same node its neighbours (kept or meshed again on the same seeds) stand at, and the nodes
+    // of a face made apart come in as they would have made here.
+    std::vector<int> ids(xyz.size() / 3);
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        const double p[3] = {xyz[3 * n], xyz[3 * n + 1], xyz[3 * n + 2]};
+        ids[n] = join.Node(p);
+    }
+    for (int n : triangles) surface.triangles.push_back(ids[static_cast<std::size_t>(n)]);
+    surface.faceOfTriangle.insert(surface.faceOfTriangle.end(), triangles.size() / 3, face);
+    for (int n : quads) surface.quads.push_back(ids[static_cast<std::size_t>(n)]);
+    surface.faceOfQuad.insert(surface.faceOfQuad.end(), quads.size() / 4, face);
 }

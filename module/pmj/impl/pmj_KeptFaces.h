@@ -39,6 +39,10 @@ public:
     // The kept face's elements into the surface (its nodes joined with those already there);
     // its notes back. False when the face is not kept.
     bool Replay(int face, SurfaceJoiner& join, SurfaceMesh& surface, FaceRoadNotes& notes) const;
+    // A face's elements made apart (its own nodes, its elements into them, turned as the
+    // surface is to have them) into the surface, its nodes joined with those already there.
+    static void Join(int face, const std::vector<float>& xyz, const std::vector<int>& triangles,
+                     const std::vector<int>& quads, SurfaceJoiner& join, SurfaceMesh& surface);
 
 private:
     struct Face {

@@ -3,6 +3,7 @@
 #include "pmj/impl/pmj_PartJob.h"
 
 #include "pmj/impl/pmj_DisplayFacets.h"
+#include "pmj/impl/pmj_FaceWorkers.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_FreeFaceRoad.h"
 #include "pmj/impl/pmj_KeptFaces.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
+#include "acm/impl/acm_Face.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -134,6 +137,9 @@ struct FaceLists {
 constexpr double kDelaunayGoodAngle = 20.0;
 // The faces no road meshed after which the surface gives up.
 constexpr int kMostFailedFaces = 10;
+// The faces meshed in worker processes come to at least this many a worker: a worker's start
+// (a copy of the job's process) costs more than a few small faces.
+constexpr int kFewestFacesAWorker = 4;
 constexpr double kDelaunayGoodPlaneAngle = 35.0;
 // The nodes a fit standing in for a face's own mesh may always make.
 constexpr int kFewestFitNodes = 2000;
@@ -226,6 +232,7 @@ public:
                 if (!keep || !m_Kept.Has(f)) fresh.push_back({model.GetFace(f), FaceSize(f, elementSize)});
             PremeshFacetsOf(fresh, Facets::kCoarse);
         }
+        const WorkerRun byWorkers = m_Kind == kFacets ? WorkerRun() : FacesInWorkers(model, elementSize, keep);
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
                                       faces);
@@ -240,11 +247,7 @@ public:
                 replayed.insert(f);
                 continue;
             }
-            const auto again = m_Again.find(f);
-            const int round = again == m_Again.end() ? 0 : again->second;
             const double size = FaceSize(f, elementSize);
-            const auto road = m_Free.find(f);
-            const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
             if (m_Kind == kFacets && all) {
                 for (const auto& [first, end] : together[static_cast<std::size_t>(f - 1)]) join.AddFacets(f, *all, first, end);
                 continue;
@@ -257,39 +260,10 @@ public:
                 cax_DisplayMesh_Delete(mesh);
                 continue;
             }
-            // The face's own road first: its free mesh from the boundary in its parameter plane
-            // (with --fit, skipped). The fit of its facets is the fallback where that road fails,
-            // turns triangles over or comes out worse: from coarse facets, thinned; a face that
-            // fails so (triangles cutting across a face that closes round on itself) is meshed
-            // again from fine facets, thinned, and at last from fine facets filled before their
-            // edge nodes go.
             std::string why;
-            const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
-            const bool quads = FaceQuads(f, m_Kind == kQuadDominant);
-            // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a quad)
-            // is meshed as triangles rather than failing the part; it is listed as the
-            // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
-            // limit (the finer sizes leave a road no room: a torus's triangles cut across its
-            // face) goes again at the part's own limit, as before, rather than not at all; so
-            // does a face across a wall's gap that no road meshes at the sides the wall bounds.
-            auto retry = [&](bool asQuads, const char* how) {
-                partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
-                delaunayFailures.resize(sizes[3]);
-                std::string reason;
-                const bool meshed = MeshFace(f, face, size, fitFirst, asQuads, join, lists, reason);
-                if (meshed && quads && !asQuads) lists.triangles.push_back({f, why});
-                if (!meshed) why += std::string("; ") + how + reason;
-                return meshed;
-            };
-            bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
-            const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag || WallGapPoints(f);
-            if (!done && quads) done = retry(false, "as triangles: ");
-            if (!done && thin) {
-                m_LooseSag = true;
-                if (quads) done = retry(true, "at the part's sag limit: ");
-                if (!done) done = retry(false, quads ? "as triangles at the part's sag limit: " : "at the part's sag limit: ");
-                m_LooseSag = false;
-            }
+            const bool done = byWorkers.results.size() > static_cast<std::size_t>(f) && byWorkers.results[static_cast<std::size_t>(f)]
+                                  ? TakeFace(f, face, elementSize, *byWorkers.results[static_cast<std::size_t>(f)], join, out, lists, why)
+                                  : MeshOwnFace(f, face, elementSize, join, lists, why);
             if (!done) failed.push_back({f, why});
             // A model that fails face after face (a broken import) is not tried to its end: each
             // failed face costs every road.
@@ -410,6 +384,134 @@ private:
                                                            failed[i].second, corners));
         }
         throw FaceFailure(text, std::move(records), done, std::move(first));
+    }
+
+    // The faces not kept, each on its roads (MeshOwnFace) in worker processes on the kernel's facet
+    // threads' count, when there are enough of them: by face, what a worker made of it. The loop
+    // of Mesh then takes each face's result in the face's order, as it would have made it, and
+    // meshes a face no worker sent back itself.
+    WorkerRun FacesInWorkers(gml_GeometricModel& model, double elementSize, bool keep) {
+        const int faces = model.NumberOfFaces();
+        std::vector<int> list;
+        for (int f = 1; f <= faces; ++f)
+            if (!keep || !m_Kept.Has(f)) list.push_back(f);
+        const int workers = std::min(cax_FacetThreads(), static_cast<int>(list.size()) / kFewestFacesAWorker);
+        if (workers < 2) return WorkerRun();
+        auto work = [&](int i) {
+            const int f = list[static_cast<std::size_t>(i)];
+            SurfaceMesh own;
+            SurfaceJoiner join(own);
+            FaceLists lists;
+            std::string why;
+            const int retried = m_Retried;
+            const bool done = MeshOwnFace(f, model.GetFace(f), elementSize, join, lists, why);
+            WorkerBytes b;
+            b.Int(done);
+            b.Text(why);
+            b.Int(m_Retried - retried);
+            const auto road = m_Free.find(f);
+            b.Int(road == m_Free.end() ? -1 : road->second);
+            b.Array(lists.partial), b.Array(lists.delaunay), b.Array(lists.fitted);
+            b.Int(static_cast<std::int64_t>(lists.delaunayFailures.size()));
+            for (const FaceRoadFailure& r : lists.delaunayFailures) b.Int(r.face), b.Text(r.surface), b.Text(r.reason);
+            b.Int(static_cast<std::int64_t>(lists.triangles.size()));
+            for (const auto& [face, reason] : lists.triangles) b.Int(face), b.Text(reason);
+            b.Array(own.xyz), b.Array(own.triangles), b.Array(own.quads);
+            return WorkerOutcome{std::move(b.bytes), !done};
+        };
+        const int count = static_cast<int>(list.size());
+        WorkerRun run = RunInWorkers(
+            workers, count, work, kMostFailedFaces,
+            [&](int done) { cmdC_WIP::Get().Milestone(atr_String("Meshing"), atr_String("faces"), done, count); },
+            [] { return cmdC_WIP::Get().Interrupted(); });
+        if (run.interrupted) cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
+        WorkerRun byFace;
+        byFace.workers = run.workers;
+        byFace.results.resize(static_cast<std::size_t>(faces) + 1);
+        for (std::size_t i = 0; i < list.size(); ++i) byFace.results[static_cast<std::size_t>(list[i])] = std::move(run.results[i]);
+        return byFace;
+    }
+
+    // What a worker made of face f (FacesInWorkers) into the surface and the lists, as MeshOwnFace
+    // would have put it there. A result that cannot be read has the face meshed here.
+    bool TakeFace(int f, gml_FaceGI* face, double elementSize, const std::string& bytes, SurfaceJoiner& join,
+                  SurfaceMesh& out, FaceLists& lists, std::string& why) {
+        WorkerReader r(bytes);
+        const bool done = r.Int() != 0;
+        std::string reason = r.Text();
+        const int retried = static_cast<int>(r.Int());
+        const int road = static_cast<int>(r.Int());
+        const std::vector<int> partial = r.Array<int>(), delaunay = r.Array<int>(), fitted = r.Array<int>();
+        std::vector<FaceRoadFailure> refusals(static_cast<std::size_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(r.Int(), 1 << 20))));
+        for (FaceRoadFailure& x : refusals) {
+            x.face = static_cast<int>(r.Int());
+            x.surface = r.Text();
+            x.reason = r.Text();
+        }
+        std::vector<std::pair<int, std::string>> triangles(static_cast<std::size_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(r.Int(), 1 << 20))));
+        for (auto& [face, text] : triangles) face = static_cast<int>(r.Int()), text = r.Text();
+        const std::vector<float> xyz = r.Array<float>();
+        const std::vector<int> tris = r.Array<int>(), quads = r.Array<int>();
+        const int nodes = static_cast<int>(xyz.size() / 3);
+        const bool inside = std::all_of(tris.begin(), tris.end(), [&](int n) { return n >= 0 && n < nodes; }) &&
+                            std::all_of(quads.begin(), quads.end(), [&](int n) { return n >= 0 && n < nodes; });
+        if (!r.Ok() || !inside || xyz.size() % 3 || tris.size() % 3 || quads.size() % 4)
+            return MeshOwnFace(f, face, elementSize, join, lists, why);
+        m_Retried += retried;
+        if (road >= 0) m_Free[f] = road == 1;
+        lists.partial.insert(lists.partial.end(), partial.begin(), partial.end());
+        lists.delaunay.insert(lists.delaunay.end(), delaunay.begin(), delaunay.end());
+        lists.fitted.insert(lists.fitted.end(), fitted.begin(), fitted.end());
+        lists.delaunayFailures.insert(lists.delaunayFailures.end(), refusals.begin(), refusals.end());
+        lists.triangles.insert(lists.triangles.end(), triangles.begin(), triangles.end());
+        KeptFaces::Join(f, xyz, tris, quads, join, out);
+        why = std::move(reason);
+        return done;
+    }
+
+    // Face f on its roads (the retries as triangles and at the part's sag limit among them): true
+    // when its mesh went into the joiner, else the reasons in why.
+    bool MeshOwnFace(int f, gml_FaceGI* face, double elementSize, SurfaceJoiner& join, FaceLists& lists, std::string& why) {
+        std::vector<int>&partial = lists.partial, &delaunay = lists.delaunay, &fitted = lists.fitted;
+        std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
+        const auto again = m_Again.find(f);
+        const int round = again == m_Again.end() ? 0 : again->second;
+        const double size = FaceSize(f, elementSize);
+        const auto road = m_Free.find(f);
+        const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
+        // The face's own road first: its free mesh from the boundary in its parameter plane
+        // (with --fit, skipped). The fit of its facets is the fallback where that road fails,
+        // turns triangles over or comes out worse: from coarse facets, thinned; a face that
+        // fails so (triangles cutting across a face that closes round on itself) is meshed
+        // again from fine facets, thinned, and at last from fine facets filled before their
+        // edge nodes go.
+        const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
+        const bool quads = FaceQuads(f, m_Kind == kQuadDominant);
+        // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a quad)
+        // is meshed as triangles rather than failing the part; it is listed as the
+        // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
+        // limit (the finer sizes leave a road no room: a torus's triangles cut across its
+        // face) goes again at the part's own limit, as before, rather than not at all; so
+        // does a face across a wall's gap that no road meshes at the sides the wall bounds.
+        auto retry = [&](bool asQuads, const char* how) {
+            partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
+            delaunayFailures.resize(sizes[3]);
+            std::string reason;
+            const bool meshed = MeshFace(f, face, size, fitFirst, asQuads, join, lists, reason);
+            if (meshed && quads && !asQuads) lists.triangles.push_back({f, why});
+            if (!meshed) why += std::string("; ") + how + reason;
+            return meshed;
+        };
+        bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
+        const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag || WallGapPoints(f);
+        if (!done && quads) done = retry(false, "as triangles: ");
+        if (!done && thin) {
+            m_LooseSag = true;
+            if (quads) done = retry(true, "at the part's sag limit: ");
+            if (!done) done = retry(false, quads ? "as triangles at the part's sag limit: " : "at the part's sag limit: ");
+            m_LooseSag = false;
+        }
+        return done;
     }
 
     enum State { kFailed, kPartial, kDone };
