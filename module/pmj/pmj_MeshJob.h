@@ -44,8 +44,10 @@ struct pmj_JobOptions {
     // size, and mesh on them.
     bool virtualTopology = false;
     // The threads the job works on where the work of faces is independent (the engine's facets
-    // of the faces); 0: the machine's cores, at most 8; 1: one thread. The mesh is the same
-    // whatever the count.
+    // of the faces), and the worker processes forked from the host's for the faces' roads (each
+    // face's mesh comes back to the job; the workers end before the job returns, or with the
+    // host if it is killed); 0: the machine's cores, at most 8; 1: one thread, no workers. The
+    // mesh is the same whatever the count.
     int threads = 0;
     // The model database to write; empty: nothing is stored. The run writes beside a database
     // already there, which stays until the new one is whole: a run that does not end well keeps
