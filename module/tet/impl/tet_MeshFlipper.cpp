@@ -62,7 +62,10 @@ public:
     // them back), its nodes are stamped with each change.
     Flipper(const std::vector<float>& xyz, std::vector<int>& tets, const std::vector<std::pair<double, int>>& poor,
             std::vector<float>* grow = nullptr, tet_MeshFlipper::Memory* memory = nullptr)
-        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Memory(memory) {
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(memory ? memory->around : m_OwnAround), m_Memory(memory) {
+        // The lists keep their room from the last sweep: filling them again allocates nothing.
+        m_Around.resize(xyz.size() / 3);
+        for (std::vector<int>& list : m_Around) list.clear();
         if (m_Memory) m_Q = std::move(m_Memory->quality);
         else m_Q.assign(tets.size() / 4, 2.0);
         std::vector<char> near(m_Around.size(), 0);
@@ -84,9 +87,12 @@ public:
         if (!m_Memory) return false;
         const long at = (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)];
         if (at < 0) return false;
-        for (int node : Corners(t))
-            if (m_Memory->changedAt[static_cast<std::size_t>(node)] > at) return false;
-        return true;
+        // A try reads only the tetrahedra that share an edge with t; each change stamps every
+        // corner of a tetrahedron it makes, removes or moves a corner of, so one of those
+        // changed only where two corners of t (that edge's ends) are stamped after the try.
+        int changed = 0;
+        for (int node : Corners(t)) changed += m_Memory->changedAt[static_cast<std::size_t>(node)] > at;
+        return changed < 2;
     }
     void FoundNothing(int t, bool splits) {
         if (m_Memory) (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)] = m_Memory->clock;
@@ -446,7 +452,8 @@ private:
     const std::vector<float>& m_Xyz;
     std::vector<float>* m_Grow;
     std::vector<int>& m_Tets;
-    std::vector<std::vector<int>> m_Around;
+    std::vector<std::vector<int>> m_OwnAround;
+    std::vector<std::vector<int>>& m_Around;  // by node: its tetrahedra among those held
     std::vector<double> m_Q;
     std::vector<int> m_Free;
     tet_MeshFlipper::Memory* m_Memory;

@@ -51,6 +51,7 @@ public:
         std::vector<long> changedAt;  // by node (grown with the nodes splits add)
         std::vector<double> quality;  // by tetrahedron: its scaled Jacobian, exact, kept so
         std::vector<long> flipTriedAt, splitTriedAt;  // by tetrahedron: when its last try found nothing, or -1
+        std::vector<std::vector<int>> around;  // the sweeps' room for each node's tetrahedra, kept between them
         // Sized for xyz and tets as they stand, the qualities measured, nothing tried.
         void Start(const std::vector<float>& xyz, const std::vector<int>& tets);
     };
