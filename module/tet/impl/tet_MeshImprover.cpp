@@ -347,8 +347,9 @@ private:
         if (!std::isfinite(det) || !std::isfinite(a.detSlope)) return;
         const double r = delta / shortest, grow = (1.0 + r) * (1.0 + r) * (1.0 + r),
                      shrink = (1.0 - r) * (1.0 - r) * (1.0 - r);
-        // The rounding of det: a few units of the last place of its terms' size.
-        const double slack = 1e-12 * (EdgeLength(c[1], c[0]) * EdgeLength(c[2], c[0]) * EdgeLength(c[3], c[0]));
+        // The rounding of det: a few units of the last place of its terms' size (the lengths of
+        // the edges from corner 0, as measured above: a length is the same either way round).
+        const double slack = 1e-12 * (length[0][1] * length[0][2] * length[0][3]);
         const double lowDet = det - a.detSlope * delta - slack, highDet = det + a.detSlope * delta + slack;
         const double root2 = std::sqrt(2.0);
         low = lowDet >= 0.0 ? root2 * lowDet / (largest * grow) : root2 * lowDet / (smallest * shrink);
