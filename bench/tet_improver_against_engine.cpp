@@ -23,6 +23,7 @@
 
 #include "fixtures/tet_surfaces.h"
 #include "tet/impl/tet_MeshImprover.h"
+#include "tetkit/tetkit_Worker.h"
 
 namespace {
 
@@ -50,23 +51,11 @@ Quality Measure(const std::vector<float>& xyz, const std::vector<int>& tets) {
 // TetGen's mesh of s with the given optimisation switches (s's nodes first, as the kit gives
 // them); the seconds its optimisation took by its own report (0 with none), or -1 for no mesh.
 double EngineMesh(const tet_fixtures::Surface& s, const char* optimisation, std::vector<float>& xyz, std::vector<int>& tets) {
+    // The surface as the kit's worker hands it to TetGen.
+    const tetkit::detail::WorkerInput input{s.nodes(), s.xyz.data(), s.triangles(), s.tris.data(), 0, nullptr, "", "",
+                                            tetkit::kWorkerNormal};
     tetgenio in, out;
-    in.firstnumber = 0;
-    in.numberofpoints = s.nodes();
-    in.pointlist = new REAL[s.xyz.size()];
-    std::copy(s.xyz.begin(), s.xyz.end(), in.pointlist);
-    in.numberoffacets = s.triangles();
-    in.facetlist = new tetgenio::facet[s.triangles()];
-    for (int i = 0; i < s.triangles(); ++i) {
-        tetgenio::facet& f = in.facetlist[i];
-        tetgenio::init(&f);
-        f.numberofpolygons = 1;
-        f.polygonlist = new tetgenio::polygon[1];
-        tetgenio::init(&f.polygonlist[0]);
-        f.polygonlist[0].numberofvertices = 3;
-        f.polygonlist[0].vertexlist = new int[3];
-        for (int k = 0; k < 3; ++k) f.polygonlist[0].vertexlist[k] = s.tris[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(k)];
-    }
+    tetkit::detail::Fill(input, in, false);
     std::string switches = std::string("pYzVq1.414/18") + optimisation;
     // The report goes to standard output: read from a scratch file in its place.
     std::fflush(stdout);
