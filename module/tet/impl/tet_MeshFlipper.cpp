@@ -59,12 +59,22 @@ public:
     // tetrahedron with a corner among theirs (a flip or split of t replaces only tetrahedra that
     // share an edge with it). grow: the same store as xyz where edge splits may add nodes to it.
     // memory: its qualities stand for those of the tetrahedra (taken over until Compact gives
-    // them back), its nodes are stamped with each change.
+    // them back), its nodes are stamped with each change; where it lists the tetrahedra round
+    // each node, a node's list is taken from there when first read or changed.
     Flipper(const std::vector<float>& xyz, std::vector<int>& tets, const std::vector<std::pair<double, int>>& poor,
             std::vector<float>* grow = nullptr, tet_MeshFlipper::Memory* memory = nullptr)
-        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Memory(memory) {
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(memory ? memory->around : m_OwnAround), m_Memory(memory) {
+        // The lists keep their room from the last sweep: filling them again allocates nothing.
+        m_Around.resize(xyz.size() / 3);
         if (m_Memory) m_Q = std::move(m_Memory->quality);
         else m_Q.assign(tets.size() / 4, 2.0);
+        if (m_Memory && m_Memory->tetsListed && m_Memory->tetStart.size() == m_Around.size() + 1) {
+            // A node's list holds every tetrahedron round it, in increasing order, as the
+            // lists made below hold them for the corners of the poor ones (the only ones read).
+            m_Listed.assign(m_Around.size(), 0);
+            return;
+        }
+        for (std::vector<int>& list : m_Around) list.clear();
         std::vector<char> near(m_Around.size(), 0);
         for (const auto& entry : poor)
             for (int k = 0; k < 4; ++k) near[static_cast<std::size_t>(m_Tets[4 * static_cast<std::size_t>(entry.second) + k])] = 1;
@@ -84,9 +94,12 @@ public:
         if (!m_Memory) return false;
         const long at = (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)];
         if (at < 0) return false;
-        for (int node : Corners(t))
-            if (m_Memory->changedAt[static_cast<std::size_t>(node)] > at) return false;
-        return true;
+        // A try reads only the tetrahedra that share an edge with t; each change stamps every
+        // corner of a tetrahedron it makes, removes or moves a corner of, so one of those
+        // changed only where two corners of t (that edge's ends) are stamped after the try.
+        int changed = 0;
+        for (int node : Corners(t)) changed += m_Memory->changedAt[static_cast<std::size_t>(node)] > at;
+        return changed < 2;
     }
     void FoundNothing(int t, bool splits) {
         if (m_Memory) (splits ? m_Memory->splitTriedAt : m_Memory->flipTriedAt)[static_cast<std::size_t>(t)] = m_Memory->clock;
@@ -143,7 +156,7 @@ public:
     bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around, std::size_t maxRing) const {
         around.clear();
         ring.clear();
-        for (int r : m_Around[static_cast<std::size_t>(d)])
+        for (int r : List(d))
             if (Has(r, e)) {
                 around.push_back(r);
                 if (around.size() > maxRing) return false;
@@ -254,6 +267,7 @@ public:
         const int m = static_cast<int>(m_Xyz.size() / 3);
         m_Grow->insert(m_Grow->end(), 3, 0.0f);
         m_Around.emplace_back();
+        if (!m_Listed.empty()) m_Listed.push_back(1);
         Change best;
         float at[3] = {0, 0, 0};
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
@@ -290,6 +304,7 @@ public:
         if (best.kind == 0) {
             m_Grow->resize(m_Grow->size() - 3);
             m_Around.pop_back();
+            if (!m_Listed.empty()) m_Listed.pop_back();
             return false;
         }
         std::copy(at, at + 3, m_Grow->begin() + 3 * static_cast<std::ptrdiff_t>(m));
@@ -336,7 +351,7 @@ private:
         const Tet v = Corners(t);
         const int a = v[static_cast<std::size_t>((k + 1) % 4)], b = v[static_cast<std::size_t>((k + 2) % 4)],
                   c = v[static_cast<std::size_t>((k + 3) % 4)];
-        for (int n : m_Around[static_cast<std::size_t>(a)])
+        for (int n : List(a))
             if (n != t && Has(n, b) && Has(n, c)) return n;
         return -1;
     }
@@ -403,6 +418,11 @@ private:
     }
 
     void Apply(const Change& c) {
+        // The new tetrahedra go into the lists of their corners, so those are read (made from
+        // the memory's) first; its own no longer stand.
+        for (const Tet& m : c.made)
+            for (int node : m) List(node);
+        if (m_Memory) m_Memory->tetsListed = false;
         if (m_Memory) {
             ++m_Memory->clock;
             m_Memory->changedAt.resize(m_Xyz.size() / 3, 0);
@@ -413,7 +433,7 @@ private:
         }
         for (int t : c.old) {
             for (int node : Corners(t)) {
-                auto& list = m_Around[static_cast<std::size_t>(node)];
+                std::vector<int>& list = List(node);
                 list.erase(std::find(list.begin(), list.end(), t));
             }
             m_Tets[4 * static_cast<std::size_t>(t)] = -1;
@@ -439,14 +459,27 @@ private:
             }
             std::copy(m.begin(), m.end(), m_Tets.begin() + 4 * static_cast<std::ptrdiff_t>(t));
             m_Q[static_cast<std::size_t>(t)] = Quality(m.data());
-            for (int node : m) m_Around[static_cast<std::size_t>(node)].push_back(t);
+            for (int node : m) List(node).push_back(t);
         }
     }
 
     const std::vector<float>& m_Xyz;
     std::vector<float>* m_Grow;
     std::vector<int>& m_Tets;
-    std::vector<std::vector<int>> m_Around;
+    // The tetrahedra round node (its list made from the memory's where it lists them).
+    std::vector<int>& List(int node) const {
+        const std::size_t v = static_cast<std::size_t>(node);
+        if (!m_Listed.empty() && !m_Listed[v]) {
+            m_Listed[v] = 1;
+            const int* list = m_Memory->tetList.data();
+            m_Around[v].assign(list + m_Memory->tetStart[v], list + m_Memory->tetStart[v + 1]);
+        }
+        return m_Around[v];
+    }
+
+    std::vector<std::vector<int>> m_OwnAround;
+    std::vector<std::vector<int>>& m_Around;  // by node: its tetrahedra among those held
+    mutable std::vector<char> m_Listed;  // by node: its list made, where they come from the memory
     std::vector<double> m_Q;
     std::vector<int> m_Free;
     tet_MeshFlipper::Memory* m_Memory;
@@ -538,6 +571,18 @@ void tet_MeshFlipper::Memory::Start(const std::vector<float>& xyz, const std::ve
     }
     flipTriedAt.assign(count, -1);
     splitTriedAt.assign(count, -1);
+    tetsListed = false;
+}
+
+void tet_MeshFlipper::Memory::ListTets(int nodes, const std::vector<int>& tets) {
+    tetStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
+    for (int v : tets) ++tetStart[static_cast<std::size_t>(v) + 1];
+    for (std::size_t i = 1; i < tetStart.size(); ++i) tetStart[i] += tetStart[i - 1];
+    tetList.resize(tets.size());
+    std::vector<int> fill(tetStart.begin(), tetStart.end() - 1);
+    for (std::size_t i = 0; i < tets.size(); ++i)
+        tetList[static_cast<std::size_t>(fill[static_cast<std::size_t>(tets[i])]++)] = static_cast<int>(i / 4);
+    tetsListed = true;
 }
 
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,

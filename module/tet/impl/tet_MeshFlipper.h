@@ -51,8 +51,15 @@ public:
         std::vector<long> changedAt;  // by node (grown with the nodes splits add)
         std::vector<double> quality;  // by tetrahedron: its scaled Jacobian, exact, kept so
         std::vector<long> flipTriedAt, splitTriedAt;  // by tetrahedron: when its last try found nothing, or -1
+        std::vector<std::vector<int>> around;  // the sweeps' room for each node's tetrahedra, kept between them
+        // Each node's tetrahedra in increasing order (tetList[tetStart[v]] to before
+        // tetStart[v + 1]), where tetsListed: for the tetrahedra as they stand. A sweep that
+        // changes them clears tetsListed; the caller lists them again (ListTets) when it needs it.
+        std::vector<int> tetStart, tetList;
+        bool tetsListed = false;
         // Sized for xyz and tets as they stand, the qualities measured, nothing tried.
         void Start(const std::vector<float>& xyz, const std::vector<int>& tets);
+        void ListTets(int nodes, const std::vector<int>& tets);
     };
 
     // One sweep of Flip and one of Split keeping memory: its qualities stand for measuring the

@@ -55,16 +55,10 @@ double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
     return std::clamp(numerator / (numerator >= 0.0 ? largest : smallest), -1.0, 1.0);
 }
 
-// Where a node's tetrahedra are: CSR arrays over the nodes.
+// Where a node's tetrahedra are: CSR arrays over the nodes (the flips' memory keeps them).
 struct NodeTets {
-    std::vector<int> start, list;
-    NodeTets(int nodes, const std::vector<int>& tets) : start(static_cast<std::size_t>(nodes) + 1, 0) {
-        for (int v : tets) ++start[static_cast<std::size_t>(v) + 1];
-        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        list.resize(tets.size());
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < tets.size(); ++i) list[static_cast<std::size_t>(fill[static_cast<std::size_t>(tets[i])]++)] = static_cast<int>(i / 4);
-    }
+    const std::vector<int>& start;
+    const std::vector<int>& list;
 };
 
 // The coordinates a float store keeps of p: a move is judged where it will really stand.
@@ -353,8 +347,9 @@ private:
         if (!std::isfinite(det) || !std::isfinite(a.detSlope)) return;
         const double r = delta / shortest, grow = (1.0 + r) * (1.0 + r) * (1.0 + r),
                      shrink = (1.0 - r) * (1.0 - r) * (1.0 - r);
-        // The rounding of det: a few units of the last place of its terms' size.
-        const double slack = 1e-12 * (EdgeLength(c[1], c[0]) * EdgeLength(c[2], c[0]) * EdgeLength(c[3], c[0]));
+        // The rounding of det: a few units of the last place of its terms' size (the lengths of
+        // the edges from corner 0, as measured above: a length is the same either way round).
+        const double slack = 1e-12 * (length[0][1] * length[0][2] * length[0][3]);
         const double lowDet = det - a.detSlope * delta - slack, highDet = det + a.detSlope * delta + slack;
         const double root2 = std::sqrt(2.0);
         low = lowDet >= 0.0 ? root2 * lowDet / (largest * grow) : root2 * lowDet / (smallest * shrink);
@@ -470,7 +465,9 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         const bool relieving = phase == 1;
         if (pass == 0) searchedAt.assign(static_cast<std::size_t>(nodes), -1);
         bool any = false;
-        const NodeTets around(nodes, tets);
+        // The table stands from the last pass where its flips and splits changed nothing.
+        if (!memory.tetsListed || memory.tetStart.size() != static_cast<std::size_t>(nodes) + 1) memory.ListTets(nodes, tets);
+        const NodeTets around{memory.tetStart, memory.tetList};
         const std::size_t count = q.size();
         free.clear();
         for (std::size_t t = 0; t < count; ++t) {
@@ -528,14 +525,17 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
             report.edgeRemovals += f.edgeRemovals;
+            if (!settings.shortcuts) memory.tetsListed = false;
             // Slivers with every corner held that no flip mends: an inner edge split at a new
-            // free node, which the next pass moves.
+            // free node, which the next pass moves (the splits read the table made again).
+            if (settings.shortcuts && settings.splits && !relieving && !memory.tetsListed) memory.ListTets(nodes, tets);
             const tet_MeshFlipper::Report s = settings.splits && !relieving
                                                   ? settings.shortcuts
                                                         ? tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes, memory)
                                                         : tet_MeshFlipper::Split(xyz, tets, settings.target, fixedNodes)
                                                   : tet_MeshFlipper::Report();
             report.splits += s.splits;
+            if (!settings.shortcuts) memory.tetsListed = false;
             if (s.splits > 0) {
                 nodes = static_cast<int>(xyz.size() / 3);
                 moved.resize(static_cast<std::size_t>(nodes), 0);
