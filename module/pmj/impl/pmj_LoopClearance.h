@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ips/impl/ips_FaceMatch.h"
@@ -53,3 +54,16 @@ std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& polyli
 // done (edges whose count the user fixed keep it). Run after the matching, which may take such
 // an edge back down. The number of edges seeded finer.
 int SeparateSaggingChords(gml_GeometricModel& model);
+
+// The curved edges of a curved face (not a virtual face of several) a chord of which stands further
+// off the surface than `limit`, measured at its middle and its quarters from their feet on it:
+// the indices of those polylines, ascending, each once.
+std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& polylines, const std::vector<char>& curved,
+                                      const SurfaceFoot& onSurface, double limit);
+
+// Each curved face of `limits` (by face, 1-based: the sag its chords may take, a length) has
+// its curved edges whose seeds sag past it seeded at twice their elements, again until they
+// clear or a few rounds are done: a thin wall's face held to a share of its gap inside keeps
+// its edges' chords to it too, or the triangles on them cut across the gap into the face
+// beyond. The number of edges seeded finer.
+int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, double>& limits);
