@@ -336,10 +336,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // share of the wall): measured now, so that the counts expected include them.
     // The faces across their gaps grade from the walls' sides, and count so too.
     facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
-    // Their curved edges too: seeded at the part's sag, the chords of a pin's circle in a hole a
-    // thirtieth of the size wider cut across the gap, and the surface crosses itself.
+    // Their curved edges too, to a share of the gap: seeded at the part's sag, the chords of a
+    // pin's circle in a hole a thirtieth of the size wider cut across the gap, and the surface
+    // crosses itself.
     std::map<int, double> wallSags;
-    for (const auto& [f, wall] : facts.thinWalls) wallSags[f] = wall.sag * elementSize;
+    for (const auto& [f, wall] : facts.thinWalls) wallSags[f] = std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap);
     HoldWallChordsToSag(model, wallSags);
     for (int i = 0; i < facts.edges; ++i) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));

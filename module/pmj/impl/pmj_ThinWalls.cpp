@@ -113,10 +113,12 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         std::nth_element(bends.begin(), bends.begin() + static_cast<std::ptrdiff_t>(bends.size() / 2), bends.end());
         const double bend = bends[bends.size() / 2];
         std::set<int> faces;
-        const double sag = ThinWallSag(gaps.Gap(f, points, normals, &faces), bend, size, smallest, partSag);
+        const double gap = gaps.Gap(f, points, normals, &faces);
+        const double sag = ThinWallSag(gap, bend, size, smallest, partSag);
         if (!(sag < partSag)) continue;
         ThinWall wall;
         wall.sag = sag;
+        wall.gap = gap;
         wall.side = std::min(size, std::sqrt(8.0 * sag * size / bend));
         wall.area = area;
         walls[f] = wall;
