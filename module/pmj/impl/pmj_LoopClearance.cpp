@@ -270,20 +270,32 @@ int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors) {
         floors);
 }
 
+namespace {
+
+// By polyline: whether its coedge is curved.
+std::vector<char> CurvedOnes(const std::vector<const gml_CoedgeGI*>& of) {
+    std::vector<char> curved;
+    for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
+    return curved;
+}
+
+SurfaceFoot FootOn(const gml_FaceGI& face) {
+    return [&face](const std::array<double, 3>& x) {
+        gsl_Point at;
+        face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
+        return std::array<double, 3>{at.X(), at.Y(), at.Z()};
+    };
+}
+
+}  // namespace
+
 int SeparateSaggingChords(gml_GeometricModel& model) {
     return SeedFinerWhere(
         model,
         // A virtual face of several has no one surface to measure the sag against.
         [](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace(); },
         [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
-            std::vector<char> curved;
-            for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
-            const auto foot = [&face](const std::array<double, 3>& x) {
-                gsl_Point at;
-                face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
-                return std::array<double, 3>{at.X(), at.Y(), at.Z()};
-            };
-            return SaggingPolylines(lines, curved, foot);
+            return SaggingPolylines(lines, CurvedOnes(of), FootOn(face));
         },
         nullptr);
 }
@@ -321,14 +333,7 @@ int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, double>& 
         model,
         [&](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace() && limitOf.count(&face); },
         [&](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
-            std::vector<char> curved;
-            for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
-            const auto foot = [&face](const std::array<double, 3>& x) {
-                gsl_Point at;
-                face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
-                return std::array<double, 3>{at.X(), at.Y(), at.Z()};
-            };
-            return PolylinesSaggingPast(lines, curved, foot, limitOf.at(&face));
+            return PolylinesSaggingPast(lines, CurvedOnes(of), FootOn(face), limitOf.at(&face));
         },
         nullptr);
 }
