@@ -301,7 +301,7 @@ int SeparateSaggingChords(gml_GeometricModel& model) {
 }
 
 std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& lines, const std::vector<char>& curved,
-                                      const SurfaceFoot& onSurface, double limit) {
+                                      const SurfaceFoot& onSurface, double limit, double shortest) {
     std::vector<int> sagging;
     for (std::size_t l = 0; l < lines.size() && l < curved.size(); ++l) {
         if (!curved[l]) continue;
@@ -309,6 +309,7 @@ std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& li
         for (std::size_t k = 3; k + 2 < lines[l].size() && !past; k += 3) {
             const double* a = &lines[l][k - 3];
             const double* b = &lines[l][k];
+            if (!(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) > shortest)) continue;
             for (const double x : kChordPlaces) {
                 const std::array<double, 3> p = {a[0] + x * (b[0] - a[0]), a[1] + x * (b[1] - a[1]), a[2] + x * (b[2] - a[2])};
                 const std::array<double, 3> f = onSurface(p);
@@ -324,16 +325,17 @@ std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& li
     return sagging;
 }
 
-int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, double>& limits) {
+int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, ChordLimit>& limits) {
     if (limits.empty()) return 0;
-    std::map<const gml_FaceGI*, double> limitOf;
+    std::map<const gml_FaceGI*, ChordLimit> limitOf;
     for (const auto& [f, limit] : limits)
-        if (f >= 1 && f <= model.NumberOfFaces() && limit > 0.0) limitOf[model.GetFace(f)] = limit;
+        if (f >= 1 && f <= model.NumberOfFaces() && limit.sag > 0.0) limitOf[model.GetFace(f)] = limit;
     return SeedFinerWhere(
         model,
         [&](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace() && limitOf.count(&face); },
         [&](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
-            return PolylinesSaggingPast(lines, CurvedOnes(of), FootOn(face), limitOf.at(&face));
+            const ChordLimit& limit = limitOf.at(&face);
+            return PolylinesSaggingPast(lines, CurvedOnes(of), FootOn(face), limit.sag, limit.side);
         },
         nullptr);
 }

@@ -339,8 +339,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // Their curved edges too, to a share of the gap: seeded at the part's sag, the chords of a
     // pin's circle in a hole a thirtieth of the size wider cut across the gap, and the surface
     // crosses itself.
-    std::map<int, double> wallSags;
-    for (const auto& [f, wall] : facts.thinWalls) wallSags[f] = std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap);
+    std::map<int, ChordLimit> wallSags;
+    for (const auto& [f, wall] : facts.thinWalls)
+        if (wall.spread >= kEdgeGapSpread)
+            wallSags[f] = {std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap), wall.side};
     HoldWallChordsToSag(model, wallSags);
     for (int i = 0; i < facts.edges; ++i) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
