@@ -172,8 +172,8 @@ TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
 
 // A pin in a bore a thirtieth of the size wider, the circles' short arcs over a slot: seeded at the
 // part's sag, their chords cut across the gap, and the crossing mend meshed five faces again with
-// 28 edges seeded finer (the surface some 2.3 times its estimate). The walls' edges held to the
-// walls' sag from the start, the first surface is clear on every road.
+// 28 edges seeded finer (the surface some 2.3 times its estimate). The walls' edges held to half
+// the gap from the start, the first surface is clear on every road.
 TEST(HardParts, AThinWallsGapIsClearOfItsEdgesChordsAtTheFirstSurface) {
     Scratch scratch("pin_in_bore_chords");
     ASSERT_EQ(hard_parts::Write("pin_in_bore", scratch.path).error, "");
