@@ -180,9 +180,14 @@ Tri TriangleOf(const Surface& s, int t) {
 
 }  // namespace
 
-bool ShownApart(const Surface& s, double* boxes, int* order) {
+bool ShownApart(const Surface& s, double* boxes, int* order, char* unproven) {
     const int count = s.triangleCount;
     if (count <= 0) return false;
+    if (unproven) std::fill(unproven, unproven + count, static_cast<char>(0));
+    auto all = [&] {
+        if (unproven) std::fill(unproven, unproven + count, static_cast<char>(1));
+        return false;
+    };
     double lo[3], hi[3];
     for (int c = 0; c < 3; ++c) lo[c] = hi[c] = s.xyz[c];
     for (int v = 0; v < s.nodeCount; ++v)
@@ -209,7 +214,7 @@ bool ShownApart(const Surface& s, double* boxes, int* order) {
             const double* a = &s.xyz[3 * static_cast<std::size_t>(v[k])];
             const double* b = &s.xyz[3 * static_cast<std::size_t>(v[(k + 1) % 3])];
             const double d2 = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
-            if (!(d2 > shortest * shortest)) return false;
+            if (!(d2 > shortest * shortest)) return all();
         }
     }
     // A sweep along the part's longest extent: each triangle against those after it whose boxes
@@ -222,6 +227,7 @@ bool ShownApart(const Surface& s, double* boxes, int* order) {
         const double x = boxes[6 * static_cast<std::size_t>(a) + axis], y = boxes[6 * static_cast<std::size_t>(b) + axis];
         return x < y || (x == y && a < b);
     });
+    bool apart = true;
     for (int i = 0; i < count; ++i) {
         const double* box = &boxes[6 * static_cast<std::size_t>(order[i])];
         const Tri a = TriangleOf(s, order[i]);
@@ -230,10 +236,14 @@ bool ShownApart(const Surface& s, double* boxes, int* order) {
             if (other[axis] > box[3 + axis]) break;
             bool meet = true;
             for (int c = 0; c < 3 && meet; ++c) meet = other[c] <= box[3 + c] && box[c] <= other[3 + c];
-            if (meet && !PairApart(a, TriangleOf(s, order[j]))) return false;
+            if (meet && !PairApart(a, TriangleOf(s, order[j]))) {
+                if (!unproven) return false;
+                apart = false;
+                unproven[order[i]] = unproven[order[j]] = 1;
+            }
         }
     }
-    return true;
+    return apart;
 }
 
 }  // namespace tetkit

@@ -1271,13 +1271,34 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             r.status = kEngineFailed;
             return;
         }
+        char* unproven = scratch.Get<char>("tetkit_unproven", static_cast<std::size_t>(s.triangleCount));
         const bool apart = ShownApart(s, scratch.Get<double>("tetkit_boxes", 6 * static_cast<std::size_t>(s.triangleCount)),
-                                      scratch.Get<int>("tetkit_order", static_cast<std::size_t>(s.triangleCount)));
+                                      scratch.Get<int>("tetkit_order", static_cast<std::size_t>(s.triangleCount)), unproven);
         if (apart && o.checkOnly) {
             r.status = kOk;
             return;
         }
-        if (!apart && !check.Start(in, detail::kCheckOnly)) {
+        // TetGen's check sees only the triangles of the pairs not shown apart (every crossing pair
+        // is one), with all the nodes, so that it merges and rounds as over the whole surface; its
+        // triangles are named back by their place in the whole.
+        detail::WorkerInput checkIn = in;
+        const int* wholeOf = nullptr;
+        if (!apart) {
+            const int marked = static_cast<int>(std::count(unproven, unproven + s.triangleCount, static_cast<char>(1)));
+            if (marked > 0 && marked < s.triangleCount) {
+                int* subset = scratch.Get<int>("tetkit_subset", 4 * static_cast<std::size_t>(marked));
+                int* of = subset + 3 * static_cast<std::size_t>(marked);
+                for (int t = 0, k = 0; t < s.triangleCount; ++t)
+                    if (unproven[t]) {
+                        for (int c = 0; c < 3; ++c) subset[3 * static_cast<std::size_t>(k) + c] = T(s, t)[c];
+                        of[k++] = t;
+                    }
+                checkIn.triangleCount = marked;
+                checkIn.triangles = subset;
+                wholeOf = of;
+            }
+        }
+        if (!apart && !check.Start(checkIn, detail::kCheckOnly)) {
             r.status = kEngineFailed;
             return;
         }
@@ -1321,6 +1342,11 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         if (::getrusage(RUSAGE_CHILDREN, &ru) == 0) r.workerPeakKB = ru.ru_maxrss;
 
         if (checkReader.crossings) {
+            if (wholeOf)
+                for (int i = 0; i < checkReader.crossingCount; ++i) {
+                    int& t = checkReader.crossings[i];
+                    t = t >= 0 && t < checkIn.triangleCount ? wholeOf[t] : -1;
+                }
             ClassifyCrossings(s, checkReader.crossings, checkReader.crossingCount, r.fault);
             r.status = kSurfaceFault;
             return;

@@ -442,6 +442,19 @@ TopoDS_Shape FineWire() {
                 Cylinder(gp_Pnt(20.0, 6.0, 3.0), gp::DZ(), 0.004, 9.0));
 }
 
+// --- a block 20 by 20 by 14 bored 2 round from a floor 4 up, a pin 1.9 round standing in the
+// bore from its floor to 0.2 under the top, and a slot under the floor whose ceiling the bore's
+// circle and the pin's cross (as a screw in a terminal's clamp): at the element size 3.2 the gap
+// round the pin is a thirtieth of the size, narrower than the chords of the circles' short arcs
+// over the slot seeded at the part's sag
+
+TopoDS_Shape PinInBore() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), gp_Pnt(10, 10, 14)).Shape();
+    const TopoDS_Shape bored = CutAll(block, {Cylinder(gp_Pnt(0, 0, 4), gp::DZ(), 2.0, 11.0),
+                                              BRepPrimAPI_MakeBox(gp_Pnt(-1.4, -10.5, 1.3), gp_Pnt(1.4, -1.8, 4)).Shape()});
+    return Fuse(bored, Cylinder(gp_Pnt(0, 0, 4), gp::DZ(), 1.9, 9.8));
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -454,7 +467,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
-        {"fine_wire", FineWire},
+        {"fine_wire", FineWire}, {"pin_in_bore", PinInBore},
     };
     return all;
 }

@@ -170,6 +170,20 @@ TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
     }
 }
 
+// A pin in a bore a thirtieth of the size wider, the circles' short arcs over a slot: seeded at the
+// part's sag, their chords cut across the gap, and the crossing mend meshed five faces again with
+// 28 edges seeded finer (the surface some 2.3 times its estimate). The walls' edges held to half
+// the gap from the start, the first surface is clear on every road.
+TEST(HardParts, AThinWallsGapIsClearOfItsEdgesChordsAtTheFirstSurface) {
+    Scratch scratch("pin_in_bore_chords");
+    ASSERT_EQ(hard_parts::Write("pin_in_bore", scratch.path).error, "");
+    for (const char* road : {"", "--quad", "--delaunay"}) {
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "pin_in_bore.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        EXPECT_NE(r.out.find("self-intersection: none"), std::string::npos) << road << "\n" << r.out;
+    }
+}
+
 class HardPartsJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
@@ -364,6 +378,9 @@ const Case kCases[] = {
     {"tolerant_plate_corner", ""},
     {"tolerant_plate_corner", "--quad"},
     {"tolerant_plate_corner", "--delaunay"},
+    {"pin_in_bore", ""},
+    {"pin_in_bore", "--quad"},
+    {"pin_in_bore", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);

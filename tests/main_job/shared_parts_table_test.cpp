@@ -111,8 +111,8 @@ const Case kCases[] = {
     {"components/TSSOP-30_4.4x7.8mm_P0.5mm.step", ""},
     {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", ""},
     {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", ""},
-    // Pins in holes a tenth of a millimetre wider: the crossing faces and their edges meshed
-    // finer until none cross.
+    // Pins in holes a tenth of a millimetre wider: the walls' curved edges seeded to half the
+    // gap from the start, the first surface does not cross.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
     {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", ""},
     // A curved face whose remesh on its surface left points on a straight edge (triangles of no

@@ -108,6 +108,39 @@ TEST(LoopClearance, SaggingPolylinesOnACylinder) {
     for (const Case& c : cases) EXPECT_EQ(SaggingPolylines(c.lines, c.curved, onCylinder), c.sagging) << c.what;
 }
 
+// A hole's circle of radius 2 round a pin a tenth narrower: at 6 chords the chords sag 0.27,
+// through the gap; at 24, 0.017, clear of half of it. Straight polylines never sag, nor chords no
+// longer than the shortest asked.
+TEST(LoopClearance, PolylinesSaggingPastALimitOnACylinder) {
+    const SurfaceFoot onCylinder = [](const std::array<double, 3>& x) {
+        const double d = std::hypot(x[0], x[1]);
+        return std::array<double, 3>{2.0 * x[0] / d, 2.0 * x[1] / d, x[2]};
+    };
+    const std::vector<double> seam = {2.0, 0.0, 0.0, 2.0, 0.0, 5.0};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> lines;
+        std::vector<char> curved;
+        double limit;
+        std::vector<int> sagging;
+        double shortest = 0.0;
+    } cases[] = {
+        {"six chords against half the gap", {ArcAt(2.0, 6, 0, kTurn, 0.0)}, {1}, 0.05, {0}},
+        {"twenty-four chords against half the gap", {ArcAt(2.0, 24, 0, kTurn, 0.0)}, {1}, 0.05, {}},
+        {"six chords against a limit past their sag", {ArcAt(2.0, 6, 0, kTurn, 0.0)}, {1}, 0.3, {}},
+        {"the fine circle, the coarse one and the seam", {ArcAt(2.0, 24, 0, kTurn, 5.0), ArcAt(2.0, 6, 0, kTurn, 0.0), seam},
+         {1, 1, 0}, 0.05, {1}},
+        {"the coarse circle taken for straight", {ArcAt(2.0, 6, 0, kTurn, 0.0)}, {0}, 0.05, {}},
+        {"fewer marks than polylines", {ArcAt(2.0, 6, 0, kTurn, 0.0), ArcAt(2.0, 6, 0, kTurn, 1.0)}, {0}, 0.05, {}},
+        {"no polylines", {}, {}, 0.05, {}},
+        // The chords are 2 long: no finer than a face's side of 2.1, longer than one of 1.9.
+        {"six chords no longer than the face's side", {ArcAt(2.0, 6, 0, kTurn, 0.0)}, {1}, 0.05, {}, 2.1},
+        {"six chords longer than the face's side", {ArcAt(2.0, 6, 0, kTurn, 0.0)}, {1}, 0.05, {0}, 1.9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PolylinesSaggingPast(c.lines, c.curved, onCylinder, c.limit, c.shortest), c.sagging) << c.what;
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

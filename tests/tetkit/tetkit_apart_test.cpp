@@ -2,6 +2,7 @@
 // answer, and on whole surfaces beside TetGen's own check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fixtures/tet_surfaces.h"
@@ -23,8 +24,17 @@ bool Apart(const std::vector<double>& xyz, const std::vector<int>& tris) {
     return tetkit::ShownApart(s, boxes.data(), order.data());
 }
 
-// TetGen's check alone on the surface: kOk or kSurfaceFault.
-tetkit::Status CheckOnly(const tet_fixtures::Surface& f) {
+// The triangles of the pairs the proof leaves unproven (one mark a triangle).
+std::vector<char> Unproven(const tetkit::Surface& s) {
+    std::vector<double> boxes(6 * static_cast<std::size_t>(s.triangleCount));
+    std::vector<int> order(static_cast<std::size_t>(s.triangleCount));
+    std::vector<char> marks(static_cast<std::size_t>(s.triangleCount), 7);
+    tetkit::ShownApart(s, boxes.data(), order.data(), marks.data());
+    return marks;
+}
+
+// TetGen's check alone on the surface: kOk or kSurfaceFault, with the fault.
+tetkit::Status CheckOnly(const tet_fixtures::Surface& f, tetkit::Fault* fault = nullptr) {
     const tetkit::Surface s = tet_fixtures::KitSurface(f);
     tetkit::Options o;
     o.checkOnly = true;
@@ -32,6 +42,7 @@ tetkit::Status CheckOnly(const tet_fixtures::Surface& f) {
     tetkit::Result r;
     tetkit::Run(s, o, hooks, r);
     hooks.arrays.ReleaseAll();
+    if (fault) *fault = r.fault;
     return r.status;
 }
 
@@ -98,6 +109,40 @@ TEST(TetkitApart, WholeSurfacesAgreeWithTheCheck) {
         if (c.fault) {
             EXPECT_EQ(tetkit::kSurfaceFault, CheckOnly(c.surface)) << c.name;
         }
+    }
+}
+
+// The sweep past the first pair not shown apart marks both triangles of every such pair: none on a
+// surface shown apart, every one where a side is too short for the proof; where a node is pushed
+// through the far side, a few, among them every triangle the engine's check (which sees only the
+// marked ones) names, each by its place in the whole surface.
+TEST(TetkitApart, UnprovenPairsHoldEveryCrossing) {
+    const tet_fixtures::Surface sphere = tet_fixtures::Sphere(6);
+    const std::vector<char> none = Unproven(tet_fixtures::KitSurface(sphere));
+    EXPECT_EQ(std::count(none.begin(), none.end(), 0), static_cast<long>(none.size()));
+
+    const std::vector<double> shortXyz = {0, 0, 0, 1e-9, 0, 0, 0, 1, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5};
+    const std::vector<int> shortTris = {0, 1, 2, 3, 4, 5};
+    tetkit::Surface shortSide;
+    shortSide.nodeCount = 6;
+    shortSide.xyz = shortXyz.data();
+    shortSide.triangleCount = 2;
+    shortSide.triangles = shortTris.data();
+    EXPECT_EQ(Unproven(shortSide), (std::vector<char>{1, 1}));
+
+    const tet_fixtures::Surface pushed = tet_fixtures::PushedCube();
+    const std::vector<char> marks = Unproven(tet_fixtures::KitSurface(pushed));
+    const long marked = std::count(marks.begin(), marks.end(), 1);
+    EXPECT_GE(marked, 2);
+    EXPECT_LT(marked, static_cast<long>(marks.size()));
+    EXPECT_EQ(marked + std::count(marks.begin(), marks.end(), 0), static_cast<long>(marks.size()));
+    tetkit::Fault fault;
+    ASSERT_EQ(tetkit::kSurfaceFault, CheckOnly(pushed, &fault));
+    ASSERT_GT(fault.triangleCount, 0);
+    for (int i = 0; i < fault.triangleCount; ++i) {
+        ASSERT_GE(fault.triangles[i], 0);
+        ASSERT_LT(fault.triangles[i], static_cast<int>(marks.size()));
+        EXPECT_EQ(marks[static_cast<std::size_t>(fault.triangles[i])], 1) << fault.triangles[i];
     }
 }
 

@@ -270,20 +270,72 @@ int SeparateCrossingLoops(gml_GeometricModel& model, ips_CountFloors* floors) {
         floors);
 }
 
+namespace {
+
+// By polyline: whether its coedge is curved.
+std::vector<char> CurvedOnes(const std::vector<const gml_CoedgeGI*>& of) {
+    std::vector<char> curved;
+    for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
+    return curved;
+}
+
+SurfaceFoot FootOn(const gml_FaceGI& face) {
+    return [&face](const std::array<double, 3>& x) {
+        gsl_Point at;
+        face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
+        return std::array<double, 3>{at.X(), at.Y(), at.Z()};
+    };
+}
+
+}  // namespace
+
 int SeparateSaggingChords(gml_GeometricModel& model) {
     return SeedFinerWhere(
         model,
         // A virtual face of several has no one surface to measure the sag against.
         [](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace(); },
         [](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
-            std::vector<char> curved;
-            for (const gml_CoedgeGI* c : of) curved.push_back(c->Type() != 1);
-            const auto foot = [&face](const std::array<double, 3>& x) {
-                gsl_Point at;
-                face.ProjectOntoSurf(gsl_Point(x[0], x[1], x[2]), at);
-                return std::array<double, 3>{at.X(), at.Y(), at.Z()};
-            };
-            return SaggingPolylines(lines, curved, foot);
+            return SaggingPolylines(lines, CurvedOnes(of), FootOn(face));
+        },
+        nullptr);
+}
+
+std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& lines, const std::vector<char>& curved,
+                                      const SurfaceFoot& onSurface, double limit, double shortest) {
+    std::vector<int> sagging;
+    for (std::size_t l = 0; l < lines.size() && l < curved.size(); ++l) {
+        if (!curved[l]) continue;
+        bool past = false;
+        for (std::size_t k = 3; k + 2 < lines[l].size() && !past; k += 3) {
+            const double* a = &lines[l][k - 3];
+            const double* b = &lines[l][k];
+            if (!(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) > shortest)) continue;
+            for (const double x : kChordPlaces) {
+                const std::array<double, 3> p = {a[0] + x * (b[0] - a[0]), a[1] + x * (b[1] - a[1]), a[2] + x * (b[2] - a[2])};
+                const std::array<double, 3> f = onSurface(p);
+                const double sag = std::hypot(p[0] - f[0], p[1] - f[1], p[2] - f[2]);
+                if (std::isfinite(sag) && sag > limit) {
+                    past = true;
+                    break;
+                }
+            }
+        }
+        if (past) sagging.push_back(static_cast<int>(l));
+    }
+    return sagging;
+}
+
+int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, ChordLimit>& limits) {
+    if (limits.empty()) return 0;
+    std::map<const gml_FaceGI*, ChordLimit> limitOf;
+    for (const auto& [f, limit] : limits)
+        if (f >= 1 && f <= model.NumberOfFaces() && limit.sag > 0.0) limitOf[model.GetFace(f)] = limit;
+    return SeedFinerWhere(
+        model,
+        [&](const gml_FaceGI& face) { return face.Type() != 1 && !face.IsMultiFace() && limitOf.count(&face); },
+        [&](const gml_FaceGI& face, const std::vector<std::vector<double>>& lines, const std::vector<const gml_CoedgeGI*>& of) {
+            const ChordLimit& limit = limitOf.at(&face);
+            return PolylinesSaggingPast(lines, CurvedOnes(of), FootOn(face), limit.sag, limit.side);
         },
         nullptr);
 }

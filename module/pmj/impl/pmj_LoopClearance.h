@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ips/impl/ips_FaceMatch.h"
@@ -53,3 +54,24 @@ std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& polyli
 // done (edges whose count the user fixed keep it). Run after the matching, which may take such
 // an edge back down. The number of edges seeded finer.
 int SeparateSaggingChords(gml_GeometricModel& model);
+
+// The polylines among those marked curved a chord of which, longer than `shortest`, stands
+// further off the surface than `limit`, measured at its middle and its quarters from their feet
+// on it: the indices of those polylines, ascending, each once.
+std::vector<int> PolylinesSaggingPast(const std::vector<std::vector<double>>& polylines, const std::vector<char>& curved,
+                                      const SurfaceFoot& onSurface, double limit, double shortest = 0.0);
+
+// The sag a face's chords may take and the side its own triangles take (lengths).
+struct ChordLimit {
+    double sag = 0.0;
+    double side = 0.0;
+};
+
+// Each curved face of `limits` (by face, 1-based; not a virtual face of several) has its curved
+// edges whose chords longer than the face's side sag past its limit seeded at twice their
+// elements, again until they clear or a few rounds are done: a thin wall's face held to a share
+// of its gap inside keeps its edges' chords to it too, or the triangles on them cut across the
+// gap into the face beyond. A chord no longer than the face's own side goes no finer: the face's
+// triangles sag as much, and where its surface is found poorly (a swept spline's) the edge
+// would go finer every round. The number of edges seeded finer.
+int HoldWallChordsToSag(gml_GeometricModel& model, const std::map<int, ChordLimit>& limits);

@@ -332,14 +332,22 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // (a side of several edges matched by its count, not where its seeds fall): a strip narrower
     // than its chords sag takes finer seeds, though its sides no longer match.
     SeparateSaggingChords(model);
-    for (int i = 0; i < facts.edges; ++i) {
-        const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
-        if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();
-    }
     // Curved sides of walls thin against the size take chords finer than the size (their sag a
     // share of the wall): measured now, so that the counts expected include them.
     // The faces across their gaps grade from the walls' sides, and count so too.
     facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
+    // Their curved edges too, to a share of the gap: seeded at the part's sag, the chords of a
+    // pin's circle in a hole a thirtieth of the size wider cut across the gap, and the surface
+    // crosses itself.
+    std::map<int, ChordLimit> wallSags;
+    for (const auto& [f, wall] : facts.thinWalls)
+        if (wall.spread >= kEdgeGapSpread)
+            wallSags[f] = {std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap), wall.side};
+    HoldWallChordsToSag(model, wallSags);
+    for (int i = 0; i < facts.edges; ++i) {
+        const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
+        if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();
+    }
     // Curved faces bent tightly against the size take their insides at the roads' side there.
     std::vector<dns_FaceSide> finer = FinerFaces(facts.thinWalls, facts.wallGaps);
     std::set<int> walls;

@@ -18,11 +18,23 @@ struct ThinWall {
     double sag = 0.0;   // the face's sag limit, relative to the size (below the part's)
     double side = 0.0;  // the side that limit asks where the face bends as it mostly does
     double area = 0.0;  // the face's area
+    double gap = 0.0;   // the gap measured across the wall (a length)
+    double spread = 0.0;  // the share of the face's points measured that meet the gap's thin side
 };
 
 // A chord of a curved face sags no more than this share of the gap behind or before it: a
 // twentieth of a wall's thickness keeps the volume the elements enclose within a few per cent.
 constexpr double kGapSagShare = 0.05;
+// A thin wall's curved edge's chords sag no more than this share of its gap (or the wall's own
+// limit where that is looser): the chords of one side of a gap clear the other side's (a pin's
+// chords sag away from the hole's), and the faces beside the edge are spared seeds finer than
+// that asks (at the wall's own limit, the faces beside a terminal's walls took 70 % more poor
+// tetrahedra, where nothing crossed).
+constexpr double kEdgeGapShare = 0.5;
+// Only a wall whose gap stands across this share of its face at least (its spread) holds its
+// edges so: a face that comes near another at one end alone (a coil ground flat, a wire's end
+// at a pad) would have every edge seeded finer along its whole length for that one place.
+constexpr double kEdgeGapSpread = 0.5;
 // A gap thinner than this, in sizes, is a thin wall's (or a slot's); wider ones keep the part's
 // limit. A wall a third of the size thick (a hole's wall beside a block's side) gains little
 // from finer chords, and its faces' own roads turn small angles at the finer sizes.
