@@ -165,9 +165,9 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
         const int f = mesh->NodeId(cur, (k + 1) % 3);
         const int p = PartnerSide(cur);
         if (p < 0) {
-            ring.push_back({f, false});
+            ring.push_back({f, false, cur});
         } else if (p == k) {
-            ring.push_back({f, true});
+            ring.push_back({f, true, cur});
         } else if (p == (k + 1) % 3) {
             const int partner = Partner(cur);
             const int g = mesh->NodeId(cur, (k + 2) % 3);
@@ -176,10 +176,10 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
                 const int x = mesh->NodeId(partner, j);
                 if (x != f && x != g) far = x;
             }
-            ring.push_back({far, true});
-            ring.push_back({f, false});
+            ring.push_back({far, true, cur});
+            ring.push_back({f, false, cur});
         } else {
-            ring.push_back({f, false});
+            ring.push_back({f, false, cur});
         }
         if (static_cast<int>(ring.size()) > max) return false;
         const int nb = bgm->AdjElem(cur, k);
@@ -191,11 +191,15 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
 
 double tri_QMorphSmoother::WedgeAngle(int n, int from, int to, bool forward) const {
     const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
-    const btr_Mesh* mesh = m_Mesher->TriMesh();
     int cur = -1, ia = -1;
     const bool found = forward ? bgm->ElementContainingTwoNodes(from, n, cur, ia)
                                : bgm->ElementContainingTwoNodes(n, from, cur, ia);
-    if (!found) return 0.0;
+    return found ? WedgeAngleFrom(n, cur, to, forward) : 0.0;
+}
+
+double tri_QMorphSmoother::WedgeAngleFrom(int n, int cur, int to, bool forward) const {
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
     double sum = 0.0;
     for (int steps = 0; steps < 2 * kMaxRing && cur >= 0; ++steps) {
         const int k = mesh->Element(cur)->GetIndex(n);
@@ -254,8 +258,12 @@ double tri_QMorphSmoother::AngleBasedSmooth(int node) {
         const V3 up = Unit(toPrev), upp = Unit(toNext);
         const V3 vp = beforeEdge ? up : Unit(Sub(m_Mesher->NodeCoord(before), N));
         const V3 vpp = afterEdge ? upp : Unit(Sub(m_Mesher->NodeCoord(after), N));
-        double C = WedgeAngle(n, node, before, true);
-        double D = WedgeAngle(n, node, after, false);
+        // The elements with the sides node -> n and n -> node: the walk's element of the entry
+        // and the next one round node (the mesh is manifold where the ring closed).
+        const int ahead = ring[i].elem;
+        const int behind = m_Mesher->BackgroundMesh()->AdjElem(ahead, m_Mesher->TriMesh()->Element(ahead)->GetIndex(node));
+        double C = WedgeAngleFrom(n, ahead, before, true);
+        double D = WedgeAngleFrom(n, behind, after, false);
         V3 e = Unit(Sub(P, N));
         V3 t1 = Cross(vp, e), t2 = Cross(e, vpp);
         if (C > kPi) t1 = Scale(t1, -1.0);
@@ -381,16 +389,49 @@ void tri_QMorphSmoother::SmoothAroundElement(int elem, bool check) {
 void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
     if (type != LAPLACIAN && type != ANGLE_BASED) return;
     const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
-    const int last = m_Mesher->TriMesh()->NodeArrayLength();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    const int last = mesh->NodeArrayLength();
     int first = 0;
     while (first < last && (!Present(first) || bgm->NodeType(first) != bgm_INTERIOR_NODE)) ++first;
+    // A node's move reads the places of the nodes within two sides of it and nothing else that
+    // changes here (the ring and its wedges, the far corners of its quads, the sides across its
+    // fan that a move must not fold; no move changes the elements). So a node none of those
+    // moved since it last stayed put stays put again: only nodes within two sides of a move are
+    // smoothed again, in the same order, and the passes give the nodes the places a smoothing
+    // of every node in every pass gives them.
+    std::vector<int> start(static_cast<size_t>(last) + 1, 0), around;
+    for (int e = 0; e < mesh->ElementArrayLength(); ++e)
+        if (mesh->Element(e))
+            for (int k = 0; k < 3; ++k) start[mesh->NodeId(e, k) + 1] += 2;
+    for (int n = 0; n < last; ++n) start[n + 1] += start[n];
+    around.resize(start[last]);
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int e = 0; e < mesh->ElementArrayLength(); ++e) {
+            if (!mesh->Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int n = mesh->NodeId(e, k);
+                around[fill[n]++] = mesh->NodeId(e, (k + 1) % 3);
+                around[fill[n]++] = mesh->NodeId(e, (k + 2) % 3);
+            }
+        }
+    }
+    std::vector<unsigned char> stale(last, 1);
+    auto moved = [&](int n) {
+        stale[n] = 1;
+        for (int i = start[n]; i < start[n + 1]; ++i)
+            for (int j = start[around[i]]; j < start[around[i] + 1]; ++j) stale[around[j]] = 1;
+    };
     for (int pass = 0; pass < passes; ++pass) {
         bool any = false, converged = true;
         for (int n = first; n < last; ++n) {
             if (!Present(n) || bgm->NodeType(n) != bgm_INTERIOR_NODE) continue;
             any = true;
-            const double moved = type == LAPLACIAN ? LaplacianSmooth(n) : AngleBasedSmooth(n);
-            if (moved > tolerance * m_Mesher->ElemSize(n)) converged = false;
+            if (!stale[n]) continue;
+            stale[n] = 0;
+            const double d = type == LAPLACIAN ? LaplacianSmooth(n) : AngleBasedSmooth(n);
+            if (d > 0.0) moved(n);
+            if (d > tolerance * m_Mesher->ElemSize(n)) converged = false;
         }
         if (converged || !any) return;
     }

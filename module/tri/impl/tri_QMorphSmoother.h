@@ -74,12 +74,15 @@ private:
     struct RingEntry {
         int node;
         bool diagonal;
+        int elem;  // the element of the walk round the node the entry came from
     };
     // The ring of an interior node (up to max entries); false when it does not close.
     bool Ring(int node, std::vector<RingEntry>& ring, int max) const;
     // Sum of element angles at n turning from the edge n -> from towards the edge n -> to;
     // forward crosses the side starting at n.
     double WedgeAngle(int n, int from, int to, bool forward) const;
+    // The same sum from the element that holds the side from -> n (forward) or n -> from.
+    double WedgeAngleFrom(int n, int elem, int to, bool forward) const;
     void Mark(int node);
     int Debug() const;
     int PartnerSide(int elem) const;
