@@ -1,6 +1,7 @@
 #include "tri/impl/tri_QMorphSmoother.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/gsl/gsl_Vector.h"
@@ -227,24 +228,26 @@ double tri_QMorphSmoother::LaplacianSmooth(int node) {
 }
 
 double tri_QMorphSmoother::AngleBasedSmooth(int node) {
-    std::vector<RingEntry> ring;
+    // Every node of a face is smoothed many times: the buffers stay, and a ring holds at most
+    // kMaxRing + 1 entries.
+    std::vector<RingEntry>& ring = m_Ring;
     if (!Ring(node, ring, kMaxRing)) return 0.0;
     const int size = static_cast<int>(ring.size());
-    std::vector<int> edge;  // ring positions of the edge-connected entries
+    std::array<int, kMaxRing + 1> edge;  // ring positions of the edge-connected entries
+    int m = 0;
     for (int i = 0; i < size; ++i)
-        if (!ring[i].diagonal) edge.push_back(i);
-    const int m = static_cast<int>(edge.size());
+        if (!ring[i].diagonal) edge[m++] = i;
     m_Mesher->QMorphAssert(m >= 2, "tri/impl/tri_QMorphSmoother");
     V3 zsum{};
-    for (int i : edge) zsum = Add(zsum, Sub(m_Mesher->NodeCoord(ring[i].node), gsl_Point(0, 0, 0)));
+    for (int j = 0; j < m; ++j) zsum = Add(zsum, Sub(m_Mesher->NodeCoord(ring[edge[j]].node), gsl_Point(0, 0, 0)));
     const V3 centroid = Scale(zsum, 1.0 / m);
     const gsl_Point z(centroid.x, centroid.y, centroid.z);
     if (m == 2 || m > 24) return MoveNode(node, z);
 
     const double phi = (1.0 - 2.0 / m) * kPi;
     const gsl_Point& P = m_Mesher->NodeCoord(node);
-    std::vector<gsl_Point> cand(m);
-    std::vector<double> ts(m), alpha(m), beta(m);
+    std::array<gsl_Point, kMaxRing + 1> cand;
+    std::array<double, kMaxRing + 1> ts, alpha, beta;
     for (int j = 0; j < m; ++j) {
         const int i = edge[j];
         const int before = ring[(i + size - 1) % size].node, after = ring[(i + 1) % size].node;
@@ -295,7 +298,7 @@ double tri_QMorphSmoother::AngleBasedSmooth(int node) {
         beta[j] = (F + H) / phi;
     }
     double L = 0.0;
-    for (double t : ts) L += t;
+    for (int j = 0; j < m; ++j) L += ts[j];
     L /= m;
     double wsum = 0.0;
     V3 acc{};

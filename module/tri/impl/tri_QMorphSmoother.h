@@ -94,6 +94,7 @@ private:
     bool OntoPlane(gsl_Point& p);
 
     tri_QMorphMesher* m_Mesher;
+    std::vector<RingEntry> m_Ring;  // AngleBasedSmooth's
     int m_Method = LAPLACIAN;
     std::vector<unsigned char>* m_CleanupMarks = nullptr;
     std::vector<unsigned char>* m_ProjectionMarks = nullptr;
