@@ -20,7 +20,6 @@
 // a corner above 135 degrees, for both.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_programs.h"
 #include "btr/impl/btr_Mesh.h"
 #include "fixtures/tri_square.h"
 #include "tri/impl/tri_QMorphElemInfo.h"
@@ -108,106 +108,31 @@ bool RunRoad(int n, RoadRun& run) {
 
 // --- Gmsh
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::stringstream dirs(path);
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// Runs the program (no shell), its standard output to log; the child's CPU seconds. False when
-// it could not run or failed.
-bool RunChild(const std::vector<std::string>& args, const std::string& log, double& seconds) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        if (!std::freopen(log.c_str(), "w", stdout)) _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return false;
-    seconds = Seconds(use);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The CPU seconds of Gmsh's 1-D and 2-D meshing from its log; negative when it has none.
-double GmshMeshingSeconds(const std::string& log) {
-    std::ifstream in(log);
-    std::string line;
-    double sum = 0.0;
-    bool found = false;
-    while (std::getline(in, line)) {
-        if (line.find("Done meshing 1D") == std::string::npos && line.find("Done meshing 2D") == std::string::npos)
-            continue;
-        const std::size_t cpu = line.find("CPU ");
-        if (cpu == std::string::npos) continue;
-        sum += std::atof(line.c_str() + cpu + 4);
-        found = true;
-    }
-    return found ? sum : -1.0;
-}
-
 // The quads (type 3) and triangles (type 2) of a version 2.2 mesh file, measured.
 bool ReadMsh(const std::string& file, Quality& q) {
-    std::ifstream in(file);
-    std::string line;
-    std::vector<std::array<double, 2>> xy;
-    std::vector<long> index;
+    bench_programs::Msh22 mesh;
+    if (!bench_programs::ReadMsh22(file, mesh)) return false;
     q = Quality();
-    while (std::getline(in, line)) {
-        if (line == "$Nodes") {
-            long n = 0;
-            in >> n;
-            for (long i = 0; i < n; ++i) {
-                long tag = 0;
-                double x = 0, y = 0, z = 0;
-                in >> tag >> x >> y >> z;
-                if (tag >= static_cast<long>(index.size())) index.resize(static_cast<std::size_t>(tag) + 1, -1);
-                index[static_cast<std::size_t>(tag)] = static_cast<long>(xy.size());
-                xy.push_back({x, y});
-            }
-        } else if (line == "$Elements") {
-            long n = 0;
-            in >> n;
-            std::getline(in, line);
-            for (long i = 0; i < n; ++i) {
-                std::getline(in, line);
-                std::istringstream row(line);
-                long id = 0, type = 0, tags = 0, skip = 0;
-                row >> id >> type >> tags;
-                for (long k = 0; k < tags; ++k) row >> skip;
-                if (type == 2) ++q.triangles;
-                if (type != 3) continue;
-                ++q.quads;
-                std::array<long, 4> c{};
-                for (long& v : c) {
-                    row >> v;
-                    if (v < 0 || v >= static_cast<long>(index.size()) || index[static_cast<std::size_t>(v)] < 0) return false;
-                    v = index[static_cast<std::size_t>(v)];
-                }
-                for (int k = 0; k < 4; ++k) {
-                    const auto &p = xy[c[k]], &a = xy[c[(k + 1) % 4]], &b = xy[c[(k + 3) % 4]];
-                    const double ux = a[0] - p[0], uy = a[1] - p[1], vx = b[0] - p[0], vy = b[1] - p[1];
-                    // The interior angle of a counter-clockwise quad, up to 360 degrees.
-                    double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180.0 / M_PI;
-                    if (angle < 0.0) angle += 360.0;
-                    q.Corner(angle);
-                }
-            }
+    for (std::size_t i = 0; i < mesh.types.size(); ++i) {
+        const auto& c = mesh.corners[i];
+        if (mesh.types[i] == 2) ++q.triangles;
+        if (mesh.types[i] != 3) continue;
+        if (c.size() < 4 || *std::min_element(c.begin(), c.begin() + 4) < 0) return false;
+        ++q.quads;
+        for (int k = 0; k < 4; ++k) {
+            const auto &p = mesh.nodes[c[k]], &a = mesh.nodes[c[(k + 1) % 4]], &b = mesh.nodes[c[(k + 3) % 4]];
+            const double ux = a[0] - p[0], uy = a[1] - p[1], vx = b[0] - p[0], vy = b[1] - p[1];
+            // The interior angle of a counter-clockwise quad, up to 360 degrees.
+            double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180.0 / M_PI;
+            if (angle < 0.0) angle += 360.0;
+            q.Corner(angle);
         }
     }
     return q.quads > 0;
 }
 
 struct GmshRun {
-    double meshing = 0.0, whole = 0.0;
+    double meshing = 0.0, whole = 0.0, peak = 0.0;
     Quality q;
 };
 
@@ -224,8 +149,8 @@ bool RunGmsh(const std::string& dir, int n, GmshRun& run) {
     }
     const std::vector<std::string> args = {"gmsh", "-2", "-nt", "1", "-algo", "front2d", "-setnumber",
                                            "Mesh.RecombineAll", "1", "-format", "msh22", "-o", out, geo};
-    if (!RunChild(args, log, run.whole)) return false;
-    run.meshing = GmshMeshingSeconds(log);
+    if (!bench_programs::RunChild(args, log, run.whole, run.peak)) return false;
+    run.meshing = bench_programs::MeshingSeconds(log);
     return run.meshing > 0.0 && ReadMsh(out, run.q);
 }
 
@@ -249,7 +174,7 @@ void Report(benchmark::State& state, const Quality& q, const std::string& prefix
 
 void BM_SideBySideSquare(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const bool gmsh = OnPath("gmsh");
+    const bool gmsh = bench_programs::OnPath("gmsh");
     const std::string dir = gmsh ? ScratchDir() : std::string();
     std::vector<double> ours, qmorph, theirs, whole;
     RoadRun road;
@@ -284,6 +209,7 @@ void BM_SideBySideSquare(benchmark::State& state) {
     }
     state.counters["gmsh_seconds"] = Median(theirs);
     state.counters["gmsh_process_seconds"] = Median(whole);
+    state.counters["gmsh_peak_mb"] = other.peak / 1e6;
     state.counters["ratio"] = Median(ours) > 0.0 ? Median(theirs) / Median(ours) : 0.0;
     Report(state, other.q, "gmsh_");
 }
