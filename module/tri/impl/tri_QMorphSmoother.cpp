@@ -213,9 +213,20 @@ double tri_QMorphSmoother::WedgeAngleFrom(int n, int cur, int to, bool forward) 
     return sum;
 }
 
+const std::vector<tri_QMorphSmoother::RingEntry>* tri_QMorphSmoother::RingOf(int node, int max) {
+    if (!m_Rings) return Ring(node, m_Ring, max) ? &m_Ring : nullptr;
+    // The ring walked once with no bound but the element count's: within max it is the ring a
+    // walk bounded by max gives, past it that walk fails.
+    if (node >= static_cast<int>(m_Rings->size())) m_Rings->resize(node + 1);
+    Kept& kept = (*m_Rings)[node];
+    if (kept.state == 0) kept.state = Ring(node, kept.ring, m_Mesher->TriMesh()->ElementArrayLength() + 2) ? 1 : -1;
+    return kept.state > 0 && static_cast<int>(kept.ring.size()) <= max ? &kept.ring : nullptr;
+}
+
 double tri_QMorphSmoother::LaplacianSmooth(int node) {
-    std::vector<RingEntry> ring;
-    if (!Ring(node, ring, m_Mesher->TriMesh()->ElementArrayLength() + 2) || ring.empty()) return 0.0;
+    const std::vector<RingEntry>* found = RingOf(node, m_Mesher->TriMesh()->ElementArrayLength() + 2);
+    if (!found || found->empty()) return 0.0;
+    const std::vector<RingEntry>& ring = *found;
     double x = 0.0, y = 0.0, z = 0.0;
     for (const RingEntry& r : ring) {
         const gsl_Point& p = m_Mesher->NodeCoord(r.node);
@@ -230,8 +241,9 @@ double tri_QMorphSmoother::LaplacianSmooth(int node) {
 double tri_QMorphSmoother::AngleBasedSmooth(int node) {
     // Every node of a face is smoothed many times: the buffers stay, and a ring holds at most
     // kMaxRing + 1 entries.
-    std::vector<RingEntry>& ring = m_Ring;
-    if (!Ring(node, ring, kMaxRing)) return 0.0;
+    const std::vector<RingEntry>* found = RingOf(node, kMaxRing);
+    if (!found) return 0.0;
+    const std::vector<RingEntry>& ring = *found;
     const int size = static_cast<int>(ring.size());
     std::array<int, kMaxRing + 1> edge;  // ring positions of the edge-connected entries
     int m = 0;
@@ -419,6 +431,13 @@ void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
             }
         }
     }
+    // Nor do the rings change: each is walked once for all the passes.
+    std::vector<Kept> rings;
+    m_Rings = &rings;
+    struct Forget {
+        std::vector<Kept>*& rings;
+        ~Forget() { rings = nullptr; }
+    } forget{m_Rings};
     std::vector<unsigned char> stale(last, 1);
     auto moved = [&](int n) {
         stale[n] = 1;
