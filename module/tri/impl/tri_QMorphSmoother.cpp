@@ -408,6 +408,7 @@ void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
     const int last = mesh->NodeArrayLength();
     int first = 0;
     while (first < last && (!Present(first) || bgm->NodeType(first) != bgm_INTERIOR_NODE)) ++first;
+    if (first == last && passes > 0) return;  // no interior node: the first pass would end it
     // A node's move reads the places of the nodes within two sides of it and nothing else that
     // changes here (the ring and its wedges, the far corners of its quads, the sides across its
     // fan that a move must not fold; no move changes the elements). So a node none of those
