@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
+#include "bench_programs.h"
 #include "fixtures/dtr_faces.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -196,62 +197,6 @@ bool RunRoad(Face& face, double h, double areaBound, RoadRun& run) {
 
 // --- the outside programs
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::stringstream dirs(path);
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// The peak resident memory of a running process (bytes), 0 once it is gone.
-long PeakOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
-    return 0;
-}
-
-// Runs the program with its arguments (no shell), its standard output to the file `log`; the CPU
-// seconds and the peak memory (bytes) of the child. False when it could not run or failed. The
-// peak is read from the running program: the kernel's own record of a child's peak starts from the
-// copy of this process the child was before it ran the program.
-bool RunChild(const std::vector<std::string>& args, const std::string& log, double& seconds, double& peakBytes) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        if (!std::freopen(log.c_str(), "w", stdout)) _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    // The pipe closes when the child has run the program (or failed to).
-    close(ready[1]);
-    char byte = 0;
-    while (read(ready[0], &byte, 1) > 0) {
-    }
-    close(ready[0]);
-    int status = 0;
-    rusage use{};
-    long peak = 0;
-    for (;;) {
-        const pid_t done = wait4(pid, &status, WNOHANG, &use);
-        if (done == pid) break;
-        if (done < 0) return false;
-        peak = std::max(peak, PeakOf(pid));
-        usleep(1000);
-    }
-    seconds = use.ru_utime.tv_sec + 1e-6 * use.ru_utime.tv_usec + use.ru_stime.tv_sec + 1e-6 * use.ru_stime.tv_usec;
-    peakBytes = static_cast<double>(peak);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string ScratchDir() {
     char name[] = "/tmp/dtr_free_mesh_XXXXXX";
     const char* dir = mkdtemp(name);
@@ -371,7 +316,7 @@ bool RunTriangle(const std::string& dir, double h, double area, TriangleRun& run
     // -V for the report of its own times (no per-vertex output: that is -VV).
     const std::vector<std::string> args = {"triangle", "-pq30Va" + bound.str(), dir + "/d.poly"};
     const std::string log = dir + "/log.txt";
-    if (!RunChild(args, log, run.whole, run.peak)) return false;
+    if (!bench_programs::RunChild(args, log, run.whole, run.peak)) return false;
     run.meshing = TriangleMeshingSeconds(log);
     if (!(run.meshing > 0.0)) return false;
     std::vector<std::array<int, 3>> tris;
@@ -390,7 +335,7 @@ void SideBySide(benchmark::State& state, Face& face, double areaBound = 0.0) {
         return;
     }
     const double h = SizeFor(face.area, state.range(0));
-    const bool triangle = OnPath("triangle");
+    const bool triangle = bench_programs::OnPath("triangle");
     const std::string dir = triangle ? ScratchDir() : std::string();
     std::vector<double> ours, oursPeak, mesh, whole, theirPeak;
     RoadRun road;
@@ -459,64 +404,21 @@ void WriteGeo(const std::string& file, bool holed, double h) {
 
 // Triangles of a version 2.2 mesh file.
 bool ReadMsh(const std::string& file, std::vector<std::array<int, 3>>& tris, std::vector<gsl_Point>& xy) {
-    std::ifstream in(file);
-    std::string line;
-    std::vector<long> index;  // node tag -> position
-    while (std::getline(in, line)) {
-        if (line == "$Nodes") {
-            long n = 0;
-            in >> n;
-            for (long i = 0; i < n; ++i) {
-                long tag = 0;
-                double x = 0, y = 0, z = 0;
-                in >> tag >> x >> y >> z;
-                if (tag >= static_cast<long>(index.size())) index.resize(static_cast<std::size_t>(tag) + 1, -1);
-                index[static_cast<std::size_t>(tag)] = static_cast<long>(xy.size());
-                xy.emplace_back(x, y, z);
-            }
-        } else if (line == "$Elements") {
-            long n = 0;
-            in >> n;
-            std::getline(in, line);
-            for (long i = 0; i < n; ++i) {
-                std::getline(in, line);
-                std::istringstream row(line);
-                long id = 0, type = 0, tags = 0, skip = 0;
-                row >> id >> type >> tags;
-                for (long k = 0; k < tags; ++k) row >> skip;
-                if (type != 2) continue;
-                long a = 0, b = 0, c = 0;
-                row >> a >> b >> c;
-                tris.push_back({static_cast<int>(index[a]), static_cast<int>(index[b]), static_cast<int>(index[c])});
-            }
-        }
+    bench_programs::Msh22 mesh;
+    if (!bench_programs::ReadMsh22(file, mesh)) return false;
+    for (const auto& p : mesh.nodes) xy.emplace_back(p[0], p[1], p[2]);
+    for (std::size_t i = 0; i < mesh.types.size(); ++i) {
+        const auto& c = mesh.corners[i];
+        if (mesh.types[i] != 2 || c.size() < 3) continue;
+        tris.push_back({static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])});
     }
     return !tris.empty();
 }
 
 
-// The CPU seconds of Gmsh's 1-D and 2-D meshing from its log ("Done meshing 2D (Wall .., CPU ..s)");
-// negative when the log has none.
-double GmshMeshingSeconds(const std::string& log) {
-    std::ifstream in(log);
-    std::string line;
-    double sum = 0.0;
-    bool found = false;
-    while (std::getline(in, line)) {
-        if (line.find("Done meshing 1D") == std::string::npos && line.find("Done meshing 2D") == std::string::npos)
-            continue;
-        const std::size_t cpu = line.find("CPU ");
-        if (cpu == std::string::npos) continue;
-        sum += std::atof(line.c_str() + cpu + 4);
-        found = true;
-    }
-    return found ? sum : -1.0;
-}
-
-
 // Gmsh from the same geometry (its own boundary nodes at the size), one run.
 void Gmsh(benchmark::State& state, Face& face) {
-    if (!OnPath("gmsh")) {
+    if (!bench_programs::OnPath("gmsh")) {
         state.SkipWithError("gmsh is not on the PATH: no side-by-side figures");
         return;
     }
@@ -535,10 +437,10 @@ void Gmsh(benchmark::State& state, Face& face) {
         WriteGeo(dir + "/d.geo", face.holed, h);
         const std::vector<std::string> args = {"gmsh", "-2", "-nt", "1", "-format", "msh22", "-o", out, dir + "/d.geo"};
         state.ResumeTiming();
-        ok = RunChild(args, log, whole, peak);
+        ok = bench_programs::RunChild(args, log, whole, peak);
         state.PauseTiming();
         if (ok) {
-            seconds = GmshMeshingSeconds(log);
+            seconds = bench_programs::MeshingSeconds(log);
             ok = seconds > 0.0;
         }
         std::vector<std::array<int, 3>> tris;

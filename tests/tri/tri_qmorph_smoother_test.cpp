@@ -220,6 +220,51 @@ TEST(QMorphSmoother, GlobalSmoothConvergesAndWarns) {
     m->Smoother()->GlobalSmooth(7, 0.05, 5);  // an unknown type does nothing
 }
 
+// The global passes smooth again only the nodes near a move; the nodes end where passes that
+// smooth every interior node end them, to the last bit, under both methods.
+TEST(QMorphSmoother, GlobalPassesEndWhereFullPassesEnd) {
+    for (int method : {1, 2}) {
+        for (double tolerance : {0.05, 0.0005}) {
+            Refined a = tri_test::Grid(12, 12, 1.0, 0.3, new tri_QMorphMesher());
+            Refined b = tri_test::Grid(12, 12, 1.0, 0.3, new tri_QMorphMesher());
+            Prepare(a, 1.0);
+            Prepare(b, 1.0);
+            tri_QMorphMesher *ma = Q(a), *mb = Q(b);
+            ASSERT_TRUE(ma->QMorph(true));
+            ASSERT_TRUE(mb->QMorph(true));
+            ASSERT_EQ(ma->LastNode(), mb->LastNode());
+            // Fresh jitter, the same on both, so that there is something to smooth.
+            for (int n = 0; n <= ma->LastNode(); ++n) {
+                if (!ma->Node(n) || ma->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) continue;
+                const gsl_Point& p = ma->NodeCoord(n);
+                const gsl_Point q(p.X() + 0.08 * std::sin(7.0 * n), p.Y() + 0.08 * std::cos(5.0 * n), 0.0);
+                if (ma->MoveInteriorNode(n, &q)) {
+                    ASSERT_TRUE(mb->MoveInteriorNode(n, &q));
+                }
+            }
+            const int passes = 40;
+            ma->Smoother()->GlobalSmooth(method, tolerance, passes);
+            tri_QMorphSmoother* s = mb->Smoother();
+            int full = 0;
+            for (; full < passes; ++full) {
+                bool converged = true;
+                for (int n = 0; n <= mb->LastNode(); ++n) {
+                    if (!mb->Node(n) || mb->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) continue;
+                    const double d = method == 1 ? s->LaplacianSmooth(n) : s->AngleBasedSmooth(n);
+                    if (d > tolerance * mb->ElemSize(n)) converged = false;
+                }
+                if (converged) break;
+            }
+            EXPECT_GE(full, 1) << method << " " << tolerance;  // a second pass at least
+            for (int n = 0; n <= ma->LastNode(); ++n) {
+                if (!ma->Node(n)) continue;
+                EXPECT_EQ(ma->NodeCoord(n).X(), mb->NodeCoord(n).X()) << method << " " << tolerance << " " << n;
+                EXPECT_EQ(ma->NodeCoord(n).Y(), mb->NodeCoord(n).Y()) << method << " " << tolerance << " " << n;
+            }
+        }
+    }
+}
+
 TEST(QMorphSmoother, TwoEdgeNeighboursGiveTheirCentroid) {
     // Node 4 between two quads (0 1 2 4) and (2 3 0 4): its edge-connected neighbours are 0 and 2.
     Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});

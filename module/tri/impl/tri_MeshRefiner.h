@@ -257,6 +257,9 @@ protected:
     void Fan(int node, std::vector<int>& elems, bool& closed) const;
     // The neighbour nodes in forward order (the last one of an open fan included).
     void Neighbours(int node, std::vector<int>& nodes, bool& closed) const;
+    // Right after MoveInteriorNode moved the node: its elements as Fan gives them (the move
+    // walked round it and changes no element).
+    const std::vector<int>& MovedFan(int node) const { return node == m_WalkedNode ? m_NeighbourFan : m_MoveFan; }
     // Replaces the elements `old` by the triangles, reusing the old slots first (in order) and
     // deleting the rest. Adjacency comes from the sides the new triangles share and from the
     // outer neighbours of the old elements; parent elements of the nodes involved are moved.

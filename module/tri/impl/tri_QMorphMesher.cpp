@@ -401,10 +401,7 @@ int tri_QMorphMesher::InsertPoint(const gsl_Point* p, int elem, double size, boo
 bool tri_QMorphMesher::MoveInteriorNode(int node, const gsl_Point* p) {
     if (!tri_MeshRefiner::MoveInteriorNode(node, p)) return false;
     if (m_NumFronts == 0) return true;
-    std::vector<int> fan;
-    bool closed = false;
-    Fan(node, fan, closed);
-    for (int e : fan) {
+    for (int e : MovedFan(node)) {
         const tri_QMorphElemInfo* info = QElemInfo(e);
         QMorphAssert(info != nullptr);
         // Every front edge touching the node: its own caches and the angles at its ends.

@@ -1,6 +1,7 @@
 #include "tri/impl/tri_QMorphSmoother.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/gsl/gsl_Vector.h"
@@ -165,9 +166,9 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
         const int f = mesh->NodeId(cur, (k + 1) % 3);
         const int p = PartnerSide(cur);
         if (p < 0) {
-            ring.push_back({f, false});
+            ring.push_back({f, false, cur});
         } else if (p == k) {
-            ring.push_back({f, true});
+            ring.push_back({f, true, cur});
         } else if (p == (k + 1) % 3) {
             const int partner = Partner(cur);
             const int g = mesh->NodeId(cur, (k + 2) % 3);
@@ -176,10 +177,10 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
                 const int x = mesh->NodeId(partner, j);
                 if (x != f && x != g) far = x;
             }
-            ring.push_back({far, true});
-            ring.push_back({f, false});
+            ring.push_back({far, true, cur});
+            ring.push_back({f, false, cur});
         } else {
-            ring.push_back({f, false});
+            ring.push_back({f, false, cur});
         }
         if (static_cast<int>(ring.size()) > max) return false;
         const int nb = bgm->AdjElem(cur, k);
@@ -191,11 +192,15 @@ bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) c
 
 double tri_QMorphSmoother::WedgeAngle(int n, int from, int to, bool forward) const {
     const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
-    const btr_Mesh* mesh = m_Mesher->TriMesh();
     int cur = -1, ia = -1;
     const bool found = forward ? bgm->ElementContainingTwoNodes(from, n, cur, ia)
                                : bgm->ElementContainingTwoNodes(n, from, cur, ia);
-    if (!found) return 0.0;
+    return found ? WedgeAngleFrom(n, cur, to, forward) : 0.0;
+}
+
+double tri_QMorphSmoother::WedgeAngleFrom(int n, int cur, int to, bool forward) const {
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
     double sum = 0.0;
     for (int steps = 0; steps < 2 * kMaxRing && cur >= 0; ++steps) {
         const int k = mesh->Element(cur)->GetIndex(n);
@@ -208,9 +213,20 @@ double tri_QMorphSmoother::WedgeAngle(int n, int from, int to, bool forward) con
     return sum;
 }
 
+const std::vector<tri_QMorphSmoother::RingEntry>* tri_QMorphSmoother::RingOf(int node, int max) {
+    if (!m_Rings) return Ring(node, m_Ring, max) ? &m_Ring : nullptr;
+    // The ring walked once with no bound but the element count's: within max it is the ring a
+    // walk bounded by max gives, past it that walk fails.
+    if (node >= static_cast<int>(m_Rings->size())) m_Rings->resize(node + 1);
+    Kept& kept = (*m_Rings)[node];
+    if (kept.state == 0) kept.state = Ring(node, kept.ring, m_Mesher->TriMesh()->ElementArrayLength() + 2) ? 1 : -1;
+    return kept.state > 0 && static_cast<int>(kept.ring.size()) <= max ? &kept.ring : nullptr;
+}
+
 double tri_QMorphSmoother::LaplacianSmooth(int node) {
-    std::vector<RingEntry> ring;
-    if (!Ring(node, ring, m_Mesher->TriMesh()->ElementArrayLength() + 2) || ring.empty()) return 0.0;
+    const std::vector<RingEntry>* found = RingOf(node, m_Mesher->TriMesh()->ElementArrayLength() + 2);
+    if (!found || found->empty()) return 0.0;
+    const std::vector<RingEntry>& ring = *found;
     double x = 0.0, y = 0.0, z = 0.0;
     for (const RingEntry& r : ring) {
         const gsl_Point& p = m_Mesher->NodeCoord(r.node);
@@ -223,24 +239,27 @@ double tri_QMorphSmoother::LaplacianSmooth(int node) {
 }
 
 double tri_QMorphSmoother::AngleBasedSmooth(int node) {
-    std::vector<RingEntry> ring;
-    if (!Ring(node, ring, kMaxRing)) return 0.0;
+    // Every node of a face is smoothed many times: the buffers stay, and a ring holds at most
+    // kMaxRing + 1 entries.
+    const std::vector<RingEntry>* found = RingOf(node, kMaxRing);
+    if (!found) return 0.0;
+    const std::vector<RingEntry>& ring = *found;
     const int size = static_cast<int>(ring.size());
-    std::vector<int> edge;  // ring positions of the edge-connected entries
+    std::array<int, kMaxRing + 1> edge;  // ring positions of the edge-connected entries
+    int m = 0;
     for (int i = 0; i < size; ++i)
-        if (!ring[i].diagonal) edge.push_back(i);
-    const int m = static_cast<int>(edge.size());
+        if (!ring[i].diagonal) edge[m++] = i;
     m_Mesher->QMorphAssert(m >= 2, "tri/impl/tri_QMorphSmoother");
     V3 zsum{};
-    for (int i : edge) zsum = Add(zsum, Sub(m_Mesher->NodeCoord(ring[i].node), gsl_Point(0, 0, 0)));
+    for (int j = 0; j < m; ++j) zsum = Add(zsum, Sub(m_Mesher->NodeCoord(ring[edge[j]].node), gsl_Point(0, 0, 0)));
     const V3 centroid = Scale(zsum, 1.0 / m);
     const gsl_Point z(centroid.x, centroid.y, centroid.z);
     if (m == 2 || m > 24) return MoveNode(node, z);
 
     const double phi = (1.0 - 2.0 / m) * kPi;
     const gsl_Point& P = m_Mesher->NodeCoord(node);
-    std::vector<gsl_Point> cand(m);
-    std::vector<double> ts(m), alpha(m), beta(m);
+    std::array<gsl_Point, kMaxRing + 1> cand;
+    std::array<double, kMaxRing + 1> ts, alpha, beta;
     for (int j = 0; j < m; ++j) {
         const int i = edge[j];
         const int before = ring[(i + size - 1) % size].node, after = ring[(i + 1) % size].node;
@@ -254,8 +273,12 @@ double tri_QMorphSmoother::AngleBasedSmooth(int node) {
         const V3 up = Unit(toPrev), upp = Unit(toNext);
         const V3 vp = beforeEdge ? up : Unit(Sub(m_Mesher->NodeCoord(before), N));
         const V3 vpp = afterEdge ? upp : Unit(Sub(m_Mesher->NodeCoord(after), N));
-        double C = WedgeAngle(n, node, before, true);
-        double D = WedgeAngle(n, node, after, false);
+        // The elements with the sides node -> n and n -> node: the walk's element of the entry
+        // and the next one round node (the mesh is manifold where the ring closed).
+        const int ahead = ring[i].elem;
+        const int behind = m_Mesher->BackgroundMesh()->AdjElem(ahead, m_Mesher->TriMesh()->Element(ahead)->GetIndex(node));
+        double C = WedgeAngleFrom(n, ahead, before, true);
+        double D = WedgeAngleFrom(n, behind, after, false);
         V3 e = Unit(Sub(P, N));
         V3 t1 = Cross(vp, e), t2 = Cross(e, vpp);
         if (C > kPi) t1 = Scale(t1, -1.0);
@@ -287,7 +310,7 @@ double tri_QMorphSmoother::AngleBasedSmooth(int node) {
         beta[j] = (F + H) / phi;
     }
     double L = 0.0;
-    for (double t : ts) L += t;
+    for (int j = 0; j < m; ++j) L += ts[j];
     L /= m;
     double wsum = 0.0;
     V3 acc{};
@@ -381,16 +404,57 @@ void tri_QMorphSmoother::SmoothAroundElement(int elem, bool check) {
 void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
     if (type != LAPLACIAN && type != ANGLE_BASED) return;
     const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
-    const int last = m_Mesher->TriMesh()->NodeArrayLength();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    const int last = mesh->NodeArrayLength();
     int first = 0;
     while (first < last && (!Present(first) || bgm->NodeType(first) != bgm_INTERIOR_NODE)) ++first;
+    if (first == last && passes > 0) return;  // no interior node: the first pass would end it
+    // A node's move reads the places of the nodes within two sides of it and nothing else that
+    // changes here (the ring and its wedges, the far corners of its quads, the sides across its
+    // fan that a move must not fold; no move changes the elements). So a node none of those
+    // moved since it last stayed put stays put again: only nodes within two sides of a move are
+    // smoothed again, in the same order, and the passes give the nodes the places a smoothing
+    // of every node in every pass gives them.
+    std::vector<int> start(static_cast<size_t>(last) + 1, 0), around;
+    for (int e = 0; e < mesh->ElementArrayLength(); ++e)
+        if (mesh->Element(e))
+            for (int k = 0; k < 3; ++k) start[mesh->NodeId(e, k) + 1] += 2;
+    for (int n = 0; n < last; ++n) start[n + 1] += start[n];
+    around.resize(start[last]);
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int e = 0; e < mesh->ElementArrayLength(); ++e) {
+            if (!mesh->Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int n = mesh->NodeId(e, k);
+                around[fill[n]++] = mesh->NodeId(e, (k + 1) % 3);
+                around[fill[n]++] = mesh->NodeId(e, (k + 2) % 3);
+            }
+        }
+    }
+    // Nor do the rings change: each is walked once for all the passes.
+    std::vector<Kept> rings;
+    m_Rings = &rings;
+    struct Forget {
+        std::vector<Kept>*& rings;
+        ~Forget() { rings = nullptr; }
+    } forget{m_Rings};
+    std::vector<unsigned char> stale(last, 1);
+    auto moved = [&](int n) {
+        stale[n] = 1;
+        for (int i = start[n]; i < start[n + 1]; ++i)
+            for (int j = start[around[i]]; j < start[around[i] + 1]; ++j) stale[around[j]] = 1;
+    };
     for (int pass = 0; pass < passes; ++pass) {
         bool any = false, converged = true;
         for (int n = first; n < last; ++n) {
             if (!Present(n) || bgm->NodeType(n) != bgm_INTERIOR_NODE) continue;
             any = true;
-            const double moved = type == LAPLACIAN ? LaplacianSmooth(n) : AngleBasedSmooth(n);
-            if (moved > tolerance * m_Mesher->ElemSize(n)) converged = false;
+            if (!stale[n]) continue;
+            stale[n] = 0;
+            const double d = type == LAPLACIAN ? LaplacianSmooth(n) : AngleBasedSmooth(n);
+            if (d > 0.0) moved(n);
+            if (d > tolerance * m_Mesher->ElemSize(n)) converged = false;
         }
         if (converged || !any) return;
     }

@@ -74,12 +74,22 @@ private:
     struct RingEntry {
         int node;
         bool diagonal;
+        int elem;  // the element of the walk round the node the entry came from
+    };
+    struct Kept {
+        std::vector<RingEntry> ring;
+        int state = 0;  // 0 not walked yet, 1 closed, -1 open or corrupt
     };
     // The ring of an interior node (up to max entries); false when it does not close.
     bool Ring(int node, std::vector<RingEntry>& ring, int max) const;
+    // The node's ring as Ring gives it, null where Ring fails; kept for the node while the
+    // global passes run (no element changes then).
+    const std::vector<RingEntry>* RingOf(int node, int max);
     // Sum of element angles at n turning from the edge n -> from towards the edge n -> to;
     // forward crosses the side starting at n.
     double WedgeAngle(int n, int from, int to, bool forward) const;
+    // The same sum from the element that holds the side from -> n (forward) or n -> from.
+    double WedgeAngleFrom(int n, int elem, int to, bool forward) const;
     void Mark(int node);
     int Debug() const;
     int PartnerSide(int elem) const;
@@ -91,6 +101,8 @@ private:
     bool OntoPlane(gsl_Point& p);
 
     tri_QMorphMesher* m_Mesher;
+    std::vector<RingEntry> m_Ring;  // RingOf's, outside the global passes
+    std::vector<Kept>* m_Rings = nullptr;  // the global passes' rings by node
     int m_Method = LAPLACIAN;
     std::vector<unsigned char>* m_CleanupMarks = nullptr;
     std::vector<unsigned char>* m_ProjectionMarks = nullptr;
