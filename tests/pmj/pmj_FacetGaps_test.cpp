@@ -1,4 +1,4 @@
-// A face's gap to the other faces' facets, along its normals both ways.
+// A face's gap to the other faces' facets, along its normals both ways, and in front of it alone.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,6 +17,7 @@ struct GapCase {
     int face;
     std::vector<double> points, normals;
     double gap;
+    double ahead;  // the gap in front of the points alone (along their normals' own way)
 };
 
 TEST(FacetGaps, NearestOtherFaceAlongTheNormal) {
@@ -40,22 +41,30 @@ TEST(FacetGaps, NearestOtherFaceAlongTheNormal) {
     const FacetGaps gaps(&facets, &ranges);
     const GapCase cases[] = {
         // The face's own triangles are not its gap, though its point stands off them.
-        {"across to the face above", 1, {0.3, 0.6, 0.1}, {0, 0, 1}, 1.9},
-        {"either way of the normal, of any length", 1, {0.3, 0.6, 0}, {0, 0, -5}, 2.0},
-        {"from above", 2, {0.5, 0.5, 2}, {0, 0, 1}, 2.0},
-        {"sideways to the third face", 1, {0.3, 0.6, -1}, {1, 0, 0}, 0.8},
-        {"the nearest over the points", 1, {0.5, 0.5, 0, 0.3, 0.6, -1}, {0, 0, 1, 1, 0, 0}, 0.8},
-        {"past every other face", 1, {5, 5, 0}, {0, 0, 1}, 0.0},
-        {"no normal", 1, {0.5, 0.5, 0}, {0, 0, 0}, 0.0},
-        {"no such face", 4, {0.5, 0.5, 0}, {0, 0, 1}, 0.0},
+        {"across to the face above", 1, {0.3, 0.6, 0.1}, {0, 0, 1}, 1.9, 1.9},
+        {"either way of the normal, of any length", 1, {0.3, 0.6, 0}, {0, 0, -5}, 2.0, 0.0},
+        {"from above", 2, {0.5, 0.5, 2}, {0, 0, 1}, 2.0, 0.0},
+        {"sideways to the third face", 1, {0.3, 0.6, -1}, {1, 0, 0}, 0.8, 0.0},
+        {"the nearest over the points", 1, {0.5, 0.5, 0, 0.3, 0.6, -1}, {0, 0, 1, 1, 0, 0}, 0.8, 2.0},
+        {"past every other face", 1, {5, 5, 0}, {0, 0, 1}, 0.0, 0.0},
+        {"no normal", 1, {0.5, 0.5, 0}, {0, 0, 0}, 0.0, 0.0},
+        {"no such face", 4, {0.5, 0.5, 0}, {0, 0, 1}, 0.0, 0.0},
     };
-    for (const GapCase& c : cases) EXPECT_NEAR(gaps.Gap(c.face, c.points, c.normals), c.gap, 1e-6) << c.what;
+    for (const GapCase& c : cases) {
+        double ahead = -1.0;
+        EXPECT_NEAR(gaps.Gap(c.face, c.points, c.normals, nullptr, &ahead), c.gap, 1e-6) << c.what;
+        EXPECT_NEAR(ahead, c.ahead, 1e-6) << c.what << ", in front";
+    }
     // Through the grid: the same within the reach (cells of the reach's side or a coarser grid
     // where the reach is small against the facets), nothing beyond it.
     for (const double reach : {3.0, 1.0, 0.05, 1e-7}) {
         const FacetGaps near(&facets, &ranges, reach);
-        for (const GapCase& c : cases)
-            EXPECT_NEAR(near.Gap(c.face, c.points, c.normals), c.gap <= reach ? c.gap : 0.0, 1e-6) << c.what << " within " << reach;
+        for (const GapCase& c : cases) {
+            double ahead = -1.0;
+            EXPECT_NEAR(near.Gap(c.face, c.points, c.normals, nullptr, &ahead), c.gap <= reach ? c.gap : 0.0, 1e-6)
+                << c.what << " within " << reach;
+            EXPECT_NEAR(ahead, c.ahead <= reach ? c.ahead : 0.0, 1e-6) << c.what << " in front, within " << reach;
+        }
     }
     // A reach that meets the sideways face from far along the line, its point outside its cell.
     EXPECT_NEAR(FacetGaps(&facets, &ranges, 0.9).Gap(1, {-0.4, 0.5, -2.5}, {-1, 0, 0}), 0.1, 1e-6);

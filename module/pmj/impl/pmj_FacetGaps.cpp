@@ -7,21 +7,22 @@
 
 namespace {
 
-// The distance along the unit direction d from p to the triangle (a, b, c), either way; -1 when
-// the line misses it (or runs along its plane).
-double Along(const double p[3], const double d[3], const float* a, const float* b, const float* c) {
+// The distance along the unit direction d from p to the triangle (a, b, c), in `along` (below 0
+// behind p); false when the line misses it (or runs along its plane).
+bool Along(const double p[3], const double d[3], const float* a, const float* b, const float* c, double& along) {
     double e1[3], e2[3], s[3];
     for (int i = 0; i < 3; ++i) e1[i] = b[i] - a[i], e2[i] = c[i] - a[i], s[i] = p[i] - a[i];
     const double h[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
     const double det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
     const double scale = e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2] + e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2];
-    if (std::fabs(det) <= 1e-12 * scale) return -1.0;
+    if (std::fabs(det) <= 1e-12 * scale) return false;
     const double u = (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]) / det;
-    if (u < 0.0 || u > 1.0) return -1.0;
+    if (u < 0.0 || u > 1.0) return false;
     const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
     const double v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
-    if (v < 0.0 || u + v > 1.0) return -1.0;
-    return std::fabs((e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det);
+    if (v < 0.0 || u + v > 1.0) return false;
+    along = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+    return true;
 }
 
 }  // namespace
@@ -97,18 +98,24 @@ void FacetGaps::Sort() {
 }
 
 double FacetGaps::Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
-                      std::set<int>* met) const {
+                      std::set<int>* met, double* ahead) const {
+    if (ahead) *ahead = 0.0;
     if (!m_Facets || face < 1 || face > m_Faces) return 0.0;
     const std::size_t count = std::min(points.size(), normals.size()) / 3;
     double nearest = 0.0;
     auto offer = [&](std::size_t i, const double* d, int t) {
         if (m_Face[static_cast<std::size_t>(t)] == face) return;
         const int* e = &m_Facets->elements[3 * t];
-        const double s = Along(&points[3 * i], d, &m_Facets->positions[3 * e[0]], &m_Facets->positions[3 * e[1]],
-                               &m_Facets->positions[3 * e[2]]);
+        // The hit stands at |along| from the point, in front of it where along is above 0.
+        double along = 0.0;
+        if (!Along(&points[3 * i], d, &m_Facets->positions[3 * e[0]], &m_Facets->positions[3 * e[1]],
+                   &m_Facets->positions[3 * e[2]], along))
+            return;
+        const double s = std::fabs(along);
         if (!(s > 0.0) || (m_Reach > 0.0 && s > m_Reach)) return;
         if (met && m_Face[static_cast<std::size_t>(t)] > 0) met->insert(m_Face[static_cast<std::size_t>(t)]);
         if (nearest == 0.0 || s < nearest) nearest = s;
+        if (ahead && along > 0.0 && (*ahead == 0.0 || along < *ahead)) *ahead = along;
     };
     for (std::size_t i = 0; i < count; ++i) {
         const double* n = &normals[3 * i];

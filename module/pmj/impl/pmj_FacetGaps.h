@@ -23,9 +23,10 @@ public:
     // doubles each, of any length) to a triangle of another face than `face` that the line
     // through the point along the normal meets (within the reach); 0 when none is met (or there
     // are no facets).
-    // With met, the other faces so met are added to it.
+    // With met, the other faces so met are added to it. With ahead, the shortest of those
+    // distances in front of the points alone (along their normals' own way; 0 for none).
     double Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
-               std::set<int>* met = nullptr) const;
+               std::set<int>* met = nullptr, double* ahead = nullptr) const;
 
 private:
     const cax_DisplayMesh* m_Facets;

@@ -341,7 +341,7 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // crosses itself.
     std::map<int, ChordLimit> wallSags;
     for (const auto& [f, wall] : facts.thinWalls)
-        if (wall.spread >= kEdgeGapSpread)
+        if (wall.openingSpread >= kEdgeGapSpread)
             wallSags[f] = {std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap), wall.side};
     HoldWallChordsToSag(model, wallSags);
     for (int i = 0; i < facts.edges; ++i) {

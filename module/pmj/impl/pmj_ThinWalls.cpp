@@ -116,14 +116,17 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         // Point by point (the least of their gaps is the face's), to count those that meet a
         // thin gap at all: a face narrow across one end only (a coil ground flat) is thin there.
         double gap = 0.0;
-        int thin = 0;
+        int thin = 0, opening = 0;
         const std::size_t measured = points.size() / 3;
         for (std::size_t i = 0; i < measured; ++i) {
             const std::vector<double> point(points.begin() + 3 * i, points.begin() + 3 * i + 3);
             const std::vector<double> along(normals.begin() + 3 * i, normals.begin() + 3 * i + 3);
-            const double g = gaps.Gap(f, point, along, &faces);
+            double ahead = 0.0;
+            const double g = gaps.Gap(f, point, along, &faces, &ahead);
             if (!(g > 0.0)) continue;
             ++thin;
+            // The facets' normals point out of the body: a gap ahead is an opening's.
+            if (ahead > 0.0 && ahead <= g) ++opening;
             if (gap == 0.0 || g < gap) gap = g;
         }
         const double sag = ThinWallSag(gap, bend, size, smallest, partSag);
@@ -132,6 +135,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         wall.sag = sag;
         wall.gap = gap;
         wall.spread = measured > 0 ? static_cast<double>(thin) / static_cast<double>(measured) : 0.0;
+        wall.openingSpread = measured > 0 ? static_cast<double>(opening) / static_cast<double>(measured) : 0.0;
         wall.side = std::min(size, std::sqrt(8.0 * sag * size / bend));
         wall.area = area;
         walls[f] = wall;

@@ -20,6 +20,9 @@ struct ThinWall {
     double area = 0.0;  // the face's area
     double gap = 0.0;   // the gap measured across the wall (a length)
     double spread = 0.0;  // the share of the face's points measured that meet the gap's thin side
+    // The share of them whose nearest gap is in front of the face: across an opening (a pin in
+    // its bore), not through the body (a sheet's thickness).
+    double openingSpread = 0.0;
 };
 
 // A chord of a curved face sags no more than this share of the gap behind or before it: a
@@ -31,9 +34,11 @@ constexpr double kGapSagShare = 0.05;
 // that asks (at the wall's own limit, the faces beside a terminal's walls took 70 % more poor
 // tetrahedra, where nothing crossed).
 constexpr double kEdgeGapShare = 0.5;
-// Only a wall whose gap stands across this share of its face at least (its spread) holds its
-// edges so: a face that comes near another at one end alone (a coil ground flat, a wire's end
-// at a pad) would have every edge seeded finer along its whole length for that one place.
+// Only a wall whose gap stands across this share of its face at least, and across an opening
+// (its openingSpread), holds its edges so: a face that comes near another at one end alone (a
+// coil ground flat, a wire's end at a pad) would have every edge seeded finer along its whole
+// length for that one place. The chords of a thin sheet's two sides sag the same way, and the
+// finer edges left the rounds beside a thin-walled sink's sides no road could mesh.
 constexpr double kEdgeGapSpread = 0.5;
 // A gap thinner than this, in sizes, is a thin wall's (or a slot's); wider ones keep the part's
 // limit. A wall a third of the size thick (a hole's wall beside a block's side) gains little
