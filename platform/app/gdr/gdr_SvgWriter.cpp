@@ -31,10 +31,16 @@ Vec Unit(const Vec& a) {
 }
 using gdr_Primitives::Finite;
 
+// "#rrggbb" in lower-case hex; written out by hand, as two colours go with every polygon.
 std::string Rgb(const g3d_Color& c, double shade) {
+    static constexpr char kHex[] = "0123456789abcdef";
     auto channel = [&](float v) { return static_cast<int>(std::lround(std::clamp(v * shade, 0.0, 1.0) * 255.0)); };
-    char text[32];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(c.R()), channel(c.G()), channel(c.B()));
+    const int rgb[3] = {channel(c.R()), channel(c.G()), channel(c.B())};
+    std::string text(7, '#');
+    for (int k = 0; k < 3; ++k) {
+        text[1 + 2 * k] = kHex[rgb[k] >> 4];
+        text[2 + 2 * k] = kHex[rgb[k] & 15];
+    }
     return text;
 }
 
@@ -241,6 +247,21 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     std::vector<Triangle> triangles;
     std::vector<Segment> segments;
     std::vector<Spot> dots;
+    // Room for every polygon at once: a picture of a large part holds a million of them.
+    {
+        std::size_t polygons = 0;
+        for (const gdr_Batch& batch : renderer.Batches()) {
+            const std::size_t corners = batch.primitive == gdr_Primitives::kTriangles ? 3
+                                        : batch.primitive == gdr_Primitives::kQuads   ? 4
+                                                                                        : 0;
+            if (corners == 0) continue;
+            std::size_t points = batch.vertices.size();
+            for (const gdr_VertexArray& a : batch.arrays)
+                if (a.components >= 2 && a.count > 0) points += static_cast<std::size_t>(a.count);
+            polygons += points / corners;
+        }
+        triangles.reserve(polygons);
+    }
     for (std::size_t b = 0; b < renderer.Batches().size(); ++b) {
         const gdr_Batch& batch = renderer.Batches()[b];
         gdr_Primitives::ForEachPolygon(batch, [&](const Vec* p, int corners) {
