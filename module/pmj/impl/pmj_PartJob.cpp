@@ -618,9 +618,14 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     return out;
 }
 
-GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) { return ::DrawGeometry(*m->model, path); }
+GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) {
+    // A second drawing (of a rebuilt solid) goes to the same file: the first is whole before.
+    if (m->pictureWrite) m->pictureWrite->Finish();
+    return ::DrawGeometry(*m->model, path, &m->pictureWrite);
+}
 
 void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
                    const FaceFailure* failed) {
+    if (m->pictureWrite) m->pictureWrite->Finish();
     DrawSurface(surface, path, legend, failed);
 }
