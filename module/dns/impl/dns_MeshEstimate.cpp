@@ -38,10 +38,18 @@ dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<
     return e;
 }
 
+std::vector<double> dns_FaceAreas(const gml_GeometricModel& model, double size) {
+    std::vector<double> areas;
+    areas.reserve(static_cast<std::size_t>(std::max(0, model.NumberOfFaces())));
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) areas.push_back(model.GetFace(f)->GetArea(1e-4 * size));
+    return areas;
+}
+
 dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,
-                                  const std::vector<dns_FaceSide>& finer) {
+                                  const std::vector<dns_FaceSide>& finer, const std::vector<double>* areas) {
+    const std::vector<double> own = areas ? std::vector<double>() : dns_FaceAreas(model, size);
     double area = 0.0;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) area += model.GetFace(f)->GetArea(1e-4 * size);
+    for (double a : areas ? *areas : own) area += a;
     gml_GeometricModel::CompList coedges;
     const int count = model.GetEdgeCoedges(coedges);
     std::vector<dns_EdgeElements> edges;

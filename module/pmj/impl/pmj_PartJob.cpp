@@ -344,9 +344,12 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     std::vector<dns_FaceSide> finer = FinerFaces(facts.thinWalls, facts.wallGaps);
     std::set<int> walls;
     for (const auto& wall : facts.thinWalls) walls.insert(wall.first);
-    const std::vector<dns_FaceSide> curved = CurvedFaceSides(model, elementSize, kPartSeedSag, facts.smallestSize, walls);
+    // The faces' areas, each taken once for both.
+    const std::vector<double> areas = dns_FaceAreas(model, elementSize);
+    const std::vector<dns_FaceSide> curved =
+        CurvedFaceSides(model, elementSize, kPartSeedSag, facts.smallestSize, areas, walls);
     finer.insert(finer.end(), curved.begin(), curved.end());
-    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer);
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer, &areas);
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;
