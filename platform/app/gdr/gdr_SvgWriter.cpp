@@ -58,12 +58,6 @@ struct Segment {
     double depth;
     std::uint32_t batch;
 };
-// Appends a number in the picture's fixed form (two decimals), as the stream writes them.
-void AppendNumber(std::string& out, double v) {
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
-    out.append(buffer, r.ptr);
-}
 struct Spot {
     Vec p;
     double radius;
@@ -462,6 +456,40 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     svg << "</g>\n</svg>\n";
     text += svg.str();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void gdr_SvgWriter::AppendNumber(std::string& out, double v) {
+    // A picture's coordinates lie far below a million, where the product with 100 strays from
+    // its exact value by less than 2e-8: unless that leaves it within a millionth of a half,
+    // the floating-point product rounds to the hundredths the exact value does. Other numbers,
+    // and those near a half, go through the general conversion.
+    const double hundredths = v * 100.0;
+    const double whole = std::floor(hundredths);
+    const double fraction = hundredths - whole;
+    if (!(std::fabs(v) < 1e6) || std::fabs(fraction - 0.5) < 1e-6) {
+        // Room for the longest: 309 digits before the point (a buffer too short for them left
+        // the conversion's failure, an unwritten buffer, in the text).
+        char buffer[400];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+        if (r.ec == std::errc()) out.append(buffer, r.ptr);
+        return;
+    }
+    long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    // The sign stays on a number that rounds to zero, as printf keeps it.
+    if (std::signbit(v)) out += '-';
+    n = n < 0 ? -n : n;
+    char digits[24];
+    int at = sizeof digits;
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    digits[--at] = '.';
+    do {
+        digits[--at] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    out.append(digits + at, digits + sizeof digits);
 }
 
 bool gdr_SvgWriter::Write(const gdr_Renderer& renderer, const std::string& path) const {
