@@ -39,10 +39,9 @@ dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<
 }
 
 std::vector<double> dns_FaceAreas(const gml_GeometricModel& model, double size) {
-    std::vector<double> areas;
-    areas.reserve(static_cast<std::size_t>(std::max(0, model.NumberOfFaces())));
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) areas.push_back(model.GetFace(f)->GetArea(1e-4 * size));
-    return areas;
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) faces.push_back(model.GetFace(f));
+    return gml_FaceGI::GetAreas(faces, 1e-4 * size);
 }
 
 dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,

@@ -118,7 +118,9 @@ void MeasureBody(cax_BODY body, ModelFacts& facts) {
 // The model's counts, face area and solid cells.
 void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
     CountModel(model, facts);
-    for (int f = 1; f <= facts.faces; ++f) facts.area += model.GetFace(f)->GetArea(1e-4 * facts.partSize);
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = 1; f <= facts.faces; ++f) faces.push_back(model.GetFace(f));
+    for (double area : gml_FaceGI::GetAreas(faces, 1e-4 * facts.partSize)) facts.area += area;
     gml_GeometricModel::CompList cells;
     facts.cells = model.GetSolidCells(cells);
 }

@@ -2,7 +2,10 @@
 #include "kernel/query/query_api.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -96,23 +99,87 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
     return result;
 }
 
+namespace {
+
+// The shape whose area api_ent_area integrates for the entity (raising its errors).
+TopoDS_Shape AreaShape(ENTITY* ent) {
+    check_live(ent);
+    if (!is_BODY(ent) && !is_LUMP(ent) && !is_SHELL(ent) && !is_FACE(ent) && !is_SUBSHELL(ent))
+        sys_error(kernel_err::WRONG_TYPE, ent);
+    occ_body_converter conv;
+    return world_shape(conv, ent);
+}
+
+double AreaAccuracy(double req_rel_accy) { return req_rel_accy > 0.0 ? req_rel_accy : kernel_tol::integration; }
+
+// The engine's integration of the shape's area; its estimate of the relative error back.
+double IntegrateArea(const TopoDS_Shape& s, double eps, double& area) {
+    GProp_GProps g;
+    const double err = BRepGProp::SurfaceProperties(s, g, eps, Standard_True);
+    area = g.Mass();
+    return err;
+}
+
+outcome ConvertForArea(ENTITY* ent, TopoDS_Shape& shape) {
+    API_NOP_BEGIN
+        shape = AreaShape(ent);
+    API_NOP_END
+    return result;
+}
+
+}  // namespace
+
 outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions*) {
     API_NOP_BEGIN
-        check_live(ent);
-        if (!is_BODY(ent) && !is_LUMP(ent) && !is_SHELL(ent) && !is_FACE(ent) && !is_SUBSHELL(ent))
-            sys_error(kernel_err::WRONG_TYPE, ent);
-        occ_body_converter conv;
-        TopoDS_Shape s = world_shape(conv, ent);
-        const double eps = req_rel_accy > 0.0 ? req_rel_accy : kernel_tol::integration;
+        const TopoDS_Shape s = AreaShape(ent);
+        const double eps = AreaAccuracy(req_rel_accy);
         double a = 0.0, err = -1.0;
         ops_occ::guarded([&] {
-            GProp_GProps g;
-            err = BRepGProp::SurfaceProperties(s, g, eps, Standard_True);
-            a = g.Mass();
+            err = IntegrateArea(s, eps, a);
             return 0;
         }, kernel_err::API_FAILED, ent);
         area = a;
         est_rel_accy = err;
     API_NOP_END
     return result;
+}
+
+void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int threads, std::vector<double>& areas,
+                   std::vector<double>& est_rel_accy, std::vector<char>& failed) {
+    const std::size_t n = ents.size();
+    areas.assign(n, 0.0);
+    est_rel_accy.assign(n, 0.0);
+    failed.assign(n, 0);
+    // Each entity converted alone, as api_ent_area converts it, on this thread: the conversion
+    // reads and marks the kernel's entities. The integrations read only their own shapes and the
+    // engine's geometry, which evaluates through adaptors of each integration's own.
+    std::vector<TopoDS_Shape> shapes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!ConvertForArea(ents[i], shapes[i]).ok()) failed[i] = 1;
+    const double eps = AreaAccuracy(req_rel_accy);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) {
+            if (failed[i]) continue;
+            try {
+                double a = 0.0;
+                const double err = IntegrateArea(shapes[i], eps, a);
+                areas[i] = a;
+                est_rel_accy[i] = err;
+            } catch (...) {
+                failed[i] = 1;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n);
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;   // the threads the system gave do the work
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
 }

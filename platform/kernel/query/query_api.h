@@ -68,6 +68,11 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
 // Surface area of a body, lump, shell or face (faces of every side counted once); the achieved
 // relative accuracy comes back in est_rel_accy (negative when it could not be estimated).
 outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions* ao = nullptr);
+// The areas of several entities, each as api_ent_area gives it (the same figures), the
+// integrations of different entities on up to `threads` threads at once: areas[i] and
+// est_rel_accy[i], or failed[i] set (both 0) where api_ent_area would fail on ents[i].
+void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int threads, std::vector<double>& areas,
+                   std::vector<double>& est_rel_accy, std::vector<char>& failed);
 
 // --- boxes. An empty box when the entity has no geometry. tight: the smallest box of the
 // geometry; otherwise it may be a little larger (it then includes the entities' tolerances).
