@@ -2,10 +2,7 @@
 #include "kernel/query/query_api.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -18,6 +15,7 @@
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/index_threads.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
@@ -157,29 +155,15 @@ void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int th
     for (std::size_t i = 0; i < n; ++i)
         if (!ConvertForArea(ents[i], shapes[i]).ok()) failed[i] = 1;
     const double eps = AreaAccuracy(req_rel_accy);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < n; i = next++) {
-            if (failed[i]) continue;
-            try {
-                double a = 0.0;
-                const double err = IntegrateArea(shapes[i], eps, a);
-                areas[i] = a;
-                est_rel_accy[i] = err;
-            } catch (...) {
-                failed[i] = 1;
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n);
-    for (std::size_t t = 1; t < count; ++t) {
+    for_each_index_on_threads(n, threads, [&](std::size_t i) {
+        if (failed[i]) return;
         try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // the threads the system gave do the work
+            double a = 0.0;
+            const double err = IntegrateArea(shapes[i], eps, a);
+            areas[i] = a;
+            est_rel_accy[i] = err;
+        } catch (...) {
+            failed[i] = 1;
         }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    });
 }

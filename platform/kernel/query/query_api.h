@@ -78,6 +78,11 @@ void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int th
 // geometry; otherwise it may be a little larger (it then includes the entities' tolerances).
 SPAbox get_body_box(BODY* body, const SPAtransf* t = nullptr, logical tight = FALSE);
 SPAbox get_face_box(FACE* face, const SPAtransf* t = nullptr, logical tight = FALSE);
+// The boxes get_face_box(face) gives the faces, each kept with its face as it keeps it, the
+// engine's boxing of different faces on up to `threads` threads at once. A face get_face_box
+// raises an error on raises it here, the faces before it boxed and kept, those after it not,
+// as the calls one after another leave them.
+std::vector<SPAbox> get_face_boxes(const std::vector<FACE*>& faces, int threads);
 SPAbox get_edge_box(EDGE* edge, const SPAtransf* t = nullptr, logical tight = FALSE);
 // The box of every entity of the list (world coordinates), as its two corners.
 outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposition& max_pt,

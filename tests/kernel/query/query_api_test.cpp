@@ -9,6 +9,7 @@
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
+#include "kernel/box_cache.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
@@ -181,6 +182,37 @@ TEST_F(OccQueryTest, AreasTakenTogetherAreEachTheAreaAlone) {
     std::vector<char> failed;
     api_ent_areas({}, 1e-6, 4, areas, accy, failed);
     EXPECT_TRUE(areas.empty() && accy.empty() && failed.empty());
+}
+
+// Boxed together on several threads, each face's box is get_face_box's, to the bit, and kept
+// with the face as it keeps it.
+TEST_F(OccQueryTest, FaceBoxesTakenTogetherAreEachFacesBox) {
+    std::vector<FACE*> faces;
+    for (BODY* body : {kernel_fixtures::make_plate_with_hole(), kernel_fixtures::make_cylinder(1.5, 4.0),
+                       kernel_fixtures::make_block_with_seams()}) {
+        ENTITY_LIST list;
+        api_get_faces(body, list);
+        for (ENTITY* f : list) faces.push_back(static_cast<FACE*>(f));
+    }
+    std::vector<SPAbox> alone;
+    for (FACE* f : faces) alone.push_back(get_face_box(f));
+    for (int threads : {1, 4, 64}) {
+        for (FACE* f : faces) get_box_container(f).clear();
+        const std::vector<SPAbox> together = get_face_boxes(faces, threads);
+        ASSERT_EQ(together.size(), faces.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            for (const auto& [a, b] : {std::pair{together[i].low(), alone[i].low()}, {together[i].high(), alone[i].high()}}) {
+                EXPECT_EQ(a.x(), b.x()) << "face " << i << " on " << threads;
+                EXPECT_EQ(a.y(), b.y());
+                EXPECT_EQ(a.z(), b.z());
+            }
+            const SPAbox* kept = get_box_container(faces[i]).get_ver_box();
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->low().x(), alone[i].low().x());
+            EXPECT_EQ(kept->high().z(), alone[i].high().z());
+        }
+    }
+    EXPECT_TRUE(get_face_boxes({}, 4).empty());
 }
 
 TEST_F(OccQueryTest, DistancesAndTouching) {
