@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_caxBackPointer.h"
@@ -466,6 +467,27 @@ TEST_F(ModelQueries, MassPropertiesOfTheBlock) {
     EXPECT_NEAR(centroid.GetX(), 5.0, 1e-9);
     EXPECT_NEAR(centroid.GetY(), 5.0, 1e-9);
     EXPECT_NEAR(centroid.GetZ(), 5.0, 1e-9);
+}
+
+// The faces' areas taken together are each face's GetArea, to the bit, in the faces' order; a
+// face left out (null) has none.
+TEST_F(ModelQueries, FaceAreasTakenTogetherAreEachFacesArea) {
+    auto model = face_cell::ModelOf(query_test::CuboidWithCell(10, 20, 30));
+    ASSERT_TRUE(model);
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = model->NumberOfFaces(); f >= 1; --f) faces.push_back(model->GetFace(f));
+    faces.insert(faces.begin() + 2, nullptr);
+    for (double tol : {1e-3, 1e-12}) {
+        const std::vector<double> areas = gml_FaceGI::GetAreas(faces, tol);
+        ASSERT_EQ(areas.size(), faces.size());
+        double total = 0.0;
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            EXPECT_EQ(areas[i], faces[i] ? faces[i]->GetArea(tol) : 0.0) << "face " << i;
+            total += areas[i];
+        }
+        EXPECT_NEAR(total, 2 * (200.0 + 300.0 + 600.0), 1e-6);
+    }
+    EXPECT_TRUE(gml_FaceGI::GetAreas({}, 1e-3).empty());
 }
 
 // An integrator that only says whether it holds virtual components.

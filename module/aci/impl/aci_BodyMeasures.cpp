@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyServices.h"
@@ -18,6 +19,7 @@
 #include "kernel/box_cache.h"
 #include "kernel/delta_state.h"
 #include "kernel/entity_list.h"
+#include "kernel/facet/facet_api.h"
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -63,11 +65,18 @@ SPAbox FaceAndWireBox(BODY* body) {
     SPAbox box;
     ENTITY_LIST faces;
     api_get_faces(body, faces);
+    // The faces without a box kept are boxed together on the facet threads, then all are taken
+    // in their order.
+    std::vector<FACE*> unboxed;
+    for (ENTITY* f = faces.first(); f; f = faces.next())
+        if (!get_box_container(f).get_ver_box()) unboxed.push_back(static_cast<FACE*>(f));
+    const std::vector<SPAbox> made = get_face_boxes(unboxed, api_facet_threads());
+    std::size_t next = 0;
     for (ENTITY* f = faces.first(); f; f = faces.next()) {
-        if (const SPAbox* kept = get_box_container(f).get_ver_box())
-            box |= *kept;
+        if (next < unboxed.size() && f == unboxed[next])
+            box |= made[next++];
         else
-            box |= get_face_box(static_cast<FACE*>(f));
+            box |= *get_box_container(f).get_ver_box();
     }
     ENTITY_LIST wires;
     api_get_wires(body, wires);

@@ -10,6 +10,7 @@
 #include "cax/impl/cax_Util.h"
 #include "kernel/attrib.h"
 #include "kernel/cells/ct_api.h"
+#include "kernel/facet/facet_api.h"
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
@@ -128,13 +129,32 @@ void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy) {
     aci_GetEntityArea(entity, area, accuracy, &api_ent_area);
 }
 
+namespace {
+
+// Whether a first answer (failed, or with no estimate of its accuracy) is asked again at a
+// tenth of the accuracy.
+bool AskAgain(bool ok, double achieved, double accuracy) { return (!ok || achieved < 0.0) && accuracy > 1e-5; }
+
+}  // namespace
+
 void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy, aci_EntityAreaFunc areaFunc) {
     double a = 0.0;
     double achieved = 0.0;
     aci_CallFrame frame;
     const outcome o = areaFunc(entity, accuracy, a, achieved, nullptr);
-    if ((!o.ok() || achieved < 0.0) && accuracy > 1e-5) areaFunc(entity, accuracy * 0.1, a, achieved, nullptr);
+    if (AskAgain(o.ok(), achieved, accuracy)) areaFunc(entity, accuracy * 0.1, a, achieved, nullptr);
     if (area) *area = a;
+}
+
+std::vector<double> aci_GetEntityAreas(const std::vector<ENTITY*>& entities, double accuracy) {
+    aci_CallFrame frame;
+    std::vector<double> areas, achieved;
+    std::vector<char> failed;
+    api_ent_areas(entities, accuracy, api_facet_threads(), areas, achieved, failed);
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        if (AskAgain(!failed[i], achieved[i], accuracy))
+            api_ent_area(entities[i], accuracy * 0.1, areas[i], achieved[i], nullptr);
+    return areas;
 }
 
 outcome aci_FaceFaceIntersect(FACE* a, FACE* b, BODY*& wireBody) {

@@ -5,6 +5,8 @@
 // split-cell flag is in aci_SplitCellFlag.h, the free-list compression in
 // aci_KernelHousekeeping.h.
 
+#include <vector>
+
 #include "aci/impl/aci_EntityList.h"
 
 class ENTITY;
@@ -39,6 +41,9 @@ void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy);
 // The same with the kernel's area function given (its signature is api_ent_area's).
 typedef outcome (*aci_EntityAreaFunc)(ENTITY*, double, double&, double&, AcisOptions*);
 void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy, aci_EntityAreaFunc areaFunc);
+// The areas of several entities, each as aci_GetEntityArea gives it (retry included); the
+// kernel's integrations on the kernel's facet threads.
+std::vector<double> aci_GetEntityAreas(const std::vector<ENTITY*>& entities, double accuracy);
 
 // Intersection of two faces into a wire body (call frame); the kernel's outcome.
 outcome aci_FaceFaceIntersect(FACE* a, FACE* b, BODY*& wireBody);

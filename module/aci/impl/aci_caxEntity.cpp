@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BodyKinds.h"
@@ -72,6 +73,18 @@ int cax_Entity_Identity(cax_ENTITY* entity, int level, int* out) {
 int cax_Entity_GetArea(cax_ENTITY* entity, double* area, double accuracy) {
     aci_CallFrame frame;
     aci_GetEntityArea(Ent(entity), area, accuracy);
+    return 0;
+}
+
+int cax_Entity_GetAreas(const cax_ENTITY* entities, int count, double* areas, double accuracy) {
+    aci_CallFrame frame;
+    std::vector<ENTITY*> kernel;
+    for (int i = 0; i < count; ++i) {
+        cax_ENTITY e = entities[i];
+        kernel.push_back(Ent(&e));
+    }
+    const std::vector<double> found = aci_GetEntityAreas(kernel, accuracy);
+    std::copy(found.begin(), found.end(), areas);
     return 0;
 }
 

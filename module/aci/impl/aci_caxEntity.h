@@ -15,6 +15,9 @@
 // 24 attribute, 26 tolerant coedge; -1 for any other type (2 is never given).
 int cax_Entity_Identity(cax_ENTITY* entity, int level, int* out);
 int cax_Entity_GetArea(cax_ENTITY* entity, double* area, double accuracy);
+// The areas of count entities (areas[i] of entities[i]), each as cax_Entity_GetArea gives it,
+// integrated on the kernel's facet threads.
+int cax_Entity_GetAreas(const cax_ENTITY* entities, int count, double* areas, double accuracy);
 // 1 (out null) when the entity has no owning body.
 int cax_Entity_GetOwningBody(cax_ENTITY* entity, cax_BODY* out);
 // The list is filled in every case; 1 when the kernel query failed.

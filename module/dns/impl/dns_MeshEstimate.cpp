@@ -38,10 +38,17 @@ dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<
     return e;
 }
 
+std::vector<double> dns_FaceAreas(const gml_GeometricModel& model, double size) {
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) faces.push_back(model.GetFace(f));
+    return gml_FaceGI::GetAreas(faces, 1e-4 * size);
+}
+
 dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,
-                                  const std::vector<dns_FaceSide>& finer) {
+                                  const std::vector<dns_FaceSide>& finer, const std::vector<double>* areas) {
+    const std::vector<double> own = areas ? std::vector<double>() : dns_FaceAreas(model, size);
     double area = 0.0;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) area += model.GetFace(f)->GetArea(1e-4 * size);
+    for (double a : areas ? *areas : own) area += a;
     gml_GeometricModel::CompList coedges;
     const int count = model.GetEdgeCoedges(coedges);
     std::vector<dns_EdgeElements> edges;

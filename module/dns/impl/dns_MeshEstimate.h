@@ -49,7 +49,12 @@ constexpr double kTetrahedraPerTriangle = 3.0;
 dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<dns_EdgeElements>& edges, double size,
                                   double smallest, const std::vector<dns_FaceSide>& finer = {});
 
+// The model's face areas (face f at f - 1) at the accuracy the estimate for the size takes them.
+std::vector<double> dns_FaceAreas(const gml_GeometricModel& model, double size);
+
 // From the model's face areas and its edges' seeds (the matched counts where interval
-// matching gave an edge some), with the given volume.
+// matching gave an edge some), with the given volume. The areas are dns_FaceAreas' for the
+// size, taken here when not given.
 dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest,
-                                  const std::vector<dns_FaceSide>& finer = {});
+                                  const std::vector<dns_FaceSide>& finer = {},
+                                  const std::vector<double>* areas = nullptr);

@@ -493,6 +493,25 @@ double gml_FaceGI::GetArea(double tol) const {
     return area;
 }
 
+std::vector<double> gml_FaceGI::GetAreas(const std::vector<const gml_FaceGI*>& faces, double tol) {
+    std::vector<double> areas(faces.size(), 0.0);
+    std::vector<cax_ENTITY> kernel;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (!faces[i]) continue;
+        if (faces[i]->IsVirtual()) {
+            areas[i] = faces[i]->GetArea(tol);
+            continue;
+        }
+        kernel.push_back(faces[i]->CaxRepresentation());
+        at.push_back(i);
+    }
+    std::vector<double> found(kernel.size(), 0.0);
+    if (!kernel.empty()) cax_Entity_GetAreas(kernel.data(), static_cast<int>(kernel.size()), found.data(), tol);
+    for (std::size_t k = 0; k < at.size(); ++k) areas[at[k]] = found[k];
+    return areas;
+}
+
 void gml_FaceGI::EvaluatePositionAtUV(gsl_Point& point, double u, double v) const {
     cax_FACE f = Face();
     cax_Point p = GslToCax(point);

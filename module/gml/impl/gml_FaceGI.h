@@ -11,6 +11,7 @@
 // model, new points and vectors to the caller (delete). Loops are numbered from 1.
 
 #include <iosfwd>
+#include <vector>
 
 #include "app/cls/cls_Uid.h"
 #include "app/gsl/gsl_BBox.h"
@@ -134,6 +135,9 @@ public:
     // --- measures and evaluation
     virtual void GetCentroidAndNormal(gsl_Point& centroid, gsl_Vector& normal, double tol) const;
     virtual double GetArea(double tol) const;
+    // Each face's GetArea(tol), the same figures: the kernel faces' integrations taken
+    // together on the kernel's facet threads (a virtual face sums its own).
+    static std::vector<double> GetAreas(const std::vector<const gml_FaceGI*>& faces, double tol);
     virtual void EvaluatePositionAtUV(gsl_Point& point, double u, double v) const;
     virtual void ProjectOntoSurf(const gsl_Point& point, gsl_Point& foot) const;
     // The foot on the surface, moved onto the tangent plane there unless the point lies along

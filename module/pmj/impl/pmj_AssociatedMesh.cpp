@@ -228,18 +228,18 @@ std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model,
     unsigned next = 0;
     for (const auto& [owner, count] : shares) {
         std::vector<unsigned> elements(static_cast<std::size_t>(count));
-        std::set<unsigned> held;
-        for (std::size_t t = 0; t < elements.size(); ++t) {
-            elements[t] = firstTet + next + static_cast<unsigned>(t);
-            for (int k = 0; k < 4; ++k) held.insert(static_cast<unsigned>(tets[4 * (next + t) + static_cast<std::size_t>(k)]));
-        }
-        next += static_cast<unsigned>(count);
+        for (std::size_t t = 0; t < elements.size(); ++t) elements[t] = firstTet + next + static_cast<unsigned>(t);
         // One cell holds every node of the mesh (as before); several hold the nodes of their own.
         std::vector<unsigned> nodes;
-        if (shares.size() == 1)
+        if (shares.size() == 1) {
             for (std::size_t n = 0; n < xyz.size() / 3; ++n) nodes.push_back(static_cast<unsigned>(n));
-        else
+        } else {
+            std::set<unsigned> held;
+            for (std::size_t k = 4 * static_cast<std::size_t>(next); k < 4 * (static_cast<std::size_t>(next) + elements.size()); ++k)
+                held.insert(static_cast<unsigned>(tets[k]));
             nodes.assign(held.begin(), held.end());
+        }
+        next += static_cast<unsigned>(count);
         auto* dc = new msh_DiscreteCell();
         dc->SetDataMembers(owner, static_cast<unsigned>(nodes.size()), static_cast<unsigned>(elements.size()),
                            msh_CopyIndices(nodes.data(), static_cast<unsigned>(nodes.size())),

@@ -12,7 +12,7 @@
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 
 std::vector<dns_FaceSide> CurvedFaceSides(const gml_GeometricModel& model, double size, double sag, double smallest,
-                                          const std::set<int>& skip) {
+                                          const std::vector<double>& areas, const std::set<int>& skip) {
     std::vector<dns_FaceSide> out;
     if (!(size > 0.0) || !std::isfinite(size)) return out;
     for (int f = 1; f <= model.NumberOfFaces(); ++f) {
@@ -34,7 +34,8 @@ std::vector<dns_FaceSide> CurvedFaceSides(const gml_GeometricModel& model, doubl
         if (coedges) mem_Free(coedges);
         const double side = tri_SagLimitedSize(bend, size, sag, smallest);
         if (!(side < size)) continue;
-        const double area = face->GetArea(1e-4 * size);
+        if (static_cast<std::size_t>(f) > areas.size()) continue;
+        const double area = areas[static_cast<std::size_t>(f - 1)];
         if (std::isfinite(area) && area > 0.0) out.push_back({area, side});
     }
     return out;

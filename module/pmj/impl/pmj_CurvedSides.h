@@ -10,7 +10,8 @@
 
 class gml_GeometricModel;
 
-// The curved faces whose inside side comes out below the size, each with its area and that
-// side; the faces named in `skip` (counted otherwise, as thin walls) are left out.
+// The curved faces whose inside side comes out below the size, each with its area (of areas,
+// dns_FaceAreas' for the size) and that side; the faces named in `skip` (counted otherwise, as
+// thin walls) are left out.
 std::vector<dns_FaceSide> CurvedFaceSides(const gml_GeometricModel& model, double size, double sag, double smallest,
-                                          const std::set<int>& skip = {});
+                                          const std::vector<double>& areas, const std::set<int>& skip = {});

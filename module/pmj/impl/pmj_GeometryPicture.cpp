@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/gdr/gdr_Primitives.h"
@@ -64,7 +67,28 @@ void ListInterestingPoints(const gml_GeometricModel& model, GeometryPictureFacts
 
 }  // namespace
 
-GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path) {
+struct PictureWrite::Work {
+    std::string path;
+    std::unique_ptr<gdr_Renderer> renderer;
+    gdr_SvgWriter writer;
+    std::ofstream out;
+    bool written = false;
+    std::thread thread;
+};
+
+PictureWrite::~PictureWrite() {
+    if (m && m->thread.joinable()) m->thread.join();
+}
+
+void PictureWrite::Finish() {
+    if (!m) return;
+    if (m->thread.joinable()) m->thread.join();
+    const std::unique_ptr<Work> done = std::move(m);
+    if (!done->written) throw JobError("could not write " + done->path);
+}
+
+GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path,
+                                  std::unique_ptr<PictureWrite>* later) {
     constexpr unsigned kPart = 1000;
     // The display representation of the part: its display geometry with the one displayed body.
     gdy_DisplayRep rep;
@@ -99,7 +123,8 @@ GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& 
     pdo->DraftGC().lineWidth = 2.0f;   // seams are drawn 1 wide: thinner than the true edges
     facts.seams = seams.Count();
 
-    gdr_Renderer r;
+    auto drawn = std::make_unique<gdr_Renderer>();
+    gdr_Renderer& r = *drawn;
     r.SetBackgroundColor(g3d_Color(1, 1, 1, 1));
     editor.Paint(r, static_cast<int>(kPart));
     editor.Draft(r, static_cast<int>(kPart));
@@ -121,7 +146,31 @@ GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& 
                          " edges drawn (" + std::to_string(facts.seams) + " seams, thin)");
     writer.AddLegendLine(std::to_string(facts.markers) + " interesting points marked, " + std::to_string(facts.centres) +
                          " of them centres of circular edges");
-    if (!writer.Write(r, path)) throw JobError("could not write " + path);
     facts.path = path;
+    if (!later) {
+        if (!writer.Write(r, path)) throw JobError("could not write " + path);
+        return facts;
+    }
+    auto work = std::make_unique<PictureWrite::Work>();
+    work->out.open(path, std::ios::binary | std::ios::trunc);
+    if (!work->out) throw JobError("could not write " + path);
+    work->path = path;
+    work->renderer = std::move(drawn);
+    work->writer = writer;
+    auto pending = std::make_unique<PictureWrite>();
+    pending->m = std::move(work);
+    PictureWrite::Work& w = *pending->m;
+    w.thread = std::thread([&w] {
+        try {
+            w.writer.WriteSvg(*w.renderer, w.out);
+            w.out.flush();
+            w.written = static_cast<bool>(w.out);
+        } catch (...) {
+            w.written = false;
+        }
+        w.out.close();
+        w.renderer.reset();
+    });
+    *later = std::move(pending);
     return facts;
 }

@@ -5,6 +5,7 @@
 // and written as an SVG picture. The interesting-point editor marks every interesting point of
 // the model in the same picture, and the facts list them. Throws JobError when the file cannot
 // be written.
+#include <memory>
 #include <string>
 
 class gml_GeometricModel;
@@ -23,4 +24,25 @@ struct GeometryPictureFacts {
     std::string path;
 };
 
-GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path);
+// A picture's file being written on a thread of its own: the picture is drawn from the model,
+// and writing its text needs the model no more, so the job's next stages run meanwhile.
+class PictureWrite {
+public:
+    PictureWrite() = default;
+    PictureWrite(const PictureWrite&) = delete;
+    PictureWrite& operator=(const PictureWrite&) = delete;
+    // Waits for the file (its failure then goes unsaid: Finish says it).
+    ~PictureWrite();
+    // Waits for the file; JobError when it could not be written.
+    void Finish();
+
+private:
+    friend GeometryPictureFacts DrawGeometry(gml_GeometricModel&, const std::string&, std::unique_ptr<PictureWrite>*);
+    struct Work;
+    std::unique_ptr<Work> m;
+};
+
+// With later, the file is opened here (JobError when it cannot be) and written on a thread
+// that later holds; without, the file is whole when this returns.
+GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path,
+                                  std::unique_ptr<PictureWrite>* later = nullptr);

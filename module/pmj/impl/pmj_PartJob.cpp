@@ -118,7 +118,9 @@ void MeasureBody(cax_BODY body, ModelFacts& facts) {
 // The model's counts, face area and solid cells.
 void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
     CountModel(model, facts);
-    for (int f = 1; f <= facts.faces; ++f) facts.area += model.GetFace(f)->GetArea(1e-4 * facts.partSize);
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = 1; f <= facts.faces; ++f) faces.push_back(model.GetFace(f));
+    for (double area : gml_FaceGI::GetAreas(faces, 1e-4 * facts.partSize)) facts.area += area;
     gml_GeometricModel::CompList cells;
     facts.cells = model.GetSolidCells(cells);
 }
@@ -352,9 +354,12 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     std::vector<dns_FaceSide> finer = FinerFaces(facts.thinWalls, facts.wallGaps);
     std::set<int> walls;
     for (const auto& wall : facts.thinWalls) walls.insert(wall.first);
-    const std::vector<dns_FaceSide> curved = CurvedFaceSides(model, elementSize, kPartSeedSag, facts.smallestSize, walls);
+    // The faces' areas, each taken once for both.
+    const std::vector<double> areas = dns_FaceAreas(model, elementSize);
+    const std::vector<dns_FaceSide> curved =
+        CurvedFaceSides(model, elementSize, kPartSeedSag, facts.smallestSize, areas, walls);
     finer.insert(finer.end(), curved.begin(), curved.end());
-    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer);
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer, &areas);
     facts.triangles = expected.triangles;
     facts.tetrahedra = expected.tetrahedra;
     return facts;
@@ -626,9 +631,14 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     return out;
 }
 
-GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) { return ::DrawGeometry(*m->model, path); }
+GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) {
+    // A second drawing (of a rebuilt solid) goes to the same file: the first is whole before.
+    if (m->pictureWrite) m->pictureWrite->Finish();
+    return ::DrawGeometry(*m->model, path, &m->pictureWrite);
+}
 
 void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
                    const FaceFailure* failed) {
+    if (m->pictureWrite) m->pictureWrite->Finish();
     DrawSurface(surface, path, legend, failed);
 }

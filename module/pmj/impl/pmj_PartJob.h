@@ -396,7 +396,9 @@ public:
     // legend's lines under the title; with a failed face, that face's display facets in red.
     void Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
               const FaceFailure* failed);
-    // The model as the viewer shows it (geometry_picture.h), written to the path.
+    // The model as the viewer shows it (geometry_picture.h), written to the path on a thread of
+    // its own while the next stages run: Draw and the job's end wait for the file, and Draw
+    // throws JobError when it could not be written.
     GeometryPictureFacts DrawGeometry(const std::string& path);
     // Writes the final mesh (associated with the model, as Store keeps it) to each path in the
     // format of its extension (mwr_Export.h), with a node set and a surface of every part face

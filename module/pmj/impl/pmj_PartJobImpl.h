@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pmj/impl/pmj_FinerSeeds.h"
+#include "pmj/impl/pmj_GeometryPicture.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJob.h"
 #include "app/nex/nex_Exception.h"
@@ -66,4 +67,7 @@ struct PartJob::Impl {
     bool lastRebuildNarrowed = false;
     // The edges the surface's mends seeded finer, and how often.
     FinerSeeds finerSeeds;
+    // The geometry picture's file while it is written beside the stages after it; the surface
+    // picture waits for it, and so does the job's end.
+    std::unique_ptr<PictureWrite> pictureWrite;
 };

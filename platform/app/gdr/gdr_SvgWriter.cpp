@@ -31,10 +31,16 @@ Vec Unit(const Vec& a) {
 }
 using gdr_Primitives::Finite;
 
+// "#rrggbb" in lower-case hex; written out by hand, as two colours go with every polygon.
 std::string Rgb(const g3d_Color& c, double shade) {
+    static constexpr char kHex[] = "0123456789abcdef";
     auto channel = [&](float v) { return static_cast<int>(std::lround(std::clamp(v * shade, 0.0, 1.0) * 255.0)); };
-    char text[32];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(c.R()), channel(c.G()), channel(c.B()));
+    const int rgb[3] = {channel(c.R()), channel(c.G()), channel(c.B())};
+    std::string text(7, '#');
+    for (int k = 0; k < 3; ++k) {
+        text[1 + 2 * k] = kHex[rgb[k] >> 4];
+        text[2 + 2 * k] = kHex[rgb[k] & 15];
+    }
     return text;
 }
 
@@ -52,12 +58,6 @@ struct Segment {
     double depth;
     std::uint32_t batch;
 };
-// Appends a number in the picture's fixed form (two decimals), as the stream writes them.
-void AppendNumber(std::string& out, double v) {
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
-    out.append(buffer, r.ptr);
-}
 struct Spot {
     Vec p;
     double radius;
@@ -241,6 +241,21 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     std::vector<Triangle> triangles;
     std::vector<Segment> segments;
     std::vector<Spot> dots;
+    // Room for every polygon at once: a picture of a large part holds a million of them.
+    {
+        std::size_t polygons = 0;
+        for (const gdr_Batch& batch : renderer.Batches()) {
+            const std::size_t corners = batch.primitive == gdr_Primitives::kTriangles ? 3
+                                        : batch.primitive == gdr_Primitives::kQuads   ? 4
+                                                                                        : 0;
+            if (corners == 0) continue;
+            std::size_t points = batch.vertices.size();
+            for (const gdr_VertexArray& a : batch.arrays)
+                if (a.components >= 2 && a.count > 0) points += static_cast<std::size_t>(a.count);
+            polygons += points / corners;
+        }
+        triangles.reserve(polygons);
+    }
     for (std::size_t b = 0; b < renderer.Batches().size(); ++b) {
         const gdr_Batch& batch = renderer.Batches()[b];
         gdr_Primitives::ForEachPolygon(batch, [&](const Vec* p, int corners) {
@@ -441,6 +456,40 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     svg << "</g>\n</svg>\n";
     text += svg.str();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void gdr_SvgWriter::AppendNumber(std::string& out, double v) {
+    // A picture's coordinates lie far below a million, where the product with 100 strays from
+    // its exact value by less than 2e-8: unless that leaves it within a millionth of a half,
+    // the floating-point product rounds to the hundredths the exact value does. Other numbers,
+    // and those near a half, go through the general conversion.
+    const double hundredths = v * 100.0;
+    const double whole = std::floor(hundredths);
+    const double fraction = hundredths - whole;
+    if (!(std::fabs(v) < 1e6) || std::fabs(fraction - 0.5) < 1e-6) {
+        // Room for the longest: 309 digits before the point (a buffer too short for them left
+        // the conversion's failure, an unwritten buffer, in the text).
+        char buffer[400];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+        if (r.ec == std::errc()) out.append(buffer, r.ptr);
+        return;
+    }
+    long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    // The sign stays on a number that rounds to zero, as printf keeps it.
+    if (std::signbit(v)) out += '-';
+    n = n < 0 ? -n : n;
+    char digits[24];
+    int at = sizeof digits;
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    digits[--at] = '.';
+    do {
+        digits[--at] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    out.append(digits + at, digits + sizeof digits);
 }
 
 bool gdr_SvgWriter::Write(const gdr_Renderer& renderer, const std::string& path) const {

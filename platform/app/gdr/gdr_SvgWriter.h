@@ -63,6 +63,9 @@ public:
     // control characters (which XML 1.0 cannot carry at all) and U+FFFE, U+FFFF left out, and
     // bytes that are not UTF-8 as U+FFFD.
     static std::string EscapeText(const std::string& text);
+    // Appends a number as the picture's coordinates are written: fixed, two decimals, exactly
+    // as printf's "%.2f" (and std::to_chars) would.
+    static void AppendNumber(std::string& out, double v);
 
     // The SVG text of the renderer's recording.
     std::string ToSvg(const gdr_Renderer& renderer) const;

@@ -1,11 +1,14 @@
 // Boxes, distances and touching of entities, through Open CASCADE.
 #include "kernel/query/query_api.h"
 
+#include <vector>
+
 #include "kernel/api_bracket.h"
 #include "kernel/box_cache.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/index_threads.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_occ.h"
@@ -27,6 +30,37 @@ SPAbox get_face_box(FACE* face, const SPAtransf* t, logical tight) {
     SPAbox b = ops_occ::guarded([&] { return box_of(s, tight); }, kernel_err::API_FAILED, face);
     if (!tight) get_box_container(face).set_ver_box(b);
     return t ? b * *t : b;
+}
+
+std::vector<SPAbox> get_face_boxes(const std::vector<FACE*>& faces, int threads) {
+    const std::size_t n = faces.size();
+    // Converted on this thread (the conversion reads and marks the kernel's entities); a face
+    // that fails here or in the engine is boxed again alone below, in its turn, which raises.
+    std::vector<TopoDS_Shape> shapes(n);
+    std::vector<char> failed(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            check_live(faces[i]);
+            occ_body_converter conv;
+            shapes[i] = conv.to_shape(faces[i], false);
+        } catch (...) {
+            failed[i] = 1;
+        }
+    }
+    std::vector<SPAbox> boxes(n);
+    for_each_index_on_threads(n, threads, [&](std::size_t i) {
+        if (failed[i]) return;
+        try {
+            boxes[i] = box_of(shapes[i], false);
+        } catch (...) {
+            failed[i] = 1;
+        }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        if (failed[i]) boxes[i] = get_face_box(faces[i]);
+        else get_box_container(faces[i]).set_ver_box(boxes[i]);
+    }
+    return boxes;
 }
 
 SPAbox get_edge_box(EDGE* edge, const SPAtransf* t, logical tight) {

@@ -15,6 +15,7 @@
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/index_threads.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
@@ -96,23 +97,73 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
     return result;
 }
 
+namespace {
+
+// The shape whose area api_ent_area integrates for the entity (raising its errors).
+TopoDS_Shape AreaShape(ENTITY* ent) {
+    check_live(ent);
+    if (!is_BODY(ent) && !is_LUMP(ent) && !is_SHELL(ent) && !is_FACE(ent) && !is_SUBSHELL(ent))
+        sys_error(kernel_err::WRONG_TYPE, ent);
+    occ_body_converter conv;
+    return world_shape(conv, ent);
+}
+
+double AreaAccuracy(double req_rel_accy) { return req_rel_accy > 0.0 ? req_rel_accy : kernel_tol::integration; }
+
+// The engine's integration of the shape's area; its estimate of the relative error back.
+double IntegrateArea(const TopoDS_Shape& s, double eps, double& area) {
+    GProp_GProps g;
+    const double err = BRepGProp::SurfaceProperties(s, g, eps, Standard_True);
+    area = g.Mass();
+    return err;
+}
+
+outcome ConvertForArea(ENTITY* ent, TopoDS_Shape& shape) {
+    API_NOP_BEGIN
+        shape = AreaShape(ent);
+    API_NOP_END
+    return result;
+}
+
+}  // namespace
+
 outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions*) {
     API_NOP_BEGIN
-        check_live(ent);
-        if (!is_BODY(ent) && !is_LUMP(ent) && !is_SHELL(ent) && !is_FACE(ent) && !is_SUBSHELL(ent))
-            sys_error(kernel_err::WRONG_TYPE, ent);
-        occ_body_converter conv;
-        TopoDS_Shape s = world_shape(conv, ent);
-        const double eps = req_rel_accy > 0.0 ? req_rel_accy : kernel_tol::integration;
+        const TopoDS_Shape s = AreaShape(ent);
+        const double eps = AreaAccuracy(req_rel_accy);
         double a = 0.0, err = -1.0;
         ops_occ::guarded([&] {
-            GProp_GProps g;
-            err = BRepGProp::SurfaceProperties(s, g, eps, Standard_True);
-            a = g.Mass();
+            err = IntegrateArea(s, eps, a);
             return 0;
         }, kernel_err::API_FAILED, ent);
         area = a;
         est_rel_accy = err;
     API_NOP_END
     return result;
+}
+
+void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int threads, std::vector<double>& areas,
+                   std::vector<double>& est_rel_accy, std::vector<char>& failed) {
+    const std::size_t n = ents.size();
+    areas.assign(n, 0.0);
+    est_rel_accy.assign(n, 0.0);
+    failed.assign(n, 0);
+    // Each entity converted alone, as api_ent_area converts it, on this thread: the conversion
+    // reads and marks the kernel's entities. The integrations read only their own shapes and the
+    // engine's geometry, which evaluates through adaptors of each integration's own.
+    std::vector<TopoDS_Shape> shapes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!ConvertForArea(ents[i], shapes[i]).ok()) failed[i] = 1;
+    const double eps = AreaAccuracy(req_rel_accy);
+    for_each_index_on_threads(n, threads, [&](std::size_t i) {
+        if (failed[i]) return;
+        try {
+            double a = 0.0;
+            const double err = IntegrateArea(shapes[i], eps, a);
+            areas[i] = a;
+            est_rel_accy[i] = err;
+        } catch (...) {
+            failed[i] = 1;
+        }
+    });
 }

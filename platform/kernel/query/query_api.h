@@ -68,11 +68,21 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
 // Surface area of a body, lump, shell or face (faces of every side counted once); the achieved
 // relative accuracy comes back in est_rel_accy (negative when it could not be estimated).
 outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions* ao = nullptr);
+// The areas of several entities, each as api_ent_area gives it (the same figures), the
+// integrations of different entities on up to `threads` threads at once: areas[i] and
+// est_rel_accy[i], or failed[i] set (both 0) where api_ent_area would fail on ents[i].
+void api_ent_areas(const std::vector<ENTITY*>& ents, double req_rel_accy, int threads, std::vector<double>& areas,
+                   std::vector<double>& est_rel_accy, std::vector<char>& failed);
 
 // --- boxes. An empty box when the entity has no geometry. tight: the smallest box of the
 // geometry; otherwise it may be a little larger (it then includes the entities' tolerances).
 SPAbox get_body_box(BODY* body, const SPAtransf* t = nullptr, logical tight = FALSE);
 SPAbox get_face_box(FACE* face, const SPAtransf* t = nullptr, logical tight = FALSE);
+// The boxes get_face_box(face) gives the faces, each kept with its face as it keeps it, the
+// engine's boxing of different faces on up to `threads` threads at once. A face get_face_box
+// raises an error on raises it here, the faces before it boxed and kept, those after it not,
+// as the calls one after another leave them.
+std::vector<SPAbox> get_face_boxes(const std::vector<FACE*>& faces, int threads);
 SPAbox get_edge_box(EDGE* edge, const SPAtransf* t = nullptr, logical tight = FALSE);
 // The box of every entity of the list (world coordinates), as its two corners.
 outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposition& max_pt,

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,5 +228,33 @@ TEST(GdrSvgWriter, AnEmptyRecordingAndAnUnwritablePath) {
 }
 
 }  // namespace
+
+// The coordinates' text is printf's "%.2f" for every number: halves and numbers a hair off
+// them, signs of numbers that round to zero, large numbers and those that are not finite.
+TEST(GdrSvgWriter, NumbersAreWrittenAsPrintfWritesThemToTwoDecimals) {
+    const auto printf2 = [](double v) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    const auto written = [](double v) {
+        std::string out = "x";
+        gdr_SvgWriter::AppendNumber(out, v);
+        return out.substr(1);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.004, -0.004, 0.005, -0.005, 0.015, 0.025, 0.125, -0.125, 1.005,
+                                  2.675, 1.115, 9.995, -9.995, 99.995, 0.5, 1e-300, -1e-300, 123456.785, 999999.995,
+                                  1e6, -1e6, 1e6 + 0.005, 1e15, -3.7e20, 1e300, 799.999999999, 600.0049999999,
+                                  std::nextafter(0.125, 1.0), std::nextafter(0.125, 0.0), std::nextafter(2.675, 3.0),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    // Every hundredth's half up to a picture's size, and beside it, and a spread of others.
+    for (int i = -100000; i <= 100000; i += 7) {
+        const double half = (i + 0.5) / 100.0;
+        values.insert(values.end(), {half, std::nextafter(half, 1e9), std::nextafter(half, -1e9), i / 100.0,
+                                     i * 0.0137 + 0.001, i * 9.731});
+    }
+    for (double v : values) EXPECT_EQ(written(v), printf2(v)) << "for " << v;
+}
 
 }  // namespace CAE_TEST_FILE

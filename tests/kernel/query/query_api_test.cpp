@@ -9,6 +9,7 @@
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
+#include "kernel/box_cache.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
@@ -144,6 +145,74 @@ TEST_F(OccQueryTest, AreasAndBoxes) {
     EXPECT_LE(lo.x(), -1.0);
     ENTITY_LIST none;
     EXPECT_FALSE(api_get_entity_box(none, lo, hi).ok());
+}
+
+// Taken together on several threads, each entity's area is the figure api_ent_area gives it
+// alone, to the bit, at each accuracy (the adaptive rule and the Gauss rule); an entity it would
+// refuse is marked failed and the others still measured.
+TEST_F(OccQueryTest, AreasTakenTogetherAreEachTheAreaAlone) {
+    std::vector<ENTITY*> ents;
+    for (BODY* body : {kernel_fixtures::make_plate_with_hole(), kernel_fixtures::make_cylinder(1.5, 4.0),
+                       kernel_fixtures::make_block_with_seams()}) {
+        ENTITY_LIST faces;
+        api_get_faces(body, faces);
+        for (ENTITY* f : faces) ents.push_back(f);
+        ents.push_back(body);
+    }
+    ENTITY_LIST edges;
+    api_get_edges(ents.back(), edges);
+    ents.insert(ents.begin() + 3, edges[0]);   // not a face: refused
+    for (double accuracy : {1e-12, 1e-3, 0.0}) {
+        for (int threads : {1, 4, 64}) {
+            std::vector<double> areas, accy;
+            std::vector<char> failed;
+            api_ent_areas(ents, accuracy, threads, areas, accy, failed);
+            ASSERT_EQ(areas.size(), ents.size());
+            for (std::size_t i = 0; i < ents.size(); ++i) {
+                double area = 0, alone = 0;
+                const bool ok = api_ent_area(ents[i], accuracy, area, alone).ok();
+                EXPECT_EQ(failed[i] != 0, !ok) << "entity " << i;
+                EXPECT_EQ(areas[i], ok ? area : 0.0) << "entity " << i << " at " << accuracy << " on " << threads;
+                EXPECT_EQ(accy[i], ok ? alone : 0.0) << "entity " << i;
+            }
+            EXPECT_GT(areas[0], 0.0);
+        }
+    }
+    std::vector<double> areas, accy;
+    std::vector<char> failed;
+    api_ent_areas({}, 1e-6, 4, areas, accy, failed);
+    EXPECT_TRUE(areas.empty() && accy.empty() && failed.empty());
+}
+
+// Boxed together on several threads, each face's box is get_face_box's, to the bit, and kept
+// with the face as it keeps it.
+TEST_F(OccQueryTest, FaceBoxesTakenTogetherAreEachFacesBox) {
+    std::vector<FACE*> faces;
+    for (BODY* body : {kernel_fixtures::make_plate_with_hole(), kernel_fixtures::make_cylinder(1.5, 4.0),
+                       kernel_fixtures::make_block_with_seams()}) {
+        ENTITY_LIST list;
+        api_get_faces(body, list);
+        for (ENTITY* f : list) faces.push_back(static_cast<FACE*>(f));
+    }
+    std::vector<SPAbox> alone;
+    for (FACE* f : faces) alone.push_back(get_face_box(f));
+    for (int threads : {1, 4, 64}) {
+        for (FACE* f : faces) get_box_container(f).clear();
+        const std::vector<SPAbox> together = get_face_boxes(faces, threads);
+        ASSERT_EQ(together.size(), faces.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            for (const auto& [a, b] : {std::pair{together[i].low(), alone[i].low()}, {together[i].high(), alone[i].high()}}) {
+                EXPECT_EQ(a.x(), b.x()) << "face " << i << " on " << threads;
+                EXPECT_EQ(a.y(), b.y());
+                EXPECT_EQ(a.z(), b.z());
+            }
+            const SPAbox* kept = get_box_container(faces[i]).get_ver_box();
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->low().x(), alone[i].low().x());
+            EXPECT_EQ(kept->high().z(), alone[i].high().z());
+        }
+    }
+    EXPECT_TRUE(get_face_boxes({}, 4).empty());
 }
 
 TEST_F(OccQueryTest, DistancesAndTouching) {
