@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 #include <map>
