@@ -3,33 +3,20 @@
 
 #include <tetgen.h>
 
-#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+#include "app/uti/uti_WriteWhole.h"
+
 namespace tetkit::detail {
 namespace {
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void Send(int fd, int type, int a, int b) {
     MessageHeader h{type, a, b};
-    WriteAll(fd, &h, sizeof h);
+    uti_WriteWhole(fd, &h, sizeof h);
 }
 
 }  // namespace
@@ -98,7 +85,7 @@ void WorkerMain(const WorkerInput& in, WorkerMode mode, int resultFd, int textFd
                 Send(resultFd, kMsgIntersections, out.numberoftrifaces, 0);
                 for (int i = 0; i < out.numberoftrifaces; ++i) {
                     int t = out.trifacemarkerlist ? out.trifacemarkerlist[i] - 1 : -1;
-                    WriteAll(resultFd, &t, sizeof t);
+                    uti_WriteWhole(resultFd, &t, sizeof t);
                 }
                 std::fflush(stdout);
                 ::_exit(0);
@@ -112,11 +99,11 @@ void WorkerMain(const WorkerInput& in, WorkerMode mode, int resultFd, int textFd
         std::fflush(stdout);
         int nt = in.fault == kWorkerNoTets ? 0 : out.numberoftetrahedra;
         Send(resultFd, kMsgResult, out.numberofpoints, nt);
-        WriteAll(resultFd, out.pointlist, sizeof(double) * 3 * static_cast<std::size_t>(out.numberofpoints));
+        uti_WriteWhole(resultFd, out.pointlist, sizeof(double) * 3 * static_cast<std::size_t>(out.numberofpoints));
         if (out.numberofcorners == 4) {
-            WriteAll(resultFd, out.tetrahedronlist, sizeof(int) * 4 * static_cast<std::size_t>(nt));
+            uti_WriteWhole(resultFd, out.tetrahedronlist, sizeof(int) * 4 * static_cast<std::size_t>(nt));
         } else {
-            for (int i = 0; i < nt; ++i) WriteAll(resultFd, out.tetrahedronlist + i * out.numberofcorners, sizeof(int) * 4);
+            for (int i = 0; i < nt; ++i) uti_WriteWhole(resultFd, out.tetrahedronlist + i * out.numberofcorners, sizeof(int) * 4);
         }
     } catch (int code) {
         std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_WriteWhole.h"
 
 namespace {
 
@@ -35,18 +36,6 @@ struct WorkerCounters {
     std::atomic<int> failures{0};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the workers' counters live in shared memory");
-
-bool WriteWhole(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 [[noreturn]] void WorkerLoop(int fd, pid_t parent, WorkerCounters& counters, int count,
                              const std::function<WorkerOutcome(int)>& work, int mostFailures) {
@@ -71,7 +60,7 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
         }
         if (outcome.failed) counters.failures.fetch_add(1);
         head.length = static_cast<std::int64_t>(outcome.bytes.size());
-        if (!WriteWhole(fd, &head, sizeof head) || !WriteWhole(fd, outcome.bytes.data(), outcome.bytes.size())) break;
+        if (!uti_WriteWhole(fd, &head, sizeof head) || !uti_WriteWhole(fd, outcome.bytes.data(), outcome.bytes.size())) break;
     }
     ::close(fd);
     ::_exit(0);
