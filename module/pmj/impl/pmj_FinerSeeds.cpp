@@ -1,6 +1,7 @@
 #include "pmj/impl/pmj_FinerSeeds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "dns/impl/dns_EdgeDensity.h"
@@ -25,7 +26,32 @@ std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coed
     return faces;
 }
 
+// The count of "N triangles stray ..." whose "stray" stands at `at`; 0 when none is written.
+long StrayCount(const std::string& reason, std::size_t at) {
+    const std::size_t word = reason.rfind(" triangle", at);
+    if (word == std::string::npos || word == 0) return 0;
+    const std::size_t space = reason.rfind(' ', word - 1);
+    return std::strtol(reason.c_str() + (space == std::string::npos ? 0 : space + 1), nullptr, 10);
+}
+
 }  // namespace
+
+bool SeedsTooFarApartFor(const std::string& reason) {
+    if (reason.find("cut across the face") != std::string::npos) return true;
+    static const std::string stray = "stray from the face's surface";
+    static const std::string fine = " of its fine triangulation did)";
+    for (std::size_t at = reason.find(stray); at != std::string::npos; at = reason.find(stray, at + 1)) {
+        // "N triangles stray from the face's surface (M of its fine triangulation did)"
+        const std::size_t open = at + stray.size();
+        const std::size_t close = reason.find(fine, open);
+        if (reason.compare(open, 2, " (") != 0 || close == std::string::npos ||
+            reason.find_first_not_of("0123456789", open + 2) != close)
+            return true;
+        const long started = std::strtol(reason.c_str() + open + 2, nullptr, 10);
+        if (started < StrayCount(reason, at)) return true;
+    }
+    return false;
+}
 
 void DoubleElements(dns_EdgeDensity& density) {
     const int elements = std::max(1, density.IntproNumElem() > 0 ? density.IntproNumElem() : density.NumElem());

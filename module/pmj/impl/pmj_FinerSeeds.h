@@ -5,10 +5,19 @@
 // mend asked for it.
 #include <map>
 #include <set>
+#include <string>
 
 class dns_EdgeDensity;
 class gml_CoedgeGI;
 class gml_GeometricModel;
+
+// Whether a road refused the face for triangles that span more of its surface than they can
+// lie on (their normals far off the surface's, or their middles off it): what seeds too far
+// apart make. A face refused for other reasons alone (a surface that turns inside out, a
+// parameter plane that needs a seam split) is not meshed again on finer seeds, each time
+// dearer and no nearer; nor is one whose remesh strays no more than the engine's fine
+// triangulation it started from did, which no seeds of ours change.
+bool SeedsTooFarApartFor(const std::string& reason);
 
 // The edge's count of elements (its matched count where it has one) doubled.
 void DoubleElements(dns_EdgeDensity& density);

@@ -460,20 +460,6 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     return surface;
 }
 
-namespace {
-
-// Whether a road refused the face for triangles that span more of its surface than they can
-// lie on (their normals far off the surface's, or their middles off it): what seeds too far
-// apart make. A face refused for other reasons alone (a surface that turns inside out, a
-// parameter plane that needs a seam split) is not meshed again on finer seeds, each time
-// dearer and no nearer.
-bool SpansTooMuchOfItsSurface(const std::string& reason) {
-    return reason.find("cut across the face") != std::string::npos ||
-           reason.find("stray from the face's surface") != std::string::npos;
-}
-
-}  // namespace
-
 // A face no road meshes may be refused for its edges' seeds alone: a fillet narrower than the
 // spacing along it, its triangles spanning it from edge to edge, whose surface turns through a
 // quarter turn or more across it, has the triangles' normals too far from the surface's at
@@ -493,7 +479,7 @@ SurfaceMesh PartJob::MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double eleme
             std::set<int> faces;
             bool finer = false;
             for (const FaceRoadFailure& f : e.Failures()) {
-                if (f.face < 1 || f.face > m->model->NumberOfFaces() || !SpansTooMuchOfItsSurface(f.reason)) continue;
+                if (f.face < 1 || f.face > m->model->NumberOfFaces() || !SeedsTooFarApartFor(f.reason)) continue;
                 int count = 0;
                 gml_CoedgeGI** coedges = m->model->GetFace(f.face)->UniqueCoedges(count);
                 for (int i = 0; i < count; ++i) finer = m->finerSeeds.Finer(*m->model, *coedges[i], faces) || finer;
