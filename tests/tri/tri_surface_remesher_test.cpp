@@ -310,6 +310,38 @@ TEST(TriSurfaceRemesher, ABoundaryNodeGoesAcrossAFoldWhereItsCollapseTurnsTheFol
         }
 }
 
+// A boundary node b = (1, -0.4) between the fixed nodes (0, 0) and (2, 0), the boundary bowed out
+// there; the inside node p = (1, -0.2) stands between b and the chord (0, 0)-(2, 0), so that
+// either collapse of b turns a triangle of p over. With p brought onto b first, b goes onto a
+// neighbour and every triangle left keeps the plane's turn.
+TEST(TriSurfaceRemesher, ABoundaryNodeGoesOnceAnInsideNeighbourPastItsChordComesOntoIt) {
+    const Plane plane;
+    const std::vector<tri_Vec3> nodes = {{0, 0, 0}, {1, -0.4, 0}, {2, 0, 0}, {1, -0.2, 0}, {0, 1, 0}, {2, 1, 0}};
+    const std::vector<std::array<int, 3>> triangles = {{0, 1, 3}, {1, 2, 3}, {0, 3, 4}, {3, 5, 4}, {3, 2, 5}};
+    tri_SurfaceRemesher r(plane, nodes, triangles);
+    for (int n : {0, 2, 4, 5}) r.Fix(n);
+    ASSERT_TRUE(r.OnBoundary(1));
+    EXPECT_FALSE(r.CollapseOnto(1, 0, true, true));
+    EXPECT_FALSE(r.CollapseOnto(1, 2, true, true));
+    EXPECT_TRUE(r.CollapseWithInsideNeighbour(1, r.BoundaryNeighbours(1), true));
+    EXPECT_FALSE(r.Alive(1));
+    EXPECT_FALSE(r.Alive(3));
+    std::vector<tri_Vec3> left;
+    std::vector<std::array<int, 3>> kept;
+    std::vector<int> renumber;
+    r.Pack(left, kept, renumber);
+    ASSERT_EQ(kept.size(), 2u);
+    for (const auto& t : kept) {
+        const tri_Vec3 &a = left[t[0]], &b = left[t[1]], &c = left[t[2]];
+        EXPECT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0);
+    }
+    // With its one inside neighbour fixed, the node stays and nothing changes.
+    tri_SurfaceRemesher fixedAround(plane, nodes, triangles);
+    for (int n : {0, 2, 3, 4, 5}) fixedAround.Fix(n);
+    EXPECT_FALSE(fixedAround.CollapseWithInsideNeighbour(1, fixedAround.BoundaryNeighbours(1), true));
+    EXPECT_TRUE(fixedAround.Alive(1));
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

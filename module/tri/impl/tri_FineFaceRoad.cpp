@@ -291,6 +291,9 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
                 for (int m : next)
                     if (!done && r.CollapseOnto(n, m, true, acrossFolds)) done = true;
             if (!done && attempt > 0) done = r.CutEar(n);
+            // An inside neighbour past the chord its going would leave (the boundary bends
+            // in there): that neighbour onto it first.
+            if (!done && attempt > 0) done = r.CollapseWithInsideNeighbour(n, next, acrossFolds);
             done ? ++gone : ++left;
         }
         if (left == 0) break;

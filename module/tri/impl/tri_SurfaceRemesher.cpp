@@ -384,6 +384,30 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose, bool across
     return true;
 }
 
+bool tri_SurfaceRemesher::CollapseWithInsideNeighbour(int n, const std::vector<int>& along, bool acrossFolds) {
+    // Only neighbours nearer than the node's boundary neighbours (those that can stand between
+    // it and the chord), nearest first, and a few: the fan of a point on a narrow round, far from
+    // the seeds along it, may hold several, but gathering the whole inside onto one node would
+    // only leave a fan for the remeshing to undo.
+    constexpr int kMostBrought = 4;
+    double reach = 0.0;
+    for (int k : along) reach = std::max(reach, Distance(Position(n), Position(k)));
+    std::vector<std::pair<double, int>> near;
+    for (int m : Ring(n))
+        if (!OnBoundary(m) && !Fixed(m) && Distance(Position(m), Position(n)) < reach)
+            near.push_back({Distance(Position(m), Position(n)), m});
+    std::sort(near.begin(), near.end());
+    int brought = 0;
+    for (const auto& [d, m] : near) {
+        if (brought == kMostBrought) break;
+        if (!Alive(m) || !CollapseOnto(m, n, true, acrossFolds)) continue;
+        ++brought;
+        for (int k : along)
+            if (CollapseOnto(n, k, true, acrossFolds)) return true;
+    }
+    return false;
+}
+
 bool tri_SurfaceRemesher::CutEar(int n) {
     const auto& around = m_Around[static_cast<std::size_t>(n)];
     if (Fixed(n) || around.size() != 1) return false;

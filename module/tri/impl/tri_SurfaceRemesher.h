@@ -82,6 +82,10 @@ public:
     // Drops the node's one triangle when the side across it is an inside side (the node then
     // goes, that side on the boundary); false otherwise.
     bool CutEar(int n);
+    // Takes a boundary node off along the boundary by first bringing an inside neighbour onto
+    // it (where that neighbour stands past the chord the node's going would leave); false
+    // (only such collapses as keep the mesh made) when the node stays.
+    bool CollapseWithInsideNeighbour(int n, const std::vector<int>& along, bool acrossFolds);
     // Moves the node to p when its triangles keep their turns; false (nothing changed) otherwise.
     bool Relocate(int n, const tri_Vec3& p);
 
