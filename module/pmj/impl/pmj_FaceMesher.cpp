@@ -562,8 +562,7 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
 
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
                     std::string& why, int mostNodes) {
-    const int byEstimate = FitMostNodes(face, size);
-    refiner.SetMostNodes(mostNodes > 0 ? std::min(mostNodes, byEstimate) : byEstimate);
+    refiner.SetMostNodes(mostNodes > 0 ? mostNodes : FitMostNodes(face, size));
     Fitter fitter(refiner, face, size, sag, fillFirst);
     return fitter.Run(why);
 }

@@ -24,7 +24,8 @@ class tri_MeshRefiner;
 // inserted, a facet node on an edge cannot be deleted, triangles cut across a curved face or the
 // refinement grows past ten times the nodes the face needs by the estimate (FitMostNodes); the
 // mesh is then unusable.
-// `mostNodes`, when positive, bounds the nodes further.
+// `mostNodes`, when positive, is the bound in place of the estimate's (a caller fitting one face
+// several times takes FitMostNodes once and bounds it further at will).
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
                     std::string& why, int mostNodes = 0);
 
