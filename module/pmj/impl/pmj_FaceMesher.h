@@ -20,14 +20,20 @@ class tri_MeshRefiner;
 // (from coarse facets, whose inside is thinned to the sizes), or with fillFirst after it (from
 // facets about as fine as the sizes, which hold the shape of a face that closes round on
 // itself). The seeds and the face's vertices end up as fixed boundary nodes. False, with the
-// reason, when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
+// reason (kFailed), when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
 // inserted, a facet node on an edge cannot be deleted, triangles cut across a curved face or the
 // refinement grows past ten times the nodes the face needs by the estimate (FitMostNodes); the
 // mesh is then unusable.
 // `mostNodes`, when positive, is the bound in place of the estimate's (a caller fitting one face
 // several times takes FitMostNodes once and bounds it further at will).
-bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why, int mostNodes = 0);
+// With `outdo` at 0 or above, a fit that cannot come out with a smallest angle (JudgeFace) above
+// it is not refined: on a plane, once the seeds are on the boundary, the boundary's corners
+// bound every triangulation's smallest angle (PlaneCornerBound); at or below `outdo`, the fit
+// ends kOutdone, its mesh unusable. Curved faces have no such bound (a fan of triangles round a
+// boundary node can open wider than the chords of its boundary sides) and are always refined.
+enum class FitEnd { kFitted, kFailed, kOutdone };
+FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
+                      std::string& why, int mostNodes = 0, double outdo = -1.0);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
 // along each seed span), and a few thousand more: the most a fit to its facets may make.

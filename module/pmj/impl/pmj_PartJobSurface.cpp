@@ -516,7 +516,8 @@ private:
         return done;
     }
 
-    enum State { kFailed, kPartial, kDone };
+    // kOutdone: a fit left unrefined, as it could not beat the mesh it stands against.
+    enum State { kFailed, kPartial, kDone, kOutdone };
 
     // One face on the roads of the mesher (triangles only when `quads` is false): true when its
     // mesh went into the joiner, else the reasons in why.
@@ -610,9 +611,19 @@ private:
                 why = "the face could not be faceted";
                 continue;
             }
+            // Past the first attempt, a fit that cannot beat the best mesh so far by smallest
+            // angle changes nothing and is not refined (a plane's corners bound every
+            // triangulation of it): neither the face's own mesh nor the fit kept so far can then
+            // lose to it. Not once the best is good (a fit at a good angle ends the attempts,
+            // whatever the own mesh), nor quad-dominant (its fit is judged after the quads).
+            // The first attempt always runs: its failures are counted.
+            const double best = done ? std::max(fitAngle, delaunayQuality.smallestAngle) : delaunayQuality.smallestAngle;
+            const double outdo = byDelaunay.refiner && !m_Quads && how != first && best < good ? best : -1.0;
             FaceResult attempt;
-            const bool ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size,
-                                   fillFirst, attempt, why) != kFailed;
+            const State end = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size,
+                                     fillFirst, attempt, why, outdo);
+            if (end == kOutdone) continue;
+            const bool ok = end != kFailed;
             if (ok) {
                 const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
                 if (!done || angle > fitAngle) {
@@ -826,9 +837,10 @@ private:
 
     // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
     // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
-    // in why) when the refiner could not fit the start to the seeds. An interrupt goes on.
+    // in why) when the refiner could not fit the start to the seeds, kOutdone when the fit could
+    // not come out above `outdo` by smallest angle (FitFaceToSeeds). An interrupt goes on.
     State Refine(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
-                 bool fillFirst, FaceResult& out, std::string& why) const {
+                 bool fillFirst, FaceResult& out, std::string& why, double outdo) const {
         (void)f;
         out = FaceResult();
         out.turn = turn;
@@ -840,9 +852,10 @@ private:
             return kFailed;
         }
         try {
-            if (!FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes)) {
+            const FitEnd end = FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes, outdo);
+            if (end != FitEnd::kFitted) {
                 out = FaceResult();
-                return kFailed;
+                return end == FitEnd::kOutdone ? kOutdone : kFailed;
             }
             if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();
