@@ -76,6 +76,10 @@ FitEnd Fit(gml_FaceGI* face, double size, bool fillFirst, double outdo, double& 
     }
     const FitEnd end = FitFaceToSeeds(refiner, *face, size, 0.05, fillFirst, why, 0, outdo);
     angle = end == FitEnd::kFitted ? JudgeFace(refiner).smallestAngle : -1.0;
+    // The fits are weighed by the smallest angle alone, JudgeFace's to the bit.
+    if (end == FitEnd::kFitted) {
+        EXPECT_EQ(SmallestAngle(refiner), angle);
+    }
     return end;
 }
 

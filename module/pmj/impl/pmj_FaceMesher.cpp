@@ -620,16 +620,28 @@ FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double s
     return fitter.Run(why);
 }
 
+double SmallestAngle(tri_MeshRefiner& r) {
+    double smallest = 180.0;
+    int elements = 0;
+    for (int e = 0; e <= r.LastElement(); ++e) {
+        if (!r.Element(e)) continue;
+        Vec p[3];
+        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
+        for (int k = 0; k < 3; ++k) smallest = std::min(smallest, CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]));
+        ++elements;
+    }
+    return elements > 0 ? smallest : 0.0;
+}
+
 FaceQuality JudgeFace(tri_MeshRefiner& r) {
     FaceQuality q;
+    q.smallestAngle = SmallestAngle(r);
     std::vector<int> sides;
     int along = 0;
     for (int e = 0; e <= r.LastElement(); ++e) {
         if (!r.Element(e)) continue;
         Vec p[3];
         for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
-        for (int k = 0; k < 3; ++k)
-            q.smallestAngle = std::min(q.smallestAngle, CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]));
         // The element's turn against the face's normal at its corners.
         const Vec u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
         const Vec w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
@@ -648,6 +660,5 @@ FaceQuality JudgeFace(tri_MeshRefiner& r) {
     const int majority = along >= 0 ? 1 : -1;
     for (int side : sides)
         if (side != majority) ++q.turnedOver;
-    if (q.elements == 0) q.smallestAngle = 0.0;
     return q;
 }

@@ -56,3 +56,5 @@ struct FaceQuality {
     double smallestAngle = 180.0;
 };
 FaceQuality JudgeFace(tri_MeshRefiner& refiner);
+// JudgeFace's smallest angle alone, without the surface's normals the turns take.
+double SmallestAngle(tri_MeshRefiner& refiner);

@@ -625,7 +625,7 @@ private:
             if (end == kOutdone) continue;
             const bool ok = end != kFailed;
             if (ok) {
-                const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                const double angle = byDelaunay.refiner ? SmallestAngle(*attempt.refiner) : 0.0;
                 if (!done || angle > fitAngle) {
                     fit = std::move(attempt);
                     fitAngle = angle;
