@@ -17,7 +17,6 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "pmj/impl/pmj_CornerBound.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
@@ -618,47 +617,4 @@ FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double s
     refiner.SetMostNodes(mostNodes > 0 ? mostNodes : FitMostNodes(face, size));
     Fitter fitter(refiner, face, size, sag, fillFirst, outdo);
     return fitter.Run(why);
-}
-
-double SmallestAngle(tri_MeshRefiner& r) {
-    double smallest = 180.0;
-    int elements = 0;
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e)) continue;
-        Vec p[3];
-        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
-        for (int k = 0; k < 3; ++k) smallest = std::min(smallest, CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]));
-        ++elements;
-    }
-    return elements > 0 ? smallest : 0.0;
-}
-
-FaceQuality JudgeFace(tri_MeshRefiner& r) {
-    FaceQuality q;
-    q.smallestAngle = SmallestAngle(r);
-    std::vector<int> sides;
-    int along = 0;
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e)) continue;
-        Vec p[3];
-        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
-        // The element's turn against the face's normal at its corners.
-        const Vec u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        const Vec w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        double dot = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
-            dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
-        }
-        const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;
-        sides.push_back(side);
-        along += side;
-        ++q.elements;
-    }
-    // The majority turn is the face's; the others are turned over (a flat one counts too).
-    const int majority = along >= 0 ? 1 : -1;
-    for (int side : sides)
-        if (side != majority) ++q.turnedOver;
-    return q;
 }

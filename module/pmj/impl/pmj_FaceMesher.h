@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pmj/impl/pmj_FaceAngles.h"
+
 class gml_CoedgeGI;
 class gml_FaceGI;
 class tri_MeshRefiner;
@@ -47,14 +49,3 @@ int StrayElements(tri_MeshRefiner& refiner);
 // matched seeds when interval matching gave the edge some, else the user's (the part seed's).
 // False when the edge has no seeds.
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz);
-
-// What a face's mesh is worth: its smallest angle (degrees) and the elements turned against the
-// face's normal where the rest are not (or flat across it).
-struct FaceQuality {
-    int elements = 0;
-    int turnedOver = 0;
-    double smallestAngle = 180.0;
-};
-FaceQuality JudgeFace(tri_MeshRefiner& refiner);
-// JudgeFace's smallest angle alone, without the surface's normals the turns take.
-double SmallestAngle(tri_MeshRefiner& refiner);

@@ -1,7 +1,7 @@
 // A plane face's corners bound the smallest angle of every triangulation of it: the bound from
 // loops of points, and a fit of a plane wedge that stops before refining where it cannot beat
 // an angle and runs (to a mesh under the bound) where it can. Curved faces are always refined.
-#include "pmj/impl/pmj_CornerBound.h"
+#include "pmj/impl/pmj_FaceAngles.h"
 
 #include <gtest/gtest.h>
 
