@@ -145,14 +145,24 @@ struct Chain {
 
 class Fitter {
 public:
-    Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst)
-        : r(refiner), m_Face(face), m_Size(size), m_Sag(sag), m_Tol(1e-3 * size), m_FillFirst(fillFirst) {}
+    Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst, double outdo)
+        : r(refiner), m_Face(face), m_Size(size), m_Sag(sag), m_Tol(1e-3 * size), m_FillFirst(fillFirst),
+          m_Outdo(outdo) {}
 
-    bool Run(std::string& why) {
+    FitEnd Run(std::string& why) { return Fit(why) ? FitEnd::kFitted : m_Outdone ? FitEnd::kOutdone : FitEnd::kFailed; }
+
+private:
+    bool Fit(std::string& why) {
         FindBoundary();
         if (!MatchChains(why)) return false;
         for (Chain& c : m_Chains)
             if (!PlaceSeeds(c, why)) return false;
+        // The boundary is the fit's from here on: refinement and smoothing move and add inside
+        // nodes only, and the facets' edge nodes between the seeds go.
+        if (m_Outdo >= 0.0 && r.Planar() && PlaneCornerBound(KeptLoops(), ElementsNormal()) <= m_Outdo) {
+            m_Outdone = true;
+            return false;
+        }
         if (m_FillFirst) {
             // The inside is filled while the facets' edge nodes still hold the face's shape; then
             // those go and the elements they leave are refined again.
@@ -188,13 +198,14 @@ public:
         return true;
     }
 
-private:
     tri_MeshRefiner& r;
     const gml_FaceGI& m_Face;
     double m_Size;
     double m_Sag;
     double m_Tol;
     bool m_FillFirst;
+    double m_Outdo;
+    bool m_Outdone = false;
     // Boundary sides of the facets, by element turn: m_Next[a] == b for the side a -> b.
     std::vector<int> m_Next, m_Prev;
     std::vector<int> m_Boundary;
@@ -203,6 +214,47 @@ private:
     std::set<int> m_Keep;    // seeds and vertices
     std::set<int> m_Delete;  // facet nodes on edges, to go
     std::map<int, double> m_BoundarySize;  // target size of each boundary node, from the seeds
+
+    // The loops of the boundary nodes that stay (the seeds and the vertices), each in the turn of
+    // the elements, as the boundary's sides run now; none when a loop does not close.
+    std::vector<std::vector<Vec>> KeptLoops() const {
+        bgm_TriMesh* mesh = r.BackgroundMesh();
+        std::vector<int> next(static_cast<std::size_t>(r.LastNode() + 1), -1);
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            for (int k = 0; k < 3; ++k)
+                if (mesh->AdjElem(e, k) < 0) next[r.ElemNode(e, k)] = r.ElemNode(e, (k + 1) % 3);
+        }
+        std::vector<std::vector<Vec>> loops;
+        std::vector<char> seen(next.size(), 0);
+        for (int start : m_Keep) {
+            if (start < 0 || start >= static_cast<int>(next.size()) || next[start] < 0 || seen[start]) continue;
+            std::vector<Vec> loop;
+            int at = start;
+            for (std::size_t steps = 0; steps <= next.size(); ++steps) {
+                if (m_Keep.count(at)) loop.push_back(Of(r.NodeCoord(at))), seen[at] = 1;
+                at = next[at];
+                if (at < 0 || at == start) break;
+            }
+            if (at != start) return {};
+            loops.push_back(std::move(loop));
+        }
+        return loops;
+    }
+
+    // The sum of the elements' normals, each as long as twice its area: the plane's normal the
+    // way the elements turn.
+    Vec ElementsNormal() const {
+        Vec n = {0.0, 0.0, 0.0};
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            const Vec a = Of(r.NodeCoord(r.ElemNode(e, 0))), b = Of(r.NodeCoord(r.ElemNode(e, 1))),
+                      c = Of(r.NodeCoord(r.ElemNode(e, 2)));
+            const Vec u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            n[0] += u[1] * w[2] - u[2] * w[1], n[1] += u[2] * w[0] - u[0] * w[2], n[2] += u[0] * w[1] - u[1] * w[0];
+        }
+        return n;
+    }
 
     // The radius of a cylinder, sphere or torus tube.
     bool ConstantRadius(double& radius) const {
@@ -560,52 +612,9 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
     return most < 1e9 ? static_cast<int>(most) : 1000000000;
 }
 
-bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why, int mostNodes) {
-    const int byEstimate = FitMostNodes(face, size);
-    refiner.SetMostNodes(mostNodes > 0 ? std::min(mostNodes, byEstimate) : byEstimate);
-    Fitter fitter(refiner, face, size, sag, fillFirst);
+FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
+                      std::string& why, int mostNodes, double outdo) {
+    refiner.SetMostNodes(mostNodes > 0 ? mostNodes : FitMostNodes(face, size));
+    Fitter fitter(refiner, face, size, sag, fillFirst, outdo);
     return fitter.Run(why);
-}
-
-FaceQuality JudgeFace(tri_MeshRefiner& r) {
-    FaceQuality q;
-    std::vector<int> sides;
-    int along = 0;
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e)) continue;
-        Vec p[3];
-        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
-        for (int k = 0; k < 3; ++k) {
-            const Vec &a = p[k], &b = p[(k + 1) % 3], &c = p[(k + 2) % 3];
-            const double la = Distance(a, b), lc = Distance(a, c);
-            if (la <= 0.0 || lc <= 0.0) {
-                q.smallestAngle = 0.0;
-                continue;
-            }
-            double dot = 0.0;
-            for (int i = 0; i < 3; ++i) dot += (b[i] - a[i]) * (c[i] - a[i]);
-            const double angle = std::acos(std::clamp(dot / (la * lc), -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
-            q.smallestAngle = std::min(q.smallestAngle, angle);
-        }
-        // The element's turn against the face's normal at its corners.
-        const Vec u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        const Vec w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        double dot = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
-            dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
-        }
-        const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;
-        sides.push_back(side);
-        along += side;
-        ++q.elements;
-    }
-    // The majority turn is the face's; the others are turned over (a flat one counts too).
-    const int majority = along >= 0 ? 1 : -1;
-    for (int side : sides)
-        if (side != majority) ++q.turnedOver;
-    if (q.elements == 0) q.smallestAngle = 0.0;
-    return q;
 }

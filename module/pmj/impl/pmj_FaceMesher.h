@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pmj/impl/pmj_FaceAngles.h"
+
 class gml_CoedgeGI;
 class gml_FaceGI;
 class tri_MeshRefiner;
@@ -20,13 +22,20 @@ class tri_MeshRefiner;
 // (from coarse facets, whose inside is thinned to the sizes), or with fillFirst after it (from
 // facets about as fine as the sizes, which hold the shape of a face that closes round on
 // itself). The seeds and the face's vertices end up as fixed boundary nodes. False, with the
-// reason, when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
+// reason (kFailed), when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
 // inserted, a facet node on an edge cannot be deleted, triangles cut across a curved face or the
 // refinement grows past ten times the nodes the face needs by the estimate (FitMostNodes); the
 // mesh is then unusable.
-// `mostNodes`, when positive, bounds the nodes further.
-bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                    std::string& why, int mostNodes = 0);
+// `mostNodes`, when positive, is the bound in place of the estimate's (a caller fitting one face
+// several times takes FitMostNodes once and bounds it further at will).
+// With `outdo` at 0 or above, a fit that cannot come out with a smallest angle (JudgeFace) above
+// it is not refined: on a plane, once the seeds are on the boundary, the boundary's corners
+// bound every triangulation's smallest angle (PlaneCornerBound); at or below `outdo`, the fit
+// ends kOutdone, its mesh unusable. Curved faces have no such bound (a fan of triangles round a
+// boundary node can open wider than the chords of its boundary sides) and are always refined.
+enum class FitEnd { kFitted, kFailed, kOutdone };
+FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
+                      std::string& why, int mostNodes = 0, double outdo = -1.0);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
 // along each seed span), and a few thousand more: the most a fit to its facets may make.
@@ -40,12 +49,3 @@ int StrayElements(tri_MeshRefiner& refiner);
 // matched seeds when interval matching gave the edge some, else the user's (the part seed's).
 // False when the edge has no seeds.
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz);
-
-// What a face's mesh is worth: its smallest angle (degrees) and the elements turned against the
-// face's normal where the rest are not (or flat across it).
-struct FaceQuality {
-    int elements = 0;
-    int turnedOver = 0;
-    double smallestAngle = 180.0;
-};
-FaceQuality JudgeFace(tri_MeshRefiner& refiner);

@@ -61,19 +61,20 @@ int FacetTurn(const cax_DisplayMesh& facets) {
     return along >= 0 ? 1 : -1;
 }
 
-// A face's coarse facets (FacetsOf, Facets::kCoarse), made when first asked and kept while the
-// face is on its roads; null when the kernel cannot facet the face so.
-class CoarseFacets {
+// A face's facets of one kind (FacetsOf), made when first asked and kept while the face is on
+// its roads; null when the kernel cannot facet the face so. The refiner copies the facets it
+// starts from, so every road and fit that starts from them shares one faceting.
+class FaceFacets {
 public:
-    CoarseFacets(gml_FaceGI* face, double size) : m_Face(face), m_Size(size) {}
-    CoarseFacets(const CoarseFacets&) = delete;
-    CoarseFacets& operator=(const CoarseFacets&) = delete;
-    ~CoarseFacets() {
+    FaceFacets(gml_FaceGI* face, double size, Facets how) : m_Face(face), m_Size(size), m_How(how) {}
+    FaceFacets(const FaceFacets&) = delete;
+    FaceFacets& operator=(const FaceFacets&) = delete;
+    ~FaceFacets() {
         if (m_Mesh) cax_DisplayMesh_Delete(m_Mesh);
     }
     // The facets, and in planar whether the kernel's face is a plane.
     cax_DisplayMesh* Mesh(bool& planar) {
-        if (!m_Made) m_Mesh = FacetsOf(m_Face, m_Size, m_Planar, Facets::kCoarse), m_Made = true;
+        if (!m_Made) m_Mesh = FacetsOf(m_Face, m_Size, m_Planar, m_How), m_Made = true;
         planar = m_Planar;
         return m_Mesh;
     }
@@ -81,6 +82,7 @@ public:
 private:
     gml_FaceGI* m_Face;
     double m_Size;
+    Facets m_How;
     bool m_Made = false, m_Planar = false;
     cax_DisplayMesh* m_Mesh = nullptr;
 };
@@ -514,7 +516,8 @@ private:
         return done;
     }
 
-    enum State { kFailed, kPartial, kDone };
+    // kOutdone: a fit left unrefined, as it could not beat the mesh it stands against.
+    enum State { kFailed, kPartial, kDone, kOutdone };
 
     // One face on the roads of the mesher (triangles only when `quads` is false): true when its
     // mesh went into the joiner, else the reasons in why.
@@ -528,7 +531,7 @@ private:
         FaceQuality delaunayQuality;
         // The face's coarse facets, made once for both roads: the face's own road turns its
         // triangles by them, and the fit starts from them.
-        CoarseFacets coarse(face, size);
+        FaceFacets coarse(face, size, Facets::kCoarse);
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
         // A face meshed quad-dominant keeps its own sizes: the QMorph mesher pairs the graded
         // triangles into quads whose tetrahedra came out worse than the ungraded ones.
@@ -591,32 +594,38 @@ private:
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
         // A fit that stands in for the face's own mesh replaces it only when better: one that
         // grows past four times its nodes is not, and stops there.
-        m_FitMostNodes = byDelaunay.refiner ? std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()) : 0;
+        // The estimate's bound (FitMostNodes) is the face's, the same for every attempt.
+        const int byEstimate = FitMostNodes(*face, size);
+        m_FitMostNodes = byDelaunay.refiner
+                             ? std::min(byEstimate, std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()))
+                             : byEstimate;
+        // The fine facets serve both attempts from them, plain and filled first.
+        FaceFacets fine(face, size, Facets::kFine), closed(face, size, Facets::kClosed);
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
-            const bool shared = how == Facets::kCoarse;
-            cax_DisplayMesh* mesh = shared ? coarse.Mesh(planar) : FacetsOf(face, size, planar, how);
-            auto release = [&] {
-                if (!shared) cax_DisplayMesh_Delete(mesh);
-            };
+            FaceFacets& facets = how == Facets::kCoarse ? coarse : how == Facets::kFine ? fine : closed;
+            cax_DisplayMesh* mesh = facets.Mesh(planar);
             // A face the kernel cannot facet so (a piece of a face split along its seam at
             // times) has no fit that way: its own road's mesh, or the next faceting, stands.
             if (!mesh) {
                 why = "the face could not be faceted";
                 continue;
             }
+            // Past the first attempt, a fit that cannot beat the best mesh so far by smallest
+            // angle changes nothing and is not refined (a plane's corners bound every
+            // triangulation of it): neither the face's own mesh nor the fit kept so far can then
+            // lose to it. Not once the best is good (a fit at a good angle ends the attempts,
+            // whatever the own mesh), nor quad-dominant (its fit is judged after the quads).
+            // The first attempt always runs: its failures are counted.
+            const double best = done ? std::max(fitAngle, delaunayQuality.smallestAngle) : delaunayQuality.smallestAngle;
+            const double outdo = byDelaunay.refiner && !m_Quads && how != first && best < good ? best : -1.0;
             FaceResult attempt;
-            bool ok = false;
-            try {
-                ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
-                            attempt, why) != kFailed;
-            } catch (...) {
-                release();
-                throw;
-            }
-            release();
+            const State end = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size,
+                                     fillFirst, attempt, why, outdo);
+            if (end == kOutdone) continue;
+            const bool ok = end != kFailed;
             if (ok) {
-                const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                const double angle = byDelaunay.refiner ? SmallestAngle(*attempt.refiner) : 0.0;
                 if (!done || angle > fitAngle) {
                     fit = std::move(attempt);
                     fitAngle = angle;
@@ -660,7 +669,7 @@ private:
     // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
     // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
     // (the reason in why) when the road cannot mesh the face, which then goes the facets' way.
-    State MeshByDelaunay(int f, gml_FaceGI* face, double size, CoarseFacets& coarse, FaceResult& out, std::string& why,
+    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceFacets& coarse, FaceResult& out, std::string& why,
                          bool swaps = true) const {
         (void)f;
         out = FaceResult();
@@ -811,7 +820,7 @@ private:
         return along >= 0.0 ? 1 : -1;
     }
     int m_Retried = 0;
-    int m_FitMostNodes = 0;  // the bound on the fit of the face in hand beside its estimate's (0: none)
+    int m_FitMostNodes = 0;  // the most nodes the fit of the face in hand may make
     bool m_Quads = false;  // the face in hand meshed quad-dominant
 
     // The refiner of the face's result: the QMorph mesher (a refiner too) for quad-dominant meshes.
@@ -828,9 +837,10 @@ private:
 
     // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
     // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
-    // in why) when the refiner could not fit the start to the seeds. An interrupt goes on.
+    // in why) when the refiner could not fit the start to the seeds, kOutdone when the fit could
+    // not come out above `outdo` by smallest angle (FitFaceToSeeds). An interrupt goes on.
     State Refine(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
-                 bool fillFirst, FaceResult& out, std::string& why) const {
+                 bool fillFirst, FaceResult& out, std::string& why, double outdo) const {
         (void)f;
         out = FaceResult();
         out.turn = turn;
@@ -842,9 +852,10 @@ private:
             return kFailed;
         }
         try {
-            if (!FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes)) {
+            const FitEnd end = FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes, outdo);
+            if (end != FitEnd::kFitted) {
                 out = FaceResult();
-                return kFailed;
+                return end == FitEnd::kOutdone ? kOutdone : kFailed;
             }
             if (!out.MakeQuads(why, m_Sag < kPartSeedSag)) {
                 out = FaceResult();

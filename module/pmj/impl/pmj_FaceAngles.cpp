@@ -1,0 +1,95 @@
+// The angles of a face's mesh, and the bound a plane face's corners set on them.
+#include "pmj/impl/pmj_FaceAngles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tri/impl/tri_MeshRefiner.h"
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+Vec Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
+
+double Distance(const Vec& a, const Vec& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Corners this small are left out of the bound (see the header).
+constexpr double kSmallestCorner = 1e-3;
+
+}  // namespace
+
+double CornerAngle(const Vec& a, const Vec& b, const Vec& c) {
+    const double la = Distance(a, b), lc = Distance(a, c);
+    if (la <= 0.0 || lc <= 0.0) return 0.0;
+    double dot = 0.0;
+    for (int i = 0; i < 3; ++i) dot += (b[i] - a[i]) * (c[i] - a[i]);
+    return std::acos(std::clamp(dot / (la * lc), -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+}
+
+double PlaneCornerBound(const std::vector<std::vector<Vec>>& loops, const Vec& normal) {
+    double bound = 180.0;
+    for (const std::vector<Vec>& loop : loops) {
+        const std::size_t n = loop.size();
+        if (n < 3) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec &p = loop[(i + n - 1) % n], &a = loop[i], &q = loop[(i + 1) % n];
+            // Going p, a, q with the region on the left, the corner is convex when the side to
+            // q turns to the side to p the short way round the normal.
+            const Vec u = {q[0] - a[0], q[1] - a[1], q[2] - a[2]}, w = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+            const double turn = (u[1] * w[2] - u[2] * w[1]) * normal[0] + (u[2] * w[0] - u[0] * w[2]) * normal[1] +
+                                (u[0] * w[1] - u[1] * w[0]) * normal[2];
+            if (!(turn > 0.0)) continue;
+            // The triangle that alone fills the corner is (p, a, q) in the region's turn: from a,
+            // the side to q comes first, as JudgeFace takes it.
+            const double angle = CornerAngle(a, q, p);
+            if (angle > kSmallestCorner) bound = std::min(bound, angle);
+        }
+    }
+    return bound;
+}
+
+double SmallestAngle(tri_MeshRefiner& r) {
+    double smallest = 180.0;
+    int elements = 0;
+    for (int e = 0; e <= r.LastElement(); ++e) {
+        if (!r.Element(e)) continue;
+        Vec p[3];
+        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
+        for (int k = 0; k < 3; ++k) smallest = std::min(smallest, CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]));
+        ++elements;
+    }
+    return elements > 0 ? smallest : 0.0;
+}
+
+FaceQuality JudgeFace(tri_MeshRefiner& r) {
+    FaceQuality q;
+    q.smallestAngle = SmallestAngle(r);
+    std::vector<int> sides;
+    int along = 0;
+    for (int e = 0; e <= r.LastElement(); ++e) {
+        if (!r.Element(e)) continue;
+        Vec p[3];
+        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
+        // The element's turn against the face's normal at its corners.
+        const Vec u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const Vec w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        double dot = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
+        }
+        const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;
+        sides.push_back(side);
+        along += side;
+        ++q.elements;
+    }
+    // The majority turn is the face's; the others are turned over (a flat one counts too).
+    const int majority = along >= 0 ? 1 : -1;
+    for (int side : sides)
+        if (side != majority) ++q.turnedOver;
+    return q;
+}
