@@ -20,14 +20,38 @@
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
+namespace {
+
+// The face's normals at the refiner's nodes, each read once for the six or so elements round
+// it: while nothing moves, a node without a normal of its own would have it found on the surface
+// again for each.
+class NodeNormals {
+public:
+    explicit NodeNormals(tri_MeshRefiner& r)
+        : m_Refiner(r), m_Normals(static_cast<std::size_t>(std::max(r.LastNode() + 1, 0))), m_Read(m_Normals.size(), 0) {}
+    const gsl_Vector& operator()(int node) {
+        const auto i = static_cast<std::size_t>(node);
+        if (!m_Read[i]) m_Normals[i] = m_Refiner.SurfaceNormalAtNode(node), m_Read[i] = 1;
+        return m_Normals[i];
+    }
+
+private:
+    tri_MeshRefiner& m_Refiner;
+    std::vector<gsl_Vector> m_Normals;
+    std::vector<char> m_Read;
+};
+
+}  // namespace
+
 int StrayElements(tri_MeshRefiner& r) {
     if (r.Planar()) return 0;
+    NodeNormals normalAt(r);
     int stray = 0;
     for (int e = 0; e <= r.LastElement(); ++e) {
         if (!r.Element(e)) continue;
         const gsl_Vector n = r.TriMesh()->UnitNormal(e);
         for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            const gsl_Vector& f = normalAt(r.ElemNode(e, k));
             const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
             if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
                 ++stray;
@@ -572,6 +596,7 @@ FaceQuality JudgeFace(tri_MeshRefiner& r) {
     FaceQuality q;
     std::vector<int> sides;
     int along = 0;
+    NodeNormals normalAt(r);
     for (int e = 0; e <= r.LastElement(); ++e) {
         if (!r.Element(e)) continue;
         Vec p[3];
@@ -594,7 +619,7 @@ FaceQuality JudgeFace(tri_MeshRefiner& r) {
         const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
         double dot = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            const gsl_Vector& f = normalAt(r.ElemNode(e, k));
             dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
         }
         const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;
