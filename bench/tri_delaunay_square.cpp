@@ -11,7 +11,6 @@
 // figures stay, without a ratio. Counters: triangles and the smallest corner angle of both.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,18 +28,6 @@
 #include "tri/impl/tri_MeshRefiner.h"
 
 namespace {
-
-double CpuNow() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + 1e-6 * r.ru_utime.tv_usec + r.ru_stime.tv_sec + 1e-6 * r.ru_stime.tv_usec;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The smallest corner angle (degrees) of the triangle a, b, c in the plane.
 double SmallestCorner(const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& c) {
@@ -67,17 +54,17 @@ struct RoadRun {
 };
 
 bool RunRoad(int n, RoadRun& run) {
-    const double t0 = CpuNow();
+    const double t0 = bench_programs::CpuSeconds();
     std::unique_ptr<btr_Mesh> mesh = tri_fixtures::UnitSquare();
     tri_MeshRefiner r;
     if (!r.Initialize(mesh.get(), true, nullptr) || !tri_fixtures::SeedBoundary(r, 1.0 / n)) return false;
     if (!r.RefineMesh(100 * n * n)) return false;
-    const double t1 = CpuNow();
+    const double t1 = bench_programs::CpuSeconds();
     for (int round = 0; round < 3; ++round) {
         r.SmoothAllInteriorNodes();
         if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
     }
-    const double t2 = CpuNow();
+    const double t2 = bench_programs::CpuSeconds();
     run.seconds = t2 - t0;
     run.finish = t2 - t1;
     run.made = Made();
@@ -95,15 +82,7 @@ struct GmshRun {
 
 bool RunGmsh(const std::string& dir, int n, GmshRun& run) {
     const std::string geo = dir + "/square.geo", out = dir + "/square.msh", log = dir + "/log.txt";
-    {
-        std::ofstream g(geo);
-        g.precision(17);
-        const double h = 1.0 / n;
-        g << "Point(1) = {0, 0, 0, " << h << "};\nPoint(2) = {1, 0, 0, " << h << "};\n"
-          << "Point(3) = {1, 1, 0, " << h << "};\nPoint(4) = {0, 1, 0, " << h << "};\n"
-          << "Line(1) = {1, 2};\nLine(2) = {2, 3};\nLine(3) = {3, 4};\nLine(4) = {4, 1};\n"
-          << "Curve Loop(1) = {1, 2, 3, 4};\nPlane Surface(1) = {1};\n";
-    }
+    bench_programs::WriteSquareGeo(geo, 1.0 / n);
     const std::vector<std::string> args = {"gmsh", "-2", "-nt", "1", "-algo", "del2d", "-format", "msh22", "-o", out, geo};
     if (!bench_programs::RunChild(args, log, run.whole, run.peak)) return false;
     run.meshing = bench_programs::MeshingSeconds(log);
@@ -120,58 +99,29 @@ bool RunGmsh(const std::string& dir, int n, GmshRun& run) {
     return run.made.triangles > 0;
 }
 
-std::string ScratchDir() {
-    char name[] = "/tmp/tri_delaunay_square_XXXXXX";
-    const char* dir = mkdtemp(name);
-    return dir ? std::string(dir) : std::string();
-}
-
-void RemoveScratch(const std::string& dir) {
-    for (const char* f : {"/square.geo", "/square.msh", "/log.txt"}) std::remove((dir + f).c_str());
-    rmdir(dir.c_str());
-}
-
 void BM_SquareAgainstGmsh(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const bool gmsh = bench_programs::OnPath("gmsh");
-    const std::string dir = gmsh ? ScratchDir() : std::string();
-    std::vector<double> ours, finish, theirs, whole;
     RoadRun road;
     GmshRun other;
-    bool ok = true, otherOk = gmsh && !dir.empty();
-    for (auto _ : state) {
-        for (int round = 0; round < 3 && ok; ++round) {
-            ok = RunRoad(n, road);
-            ours.push_back(road.seconds);
-            finish.push_back(road.finish);
-            if (otherOk && (otherOk = RunGmsh(dir, n, other))) {
-                theirs.push_back(other.meshing);
-                whole.push_back(other.whole);
-            }
-        }
-    }
-    if (!dir.empty()) RemoveScratch(dir);
-    if (!ok) {
-        state.SkipWithError("the refiner failed on the square");
-        return;
-    }
-    state.counters["seconds"] = Median(ours);
-    state.counters["finish_seconds"] = Median(finish);
-    state.counters["triangles"] = static_cast<double>(road.made.triangles);
-    state.counters["smallest_angle_deg"] = road.made.smallest;
-    if (!gmsh) {
-        state.SetLabel("gmsh is not on the PATH: no side-by-side figures");
-        return;
-    }
-    if (!otherOk) {
-        state.SetLabel("gmsh failed on the square");
-        return;
-    }
-    state.counters["gmsh_seconds"] = Median(theirs);
-    state.counters["gmsh_process_seconds"] = Median(whole);
-    state.counters["gmsh_triangles"] = static_cast<double>(other.made.triangles);
-    state.counters["gmsh_smallest_angle_deg"] = other.made.smallest;
-    state.counters["ratio"] = Median(ours) > 0.0 ? Median(theirs) / Median(ours) : 0.0;
+    bench_programs::SquareInTurn(
+        state, "tri_delaunay_square", "the refiner failed on the square",
+        [&](double& seconds, double& finish) { return RunRoad(n, road) && ((seconds = road.seconds), (finish = road.finish), true); },
+        [&](const std::string& dir, double& meshing, double& process) {
+            return RunGmsh(dir, n, other) && ((meshing = other.meshing), (process = other.whole), true);
+        },
+        [&](const bench_programs::InTurnTimes& t) {
+            state.counters["seconds"] = bench_programs::Median(t.ours);
+            state.counters["finish_seconds"] = bench_programs::Median(t.part);
+            state.counters["triangles"] = static_cast<double>(road.made.triangles);
+            state.counters["smallest_angle_deg"] = road.made.smallest;
+        },
+        [&](const bench_programs::InTurnTimes& t) {
+            state.counters["gmsh_seconds"] = bench_programs::Median(t.theirs);
+            state.counters["gmsh_process_seconds"] = bench_programs::Median(t.whole);
+            state.counters["gmsh_triangles"] = static_cast<double>(other.made.triangles);
+            state.counters["gmsh_smallest_angle_deg"] = other.made.smallest;
+            state.counters["ratio"] = t.Ratio();
+        });
 }
 
 }  // namespace
