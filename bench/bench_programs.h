@@ -93,6 +93,95 @@ inline double MeshingSeconds(const std::string& log) {
     return found ? sum : -1.0;
 }
 
+// This process's CPU seconds so far (user and system).
+inline double CpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + 1e-6 * r.ru_utime.tv_usec + r.ru_stime.tv_sec + 1e-6 * r.ru_stime.tv_usec;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A fresh folder /tmp/<stem>_XXXXXX for a program's files; empty when none could be made.
+inline std::string ScratchDir(const std::string& stem) {
+    std::string name = "/tmp/" + stem + "_XXXXXX";
+    const char* dir = mkdtemp(name.data());
+    return dir ? std::string(dir) : std::string();
+}
+
+// The folder of a side-by-side square benchmark's Gmsh files (square.geo, square.msh, log.txt),
+// made when gmsh is on the PATH and removed with its files at the end.
+class SquareScratch {
+public:
+    explicit SquareScratch(const std::string& stem) : gmsh(OnPath("gmsh")), dir(gmsh ? ScratchDir(stem) : std::string()) {}
+    ~SquareScratch() {
+        if (dir.empty()) return;
+        for (const char* f : {"/square.geo", "/square.msh", "/log.txt"}) std::remove((dir + f).c_str());
+        rmdir(dir.c_str());
+    }
+    SquareScratch(const SquareScratch&) = delete;
+    SquareScratch& operator=(const SquareScratch&) = delete;
+    bool Ready() const { return !dir.empty(); }
+    // The label of a benchmark whose Gmsh figures are missing.
+    const char* Missing() const { return gmsh ? "gmsh failed on the square" : "gmsh is not on the PATH: no side-by-side figures"; }
+
+    const bool gmsh;
+    const std::string dir;
+};
+
+// The figures of a side-by-side benchmark's rounds: ours (whole and a part of it) and the other
+// program's (its meshing and its whole process), a value a round.
+struct InTurnTimes {
+    std::vector<double> ours, part, theirs, whole;
+    // The other's meshing time over ours (above 1, ours faster); 0 without figures.
+    double Ratio() const { return Median(ours) > 0.0 ? Median(theirs) / Median(ours) : 0.0; }
+};
+
+// A side-by-side benchmark's rounds on the unit square: three for each of the state's
+// iterations, ours and Gmsh's run in turn (its files in a scratch folder), each run giving its
+// two times. A run of ours that fails ends them, with the state's error `failed`; one of Gmsh's
+// ends Gmsh's runs. Then ours(t) reports ours, and where Gmsh ran every round, theirs(t) its
+// figures (else the label says why there are none). ours runs as ours(seconds, part), Gmsh as
+// gmsh(dir, meshing, process).
+template <class State, class Ours, class Gmsh, class ReportOurs, class ReportTheirs>
+void SquareInTurn(State& state, const std::string& stem, const char* failed, Ours&& ours, Gmsh&& gmsh,
+                  ReportOurs&& reportOurs, ReportTheirs&& reportTheirs) {
+    const SquareScratch scratch(stem);
+    bool ok = true, otherOk = scratch.Ready();
+    InTurnTimes t;
+    for (auto _ : state)
+        for (int round = 0; round < 3 && ok; ++round) {
+            double a = 0.0, b = 0.0;
+            if (!(ok = ours(a, b))) break;
+            t.ours.push_back(a), t.part.push_back(b);
+            if (otherOk && (otherOk = gmsh(scratch.dir, a, b))) t.theirs.push_back(a), t.whole.push_back(b);
+        }
+    if (!ok) {
+        state.SkipWithError(failed);
+        return;
+    }
+    reportOurs(t);
+    if (!otherOk) {
+        state.SetLabel(scratch.Missing());
+        return;
+    }
+    reportTheirs(t);
+}
+
+// Gmsh's geometry of the unit square in z = 0, its corners at mesh size h.
+inline void WriteSquareGeo(const std::string& geo, double h) {
+    std::ofstream g(geo);
+    g.precision(17);
+    g << "Point(1) = {0, 0, 0, " << h << "};\nPoint(2) = {1, 0, 0, " << h << "};\n"
+      << "Point(3) = {1, 1, 0, " << h << "};\nPoint(4) = {0, 1, 0, " << h << "};\n"
+      << "Line(1) = {1, 2};\nLine(2) = {2, 3};\nLine(3) = {3, 4};\nLine(4) = {4, 1};\n"
+      << "Curve Loop(1) = {1, 2, 3, 4};\nPlane Surface(1) = {1};\n";
+}
+
 // A version 2.2 mesh file: the nodes in file order, each element's type (2 a triangle, 3 a quad)
 // and its nodes as positions in `nodes` (-1 for a tag no node has).
 struct Msh22 {

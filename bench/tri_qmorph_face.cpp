@@ -52,22 +52,6 @@ struct Quality {
     }
 };
 
-double Seconds(const rusage& r) {
-    return r.ru_utime.tv_sec + 1e-6 * r.ru_utime.tv_usec + r.ru_stime.tv_sec + 1e-6 * r.ru_stime.tv_usec;
-}
-
-double CpuNow() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return Seconds(r);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // --- the QMorph road
 
 struct RoadRun {
@@ -76,7 +60,7 @@ struct RoadRun {
 };
 
 bool RunRoad(int n, RoadRun& run) {
-    const double t0 = CpuNow();
+    const double t0 = bench_programs::CpuSeconds();
     std::unique_ptr<btr_Mesh> mesh = tri_fixtures::UnitSquare();
     tri_QMorphMesher m;
     const double h = 1.0 / n;
@@ -84,10 +68,10 @@ bool RunRoad(int n, RoadRun& run) {
     for (int i = 0; i <= m.LastNode(); ++i)
         if (m.Node(i)) m.SetFixedNode(i, m.BackgroundMesh()->NodeType(i) != bgm_INTERIOR_NODE);
     if (!m.RefineMesh(100 * n * n)) return false;
-    const double t1 = CpuNow();
+    const double t1 = bench_programs::CpuSeconds();
     if (!m.QMorph(true)) return false;
     m.SmoothAndCleanup(true);
-    const double t2 = CpuNow();
+    const double t2 = bench_programs::CpuSeconds();
     run.seconds = t2 - t0;
     run.qmorph = t2 - t1;
     run.q = Quality();
@@ -138,31 +122,12 @@ struct GmshRun {
 
 bool RunGmsh(const std::string& dir, int n, GmshRun& run) {
     const std::string geo = dir + "/square.geo", out = dir + "/square.msh", log = dir + "/log.txt";
-    {
-        std::ofstream g(geo);
-        g.precision(17);
-        const double h = 1.0 / n;
-        g << "Point(1) = {0, 0, 0, " << h << "};\nPoint(2) = {1, 0, 0, " << h << "};\n"
-          << "Point(3) = {1, 1, 0, " << h << "};\nPoint(4) = {0, 1, 0, " << h << "};\n"
-          << "Line(1) = {1, 2};\nLine(2) = {2, 3};\nLine(3) = {3, 4};\nLine(4) = {4, 1};\n"
-          << "Curve Loop(1) = {1, 2, 3, 4};\nPlane Surface(1) = {1};\n";
-    }
+    bench_programs::WriteSquareGeo(geo, 1.0 / n);
     const std::vector<std::string> args = {"gmsh", "-2", "-nt", "1", "-algo", "front2d", "-setnumber",
                                            "Mesh.RecombineAll", "1", "-format", "msh22", "-o", out, geo};
     if (!bench_programs::RunChild(args, log, run.whole, run.peak)) return false;
     run.meshing = bench_programs::MeshingSeconds(log);
     return run.meshing > 0.0 && ReadMsh(out, run.q);
-}
-
-std::string ScratchDir() {
-    char name[] = "/tmp/tri_qmorph_face_XXXXXX";
-    const char* dir = mkdtemp(name);
-    return dir ? std::string(dir) : std::string();
-}
-
-void RemoveScratch(const std::string& dir) {
-    for (const char* f : {"/square.geo", "/square.msh", "/log.txt"}) std::remove((dir + f).c_str());
-    rmdir(dir.c_str());
 }
 
 void Report(benchmark::State& state, const Quality& q, const std::string& prefix) {
@@ -174,44 +139,26 @@ void Report(benchmark::State& state, const Quality& q, const std::string& prefix
 
 void BM_SideBySideSquare(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const bool gmsh = bench_programs::OnPath("gmsh");
-    const std::string dir = gmsh ? ScratchDir() : std::string();
-    std::vector<double> ours, qmorph, theirs, whole;
     RoadRun road;
     GmshRun other;
-    bool ok = true, otherOk = gmsh && !dir.empty();
-    for (auto _ : state) {
-        for (int round = 0; round < 3 && ok; ++round) {
-            ok = RunRoad(n, road);
-            ours.push_back(road.seconds);
-            qmorph.push_back(road.qmorph);
-            if (otherOk && (otherOk = RunGmsh(dir, n, other))) {
-                theirs.push_back(other.meshing);
-                whole.push_back(other.whole);
-            }
-        }
-    }
-    if (!dir.empty()) RemoveScratch(dir);
-    if (!ok) {
-        state.SkipWithError("the QMorph road failed on the square");
-        return;
-    }
-    state.counters["seconds"] = Median(ours);
-    state.counters["qmorph_seconds"] = Median(qmorph);
-    Report(state, road.q, "");
-    if (!gmsh) {
-        state.SetLabel("gmsh is not on the PATH: no side-by-side figures");
-        return;
-    }
-    if (!otherOk) {
-        state.SetLabel("gmsh failed on the square");
-        return;
-    }
-    state.counters["gmsh_seconds"] = Median(theirs);
-    state.counters["gmsh_process_seconds"] = Median(whole);
-    state.counters["gmsh_peak_mb"] = other.peak / 1e6;
-    state.counters["ratio"] = Median(ours) > 0.0 ? Median(theirs) / Median(ours) : 0.0;
-    Report(state, other.q, "gmsh_");
+    bench_programs::SquareInTurn(
+        state, "tri_qmorph_face", "the QMorph road failed on the square",
+        [&](double& seconds, double& qmorph) { return RunRoad(n, road) && ((seconds = road.seconds), (qmorph = road.qmorph), true); },
+        [&](const std::string& dir, double& meshing, double& process) {
+            return RunGmsh(dir, n, other) && ((meshing = other.meshing), (process = other.whole), true);
+        },
+        [&](const bench_programs::InTurnTimes& t) {
+            state.counters["seconds"] = bench_programs::Median(t.ours);
+            state.counters["qmorph_seconds"] = bench_programs::Median(t.part);
+            Report(state, road.q, "");
+        },
+        [&](const bench_programs::InTurnTimes& t) {
+            state.counters["gmsh_seconds"] = bench_programs::Median(t.theirs);
+            state.counters["gmsh_process_seconds"] = bench_programs::Median(t.whole);
+            state.counters["gmsh_peak_mb"] = other.peak / 1e6;
+            state.counters["ratio"] = t.Ratio();
+            Report(state, other.q, "gmsh_");
+        });
 }
 
 }  // namespace

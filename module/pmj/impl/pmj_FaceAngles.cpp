@@ -51,6 +51,15 @@ double PlaneCornerBound(const std::vector<std::vector<Vec>>& loops, const Vec& n
     return bound;
 }
 
+NodeNormals::NodeNormals(tri_MeshRefiner& r)
+    : m_Refiner(r), m_Normals(static_cast<std::size_t>(std::max(r.LastNode() + 1, 0))), m_Read(m_Normals.size(), 0) {}
+
+const gsl_Vector& NodeNormals::operator()(int node) {
+    const auto i = static_cast<std::size_t>(node);
+    if (!m_Read[i]) m_Normals[i] = m_Refiner.SurfaceNormalAtNode(node), m_Read[i] = 1;
+    return m_Normals[i];
+}
+
 double SmallestAngle(tri_MeshRefiner& r) {
     double smallest = 180.0;
     int elements = 0;
@@ -69,6 +78,7 @@ FaceQuality JudgeFace(tri_MeshRefiner& r) {
     q.smallestAngle = SmallestAngle(r);
     std::vector<int> sides;
     int along = 0;
+    NodeNormals normalAt(r);
     for (int e = 0; e <= r.LastElement(); ++e) {
         if (!r.Element(e)) continue;
         Vec p[3];
@@ -79,7 +89,7 @@ FaceQuality JudgeFace(tri_MeshRefiner& r) {
         const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
         double dot = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            const gsl_Vector& f = normalAt(r.ElemNode(e, k));
             dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
         }
         const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;

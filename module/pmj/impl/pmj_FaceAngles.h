@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+#include "app/gsl/gsl_Vector.h"
+
 class tri_MeshRefiner;
 
 // The angle (degrees) at a between the sides to b and c, as a face's mesh is judged (JudgeFace):
@@ -34,3 +36,17 @@ struct FaceQuality {
 FaceQuality JudgeFace(tri_MeshRefiner& refiner);
 // JudgeFace's smallest angle alone, without the surface's normals the turns take.
 double SmallestAngle(tri_MeshRefiner& refiner);
+
+// The face's normals at the refiner's nodes, each read once for the six or so elements round
+// it: while nothing moves, a node without a normal of its own would have it found on the surface
+// again for each.
+class NodeNormals {
+public:
+    explicit NodeNormals(tri_MeshRefiner& r);
+    const gsl_Vector& operator()(int node);
+
+private:
+    tri_MeshRefiner& m_Refiner;
+    std::vector<gsl_Vector> m_Normals;
+    std::vector<char> m_Read;
+};

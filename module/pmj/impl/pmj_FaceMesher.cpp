@@ -22,12 +22,13 @@
 
 int StrayElements(tri_MeshRefiner& r) {
     if (r.Planar()) return 0;
+    NodeNormals normalAt(r);
     int stray = 0;
     for (int e = 0; e <= r.LastElement(); ++e) {
         if (!r.Element(e)) continue;
         const gsl_Vector n = r.TriMesh()->UnitNormal(e);
         for (int k = 0; k < 3; ++k) {
-            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            const gsl_Vector& f = normalAt(r.ElemNode(e, k));
             const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
             if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
                 ++stray;

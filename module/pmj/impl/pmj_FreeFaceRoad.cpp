@@ -277,13 +277,24 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     // inversion of the corner on the surface. A plane, cone, sphere or torus gives its normal at a
     // point in closed form, for less than the evaluation at parameters.
     const bool byParams = hasParams && tri_FaceFeet::Serves(face);
-    auto normalAt = [&](int node, const gsl_Point& p, gsl_Vector& f) {
-        if (!byParams) {
-            face.EvaluateNormal(f, p);
-            return;
+    // Each node's normal (and whether it stands at a singular point) is read once, not once for
+    // each triangle round it.
+    enum : char { kUnread, kRead, kSingular };
+    std::vector<char> state(placed.points.size(), kUnread);
+    std::vector<gsl_Vector> normals(placed.points.size());
+    auto normalAt = [&](int node, const gsl_Point& p) -> const gsl_Vector* {
+        const auto i = static_cast<std::size_t>(node);
+        if (state[i] == kUnread) {
+            state[i] = kRead;
+            gsl_Vector& f = normals[i];
+            if (std::any_of(singular.begin(), singular.end(), [&](const gsl_Point& s) { return s.GetDistance(p) <= near; }))
+                state[i] = kSingular;
+            else if (!byParams)
+                face.EvaluateNormal(f, p);
+            else if (const auto& uv = params[i]; face.EvaluateNormalChkAtUV(f, uv[0], uv[1]) == 0)
+                f = gsl_Vector();
         }
-        const auto& uv = params[static_cast<std::size_t>(node)];
-        if (face.EvaluateNormalChkAtUV(f, uv[0], uv[1]) == 0) f = gsl_Vector();
+        return state[i] == kSingular ? nullptr : &normals[i];
     };
     if (face.Type() != 1)
         for (const auto& t : kept) {
@@ -293,11 +304,9 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
                                      .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
             const gsl_Point* corners[3] = {&a, &b, &c};
             for (int k = 0; k < 3; ++k) {
-                const gsl_Point* p = corners[k];
-                if (std::any_of(singular.begin(), singular.end(), [&](const gsl_Point& s) { return s.GetDistance(*p) <= near; }))
-                    continue;
-                gsl_Vector f;
-                normalAt(t[k], *p, f);
+                const gsl_Vector* at = normalAt(t[k], *corners[k]);
+                if (!at) continue;
+                const gsl_Vector& f = *at;
                 const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
                 if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
                     ++across;

@@ -1,6 +1,7 @@
 #include "tri/impl/tri_BandPlane.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -12,16 +13,28 @@ double Share(double t, int steps, int& k) {
     return f - k;
 }
 
+// The distance between two points of the table, as gsl_Point::GetDistance gives it.
+double Apart(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 }  // namespace
 
 bool tri_BandPlane::Build(const tri_FaceTurn& band, std::string& why) {
     m_Band = band;
-    std::vector<gsl_Point> at(static_cast<std::size_t>(kRound + 1) * (kAcross + 1));
+    // The surface's points of the table as bare coordinates: a gsl_Point draws an id of its own,
+    // and a table holds some sixteen thousand of them.
+    std::vector<std::array<double, 3>> at(static_cast<std::size_t>(kRound + 1) * (kAcross + 1));
     for (int i = 0; i <= kRound; ++i)
-        for (int j = 0; j <= kAcross; ++j)
-            at[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)] =
+        for (int j = 0; j <= kAcross; ++j) {
+            const gsl_Point q =
                 band.At(band.aRef + band.period * i / kRound, band.bLow + (band.bHigh - band.bLow) * j / kAcross);
-    auto p = [&](int i, int j) -> const gsl_Point& { return at[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)]; };
+            at[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)] = {q.X(), q.Y(), q.Z()};
+        }
+    auto p = [&](int i, int j) -> const std::array<double, 3>& {
+        return at[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)];
+    };
     m_X.assign(kRound + 1, 0.0);
     m_A.assign(at.size(), 0.0);
     for (int i = 0; i <= kRound; ++i) {
@@ -29,12 +42,12 @@ bool tri_BandPlane::Build(const tri_FaceTurn& band, std::string& why) {
             double step = 0.0;
             for (int c = 0; c < kCircles; ++c) {
                 const int j = c * kAcross / (kCircles - 1);
-                step += p(i, j).GetDistance(p(i - 1, j)) / kCircles;
+                step += Apart(p(i, j), p(i - 1, j)) / kCircles;
             }
             m_X[static_cast<std::size_t>(i)] = m_X[static_cast<std::size_t>(i - 1)] + step;
         }
         for (int j = 1; j <= kAcross; ++j)
-            m_A[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)] = Column(i, j - 1) + p(i, j).GetDistance(p(i, j - 1));
+            m_A[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)] = Column(i, j - 1) + Apart(p(i, j), p(i, j - 1));
     }
     for (int i = 1; i <= kRound; ++i)
         if (!(m_X[static_cast<std::size_t>(i)] > m_X[static_cast<std::size_t>(i - 1)])) {

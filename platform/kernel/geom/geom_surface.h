@@ -152,6 +152,10 @@ protected:
     virtual bool foot_candidates(const SPAposition& p, std::vector<SPApar_pos>& cands) const {
         return false;
     }
+    // point_perp's work; the normal only where asked (an inversion for parameters alone needs
+    // none, and a normal costs a derivative evaluation).
+    void foot_of(const SPAposition& p, SPAposition& foot, SPAunit_vector* normal, const SPApar_pos* guess,
+                 SPApar_pos* param_actual) const;
     std::unique_ptr<geom_surface_impl> impl_;
 };
 

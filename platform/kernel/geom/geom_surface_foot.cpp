@@ -210,6 +210,11 @@ surf_princurv surface::point_prin_curv(const SPAposition& p, const SPApar_pos* g
 
 void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector& normal,
                          const SPApar_pos* guess, SPApar_pos* param_actual) const {
+    foot_of(p, foot, &normal, guess, param_actual);
+}
+
+void surface::foot_of(const SPAposition& p, SPAposition& foot, SPAunit_vector* normal, const SPApar_pos* guess,
+                      SPApar_pos* param_actual) const {
     const geom_surface_impl& m = *impl_;
     const gp_Pnt P = occ_pnt(p);
     const occ_bounds b = bounds_of(m.h);
@@ -242,11 +247,14 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
         }
         if (refined) {
             add_occ(U, V);
-            if (!cands.empty() && distance_to_point(eval_position(cands.back()), p) <= SPAresabs) {
-                foot = eval_position(cands.back());
-                normal = eval_normal(cands.back());
-                if (param_actual) *param_actual = cands.back();
-                return;
+            if (!cands.empty()) {
+                const SPAposition reached = eval_position(cands.back());
+                if (distance_to_point(reached, p) <= SPAresabs) {
+                    foot = reached;
+                    if (normal) *normal = eval_normal(cands.back());
+                    if (param_actual) *param_actual = cands.back();
+                    return;
+                }
             }
             cands.clear();
         }
@@ -323,17 +331,29 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
     }
     // Nearest candidate; with a guess, the candidate (periodic images included) nearest to the
     // guess among the nearest ones.
+    // Each candidate's point evaluated once; the chosen one's is the foot unless a guess moved
+    // it by periods (then evaluated where it was moved to).
+    std::vector<SPAposition> points(cands.size());
+    std::vector<double> dists(cands.size());
     double best = std::numeric_limits<double>::infinity();
-    for (const SPApar_pos& q : cands) best = std::min(best, distance_to_point(eval_position(q), p));
+    for (std::size_t i = 0; i < cands.size(); ++i) {
+        points[i] = eval_position(cands[i]);
+        dists[i] = distance_to_point(points[i], p);
+        best = std::min(best, dists[i]);
+    }
     SPApar_pos chosen = cands.front();
+    std::size_t chosen_at = 0;
+    bool moved = false;
     double chosen_d = std::numeric_limits<double>::infinity();
-    for (SPApar_pos q : cands) {
-        const double d = distance_to_point(eval_position(q), p);
+    for (std::size_t i = 0; i < cands.size(); ++i) {
+        SPApar_pos q = cands[i];
+        const double d = dists[i];
         if (d > best * (1.0 + kFootTie) + SPAresabs) continue;
         if (!guess) {
             if (d < chosen_d) {
                 chosen_d = d;
                 chosen = q;
+                chosen_at = i;
             }
             continue;
         }
@@ -343,17 +363,18 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
         if (gd < chosen_d) {
             chosen_d = gd;
             chosen = q;
+            chosen_at = i;
+            moved = std::memcmp(&q.u, &cands[i].u, sizeof q.u) != 0 || std::memcmp(&q.v, &cands[i].v, sizeof q.v) != 0;
         }
     }
-    foot = eval_position(chosen);
-    normal = eval_normal(chosen);
+    foot = moved ? eval_position(chosen) : points[chosen_at];
+    if (normal) *normal = eval_normal(chosen);
     if (param_actual) *param_actual = chosen;
 }
 
 void surface::point_perp(const SPAposition& p, SPAposition& foot, const SPApar_pos* guess,
                          SPApar_pos* param_actual) const {
-    SPAunit_vector n;
-    point_perp(p, foot, n, guess, param_actual);
+    foot_of(p, foot, nullptr, guess, param_actual);
 }
 
 SPApar_pos surface::param(const SPAposition& p, const SPApar_pos* guess) const {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kernel/geom/geom_pcurve.h"
@@ -444,6 +446,69 @@ TEST(Spline, RepeatedPointHasItsFirstFoot) {
     arch.point_perp(SPAposition(1.0, 0.5, 9.0), foot, down);
     EXPECT_GT(std::fabs(up.z()), 0.9);
     EXPECT_EQ(down.z(), -up.z());
+}
+
+// Every way of asking for a foot gives the same one to the last bit: the parameters alone, the
+// foot alone or with its normal, with or without a guess (one a period away picks that image of
+// the foot). The foot is the surface's point at the parameters handed back, and the normal the
+// surface's normal there, so no shortcut hands out another candidate's point or skips a move.
+TEST(Surface, FootTheSameHoweverAskedFor) {
+    const spline arch = Arch();
+    const cone cyl = cone::make_cylinder(SPAposition(), SPAunit_vector(0, 0, 1), 2.0);
+    const sphere ball(SPAposition(1, 0, 0), 3.0, SPAunit_vector(1, 0, 0), SPAunit_vector(0, 0, 1));
+    const torus ring(SPAposition(), SPAunit_vector(0, 0, 1), 5.0, 1.0, SPAunit_vector(1, 0, 0));
+    const torus apple(SPAposition(0, 0, 2), SPAunit_vector(0, 0, 1), 0.5, 1.0, SPAunit_vector(1, 0, 0));
+    struct Shape {
+        const char* what;
+        const surface& s;
+        std::vector<SPAposition> points;
+        std::vector<SPApar_pos> guesses;
+    };
+    const Shape shapes[] = {
+        {"arch", arch,
+         {SPAposition(1.0, 0.5, 3.0), SPAposition(1.3, 0.5, 1.0), SPAposition(-0.5, 0.2, 0.1),
+          arch.eval_position(SPApar_pos(0.37, 0.61))},
+         {SPApar_pos(0.05, 0.5), SPApar_pos(0.9, 0.9)}},
+        {"cylinder", cyl,
+         {SPAposition(5, 0, 1), SPAposition(0, -1.5, 3), SPAposition(2, -1e-9, 0.5), cyl.eval_position(SPApar_pos(0.4, 1.0))},
+         {SPApar_pos(0.1, 0.2), SPApar_pos(7.0, 0.2), SPApar_pos(-6.0, 1.0), SPApar_pos(0.1, 7.0)}},
+        {"sphere", ball,
+         {SPAposition(4, 1, 1), SPAposition(1, 0, 5), SPAposition(-3, 0.5, -0.2)},
+         {SPApar_pos(0.3, 0.4), SPApar_pos(0.3, 7.0)}},
+        {"doughnut", ring,
+         {SPAposition(6.5, 0.1, 0.2), SPAposition(0, -4.2, -0.7), SPAposition(5, 1e-9, 0)},
+         {SPApar_pos(0.3, 0.2), SPApar_pos(6.8, -6.0)}},
+        {"apple", apple, {SPAposition(1.2, 0.3, 2.5), SPAposition(0.1, 0.0, 2.0)}, {SPApar_pos(0.2, 1.0), SPApar_pos(0.2, 8.0)}},
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int imaged = 0;  // feet a guess moved by a period
+    for (const Shape& shape : shapes)
+        for (const SPAposition& p : shape.points)
+            for (int g = -1; g < static_cast<int>(shape.guesses.size()); ++g) {
+                SCOPED_TRACE(std::string(shape.what) + ", guess " + std::to_string(g));
+                const SPApar_pos* guess = g < 0 ? nullptr : &shape.guesses[static_cast<std::size_t>(g)];
+                SPAposition withNormal, alone;
+                SPAunit_vector normal;
+                SPApar_pos uv, aloneUV;
+                shape.s.point_perp(p, withNormal, normal, guess, &uv);
+                shape.s.point_perp(p, alone, guess, &aloneUV);
+                const SPApar_pos only = shape.s.param(p, guess);
+                const SPAposition at = shape.s.eval_position(uv);
+                const SPAunit_vector there = shape.s.eval_normal(uv);
+                EXPECT_TRUE(same(only.u, uv.u) && same(only.v, uv.v));
+                EXPECT_TRUE(same(aloneUV.u, uv.u) && same(aloneUV.v, uv.v));
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_TRUE(same(alone.coordinate(k), withNormal.coordinate(k)));
+                    EXPECT_TRUE(same(at.coordinate(k), withNormal.coordinate(k)));
+                    EXPECT_TRUE(same(there.component(k), normal.component(k)));
+                }
+                SPApar_pos tested;
+                EXPECT_EQ(shape.s.test_point_tol(p, 1e-6, guess, &tested), (withNormal - p).len() <= 1e-6);
+                EXPECT_TRUE(same(tested.u, uv.u) && same(tested.v, uv.v));
+                const SPApar_pos unguessed = shape.s.param(p);
+                if (std::fabs(unguessed.u - uv.u) > 3.0 || std::fabs(unguessed.v - uv.v) > 3.0) ++imaged;
+            }
+    EXPECT_GT(imaged, 0);
 }
 
 TEST(Surface, ParameterLinesAndTransforms) {
