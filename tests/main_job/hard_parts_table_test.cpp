@@ -90,6 +90,23 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
     }
 }
 
+// A floor 0.15 thick under a pocket: the sides of its two faces, at the element size (3), stood
+// twenty times the floor's thickness, and the tetrahedra filling it came out flat: 10.3 % below
+// a scaled Jacobian of 0.2 (9.5 % on the quad road). Graded to a few times the thickness, along
+// the floor's edges too, 0.3 % (0.4 %, the floor's faces as triangles). The fit of the floor's
+// facets, at the size, has the larger angles: taken for them, it left 52 %.
+TEST(HardParts, AThinSlabsTetrahedraStandOnSidesLikeItsThickness) {
+    Scratch scratch("thin_floor_quality");
+    ASSERT_EQ(hard_parts::Write("thin_floor", scratch.path).error, "");
+    for (const char* road : {"", "--quad", "--delaunay"}) {
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "thin_floor.step", road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
+        EXPECT_GE(share, 0.0) << road;
+        EXPECT_LT(share, 1.5) << road;
+    }
+}
+
 // The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
 // turns inside out up its side though the engine's shape check passes it, shows what the grid
 // of normals finds.
