@@ -77,11 +77,14 @@ TEST(SlabSides, BothFacesOfAThinSlabAskSidesOfAFewThicknesses) {
     const auto skipped = FindSlabPoints(mesh, s.ranges, gaps, size, smallest, {1});
     EXPECT_FALSE(skipped.count(1));
     EXPECT_TRUE(skipped.count(2));
-    // The smallest size bounds the side; a size the side reaches bounds nothing.
+    // The smallest size bounds the side.
     const auto floored = FindSlabPoints(mesh, s.ranges, gaps, size, 0.5, {});
     ASSERT_TRUE(floored.count(1));
     EXPECT_NEAR(floored.at(1).front().side, 0.5, 1e-12);
     EXPECT_TRUE(FindSlabPoints(mesh, s.ranges, FacetGaps(&mesh, &s.ranges, 0.25), 0.3, 0.01, {}).empty());
+    // A slab asking a fifth of the size or more keeps the size: 0.3 of 1.6 still grades, of 1.4 not.
+    EXPECT_EQ(FindSlabPoints(mesh, s.ranges, FacetGaps(&mesh, &s.ranges, 0.4), 1.6, 0.01, {}).size(), 2u);
+    EXPECT_TRUE(FindSlabPoints(mesh, s.ranges, FacetGaps(&mesh, &s.ranges, 0.4), 1.4, 0.01, {}).empty());
 }
 
 TEST(SlabSides, ASharpWedgeIsNoSlab) {

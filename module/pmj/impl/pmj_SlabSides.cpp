@@ -105,7 +105,7 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& mesh
                 const double dot = across.normal[0] * into[0] + across.normal[1] * into[1] + across.normal[2] * into[2];
                 if (dot > facing) continue;
                 const double side = std::max(smallest, kSlabSideShare * t);
-                if (!(side < 0.98 * size)) continue;
+                if (!(side < kSlabLargestSide * size)) continue;
                 if (!skip.count(f)) found[f].push_back({{p[0], p[1], p[2]}, side});
                 if (!skip.count(other))
                     found[other].push_back({{p[0] - t * into[0], p[1] - t * into[1], p[2] - t * into[2]}, side});

@@ -23,6 +23,12 @@ struct cax_DisplayMesh;
 // times the thickness apart keep a scaled Jacobian of about a third at worst, where sides of the
 // thickness itself would ask nine times the triangles.
 constexpr double kSlabSideShare = 3.0;
+// A slab whose faces would ask sides of this share of the size or more (a slab thicker than a
+// fifteenth of it) keeps the size: between sides of the size its tetrahedra stand near a scaled
+// Jacobian of 0.2 already. On the leads, sockets and pins of small parts, slabs of a tenth to a
+// sixth of the size, the finer sides moved the poor share either way and took up to a sixth
+// more tetrahedra.
+constexpr double kSlabLargestSide = 0.2;
 // The two faces of a slab face each other: their normals stand within this many degrees of
 // opposite. A sharp wedge's faces meet at an angle, the rays from near its edge crossing it
 // thinly, and a wedge is not thin along a face.
@@ -32,10 +38,10 @@ constexpr double kSlabFacingDegrees = 30.0;
 constexpr double kSlabRaySpacing = 0.125;
 
 // By face (1-based): points of the faces of thin slabs, each with the side it asks there (at
-// least `smallest`): both faces of a slab, measured along the facets' normals into the body to
-// the facets of the other faces within the gaps' reach. Faces in `skip` (thin walls' curved
-// sides, held at their own sides; virtual faces of several) take none. The points of a face
-// stand no closer than half their sides.
+// least `smallest`, below kSlabLargestSide times the size): both faces of a slab, measured along
+// the facets' normals into the body to the facets of the other faces within the gaps' reach.
+// Faces in `skip` (thin walls' curved sides, held at their own sides; virtual faces of several)
+// take none. The points of a face stand no closer than half their sides.
 std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& facets,
                                                      const std::vector<std::vector<std::pair<int, int>>>& ranges,
                                                      const FacetGaps& gaps, double size, double smallest,
