@@ -61,8 +61,14 @@ TEST(SlabSides, BothFacesOfAThinSlabAskSidesOfAFewThicknesses) {
     for (const int f : {1, 2}) {
         ASSERT_TRUE(points.count(f)) << f;
         const std::vector<WallPoint>& on = points.at(f);
-        // Over the whole square, about half a side apart at least.
-        EXPECT_GT(on.size(), 100u) << f;
+        // Over the whole square, an eighth of the size (0.5) apart or so, half a side apart at
+        // least.
+        for (double x = 0.25; x < 4.0; x += 0.5)
+            for (double y = 0.25; y < 4.0; y += 0.5) {
+                double nearest = 1e9;
+                for (const WallPoint& p : on) nearest = std::min(nearest, std::hypot(p.at[0] - x, p.at[1] - y));
+                EXPECT_LT(nearest, 0.5) << f << " at " << x << " " << y;
+            }
         for (const WallPoint& p : on) {
             EXPECT_NEAR(p.side, kSlabSideShare * 0.1, 1e-6) << f;
             EXPECT_NEAR(p.at[2], f == 1 ? 0.0 : 0.1, 1e-6) << f;

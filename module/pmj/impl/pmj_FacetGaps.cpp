@@ -98,7 +98,7 @@ void FacetGaps::Sort() {
 }
 
 template <class Offer>
-void FacetGaps::Walk(const double p[3], const double d[3], Offer offer) const {
+void FacetGaps::Walk(const double p[3], const double d[3], Offer offer, bool behindOnly) const {
     if (m_Reach == 0.0) {
         for (int t = 0; t < m_Facets->elementCount; ++t) offer(t);
         return;
@@ -116,7 +116,8 @@ void FacetGaps::Walk(const double p[3], const double d[3], Offer offer) const {
         tNext[c] = step[c] ? (wall - o[c]) / d[c] : HUGE_VAL;
         tStep[c] = step[c] ? m_Cell / std::fabs(d[c]) : HUGE_VAL;
     }
-    for (double t = 0.0; t <= 2.0 * m_Reach;) {
+    const double walked = behindOnly ? m_Reach : 2.0 * m_Reach;
+    for (double t = 0.0; t <= walked;) {
         if (cell[0] >= 0 && cell[1] >= 0 && cell[2] >= 0 && cell[0] < m_Count[0] && cell[1] < m_Count[1] &&
             cell[2] < m_Count[2]) {
             const int at = CellIndex(cell[0], cell[1], cell[2]);
@@ -182,6 +183,6 @@ double FacetGaps::Behind(int face, const double p[3], const double d[3], int* me
             if (met) *met = m_Face[static_cast<std::size_t>(t)];
             if (triangle) *triangle = t;
         }
-    });
+    }, true);
     return nearest;
 }

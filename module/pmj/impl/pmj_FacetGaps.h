@@ -48,7 +48,8 @@ private:
     int CellIndex(int i, int j, int k) const { return (k * m_Count[1] + j) * m_Count[0] + i; }
     void Sort();
     // Each triangle that may meet the line through p along the unit direction d within the
-    // reach (every triangle without one), to offer(t); a triangle may come more than once.
+    // reach (every triangle without one), to offer(t); a triangle may come more than once. With
+    // behindOnly, the stretch behind p alone.
     template <class Offer>
-    void Walk(const double p[3], const double d[3], Offer offer) const;
+    void Walk(const double p[3], const double d[3], Offer offer, bool behindOnly = false) const;
 };

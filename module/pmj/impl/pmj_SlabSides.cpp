@@ -20,6 +20,10 @@ namespace {
 
 // The points measured on one face at most: a large face's spacing grows to keep to it.
 constexpr double kMostSlabRays = 20000.0;
+// The spacing of the first points over a facet, in spacings (half the size): a slab narrower
+// than that along its faces may go unmeasured, and the rays of the faces that stand on none
+// (most of a connector's) cost a sixteenth.
+constexpr double kSlabCoarseSpacing = 4.0;
 // The samples along an edge per side of the finest the points ask, and at most.
 constexpr int kEdgeSamplesPerSide = 4;
 constexpr int kMostEdgeSamples = 4000;
@@ -92,24 +96,42 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& mesh
             }
         if (facets.empty()) continue;
         const double spacing = std::max(kSlabRaySpacing * size, std::sqrt(2.0 * area / kMostSlabRays));
+        // A ray from each point no nearer than half the spacing to one cast before: a long thin
+        // facet cut into pieces by its longest side would give far more points than its area
+        // asks (a curved face's facets along its rulings).
+        tri_PointGrid cast(spacing);
+        std::size_t casts = 0;
+        // Whether the ray from p meets the slab's other face; its points kept if so.
+        auto measure = [&](const std::array<double, 3>& p, const double into[3]) {
+            const gsl_Point at(p[0], p[1], p[2]);
+            if (cast.FirstNear(at, 0.5 * spacing, casts) != casts) return false;
+            cast.Add(at, casts++);
+            int other = 0, triangle = -1;
+            const double t = gaps.Behind(f, p.data(), into, &other, &triangle);
+            if (!(t > 0.0) || other < 1 || triangle < 0) return false;
+            SlabFacet across;
+            if (!SlabFacetOf(mesh, triangle, across)) return false;
+            const double dot = across.normal[0] * into[0] + across.normal[1] * into[1] + across.normal[2] * into[2];
+            if (dot > facing) return false;
+            const double side = std::max(smallest, kSlabSideShare * t);
+            if (!(side < kSlabLargestSide * size)) return false;
+            found[f].push_back({{p[0], p[1], p[2]}, side});
+            if (!skip.count(other))
+                found[other].push_back({{p[0] - t * into[0], p[1] - t * into[1], p[2] - t * into[2]}, side});
+            return true;
+        };
         for (const SlabFacet& facet : facets) {
-            std::vector<std::array<double, 3>> points;
-            SpreadOverFacet(facet, spacing, points);
             const double into[3] = {facet.normal[0], facet.normal[1], facet.normal[2]};
-            for (const auto& p : points) {
-                int other = 0, triangle = -1;
-                const double t = gaps.Behind(f, p.data(), into, &other, &triangle);
-                if (!(t > 0.0) || other < 1 || triangle < 0) continue;
-                SlabFacet across;
-                if (!SlabFacetOf(mesh, triangle, across)) continue;
-                const double dot = across.normal[0] * into[0] + across.normal[1] * into[1] + across.normal[2] * into[2];
-                if (dot > facing) continue;
-                const double side = std::max(smallest, kSlabSideShare * t);
-                if (!(side < kSlabLargestSide * size)) continue;
-                if (!skip.count(f)) found[f].push_back({{p[0], p[1], p[2]}, side});
-                if (!skip.count(other))
-                    found[other].push_back({{p[0] - t * into[0], p[1] - t * into[1], p[2] - t * into[2]}, side});
-            }
+            // Further apart first, the spacing itself only over a facet that meets a slab so:
+            // most faces stand on none, and most of their rays would meet nothing.
+            std::vector<std::array<double, 3>> points;
+            SpreadOverFacet(facet, kSlabCoarseSpacing * spacing, points);
+            bool met = false;
+            for (const auto& p : points) met = measure(p, into) || met;
+            if (!met) continue;
+            points.clear();
+            SpreadOverFacet(facet, spacing, points);
+            for (const auto& p : points) measure(p, into);
         }
     }
     // The finest first, each kept where none kept stands within half its side.

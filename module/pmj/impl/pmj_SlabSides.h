@@ -33,8 +33,8 @@ constexpr double kSlabLargestSide = 0.2;
 // opposite. A sharp wedge's faces meet at an angle, the rays from near its edge crossing it
 // thinly, and a wedge is not thin along a face.
 constexpr double kSlabFacingDegrees = 30.0;
-// The spacing of the points whose thickness is measured on a face, in sizes (no finer than
-// a share of the reach). Each point bounds the sides near it as a wall's points do.
+// The spacing of the points whose thickness is measured on a face, in sizes (wider on a face
+// too large for a few tens of thousands). Each point bounds the sides near it as a wall's do.
 constexpr double kSlabRaySpacing = 0.125;
 
 // By face (1-based): points of the faces of thin slabs, each with the side it asks there (at

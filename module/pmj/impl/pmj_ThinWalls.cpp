@@ -178,7 +178,10 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
     std::set<int> skip;
     for (int f = 1; f <= model.NumberOfFaces(); ++f)
         if (walls.count(f) || model.GetFace(f)->IsMultiFace()) skip.insert(f);
-    across->slabs = FindSlabPoints(mesh, ranges, gaps, size, smallest, skip);
+    // Over the thinnest reach a slab's points are asked for alone: its grid's cells hold fewer
+    // facets, and a part of many faces casts a ray every eighth of the size.
+    const FacetGaps slabGaps(facets.get(), &ranges, kSlabLargestSide * size / kSlabSideShare);
+    across->slabs = FindSlabPoints(mesh, ranges, slabGaps, size, smallest, skip);
     for (const auto& [f, points] : across->slabs) {
         auto& to = across->points[f];
         to.insert(to.end(), points.begin(), points.end());
