@@ -486,9 +486,10 @@ private:
         // again from fine facets, thinned, and at last from fine facets filled before their
         // edge nodes go.
         const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
-        // A thin slab's face goes as triangles graded to its thickness: the quads keep their
-        // face's own sizes, and beside its graded edges came out flat across the slab.
-        const bool quads = FaceQuads(f, m_Kind == kQuadDominant && !BoundsSlab(f));
+        // A thin slab's face goes as triangles graded to its thickness, and so does a face on
+        // the edges it graded: the quads keep their face's own sizes, and beside graded edges
+        // came out flat across the slab, or with triangles of no angle in their corners.
+        const bool quads = FaceQuads(f, m_Kind == kQuadDominant && !OnGradedEdges(f) && !BoundsSlab(f));
         // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a quad)
         // is meshed as triangles rather than failing the part; it is listed as the
         // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag

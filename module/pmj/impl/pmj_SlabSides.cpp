@@ -251,7 +251,8 @@ bool GradeSlabEdge(const gml_CoedgeGI& coedge, const tri_SizeLimit& limit) {
 
 }  // namespace
 
-int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size) {
+int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size,
+                      std::set<int>* faces) {
     if (points.empty()) return 0;
     std::map<const gml_FaceGI*, int> number;
     for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
@@ -269,10 +270,12 @@ int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector
             if (!density || !done.insert(density).second) continue;
             // The points of every face on the edge bound it.
             std::vector<WallPoint> along;
+            std::vector<int> on;
             const gml_CoedgeGI* partner = coedge;
             for (int guard = 0; partner && guard < 1000; ++guard) {
                 const auto it = number.find(partner->GetFacePtr());
                 if (it != number.end()) {
+                    on.push_back(it->second);
                     const auto pts = points.find(it->second);
                     if (pts != points.end()) along.insert(along.end(), pts->second.begin(), pts->second.end());
                 }
@@ -280,7 +283,9 @@ int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector
                 if (partner == coedge) break;
             }
             if (along.empty()) continue;
-            if (GradeSlabEdge(*coedge, GapLimit(along, size))) ++finer;
+            if (!GradeSlabEdge(*coedge, GapLimit(along, size))) continue;
+            ++finer;
+            if (faces) faces->insert(on.begin(), on.end());
         }
         mem_Free(coedges);
     }

@@ -57,5 +57,6 @@ std::vector<double> GradedSeedPlaces(const std::vector<double>& arc, const std::
 
 // Each edge of a face in `points` (edges whose count the user fixed, or the system did, left
 // out) seeded at the sides the points of its faces bound (GapLimit), no coarser than it is
-// seeded now. The number of edges seeded finer.
-int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size);
+// seeded now. The number of edges seeded finer; with `faces`, every face on them added there.
+int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size,
+                      std::set<int>* faces = nullptr);

@@ -7,6 +7,7 @@
 // expected from the seeds include the finer faces.
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "dns/impl/dns_MeshEstimate.h"
@@ -74,6 +75,8 @@ struct WallGaps {
     // By face: the points of thin slabs of the body it bounds (FindSlabPoints), among its points
     // above too; its edges take sides they bound.
     std::map<int, std::vector<WallPoint>> slabs;
+    // The faces on the edges those points graded (GradeEdgesToSlabs), the slabs' own among them.
+    std::set<int> gradedEdges;
     // Those faces as the estimate counts them: each one's area and the side that meshes it with
     // as many triangles as its bound sizes do.
     std::vector<dns_FaceSide> faces;
