@@ -268,7 +268,11 @@ int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector
             const gml_CoedgeGI* coedge = coedges[c];
             const dns_EdgeDensity* density = coedge ? dns_GetDensity(coedge) : nullptr;
             if (!density || !done.insert(density).second) continue;
-            // The points of every face on the edge bound it.
+            // A straight edge alone: a curved one's seeds placed so left a helical sweep's
+            // faces not meeting along it (a coil spring whose turns stand close).
+            if (coedge->Type() != 1) continue;
+            // The points of every face on the edge bound it; a seam (the edge twice on one
+            // face) keeps its seeds.
             std::vector<WallPoint> along;
             std::vector<int> on;
             const gml_CoedgeGI* partner = coedge;
@@ -282,7 +286,9 @@ int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector
                 partner = partner->NextOnEdge();
                 if (partner == coedge) break;
             }
-            if (along.empty()) continue;
+            std::vector<int> distinct = on;
+            std::sort(distinct.begin(), distinct.end());
+            if (along.empty() || std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) continue;
             if (!GradeSlabEdge(*coedge, GapLimit(along, size))) continue;
             ++finer;
             if (faces) faces->insert(on.begin(), on.end());

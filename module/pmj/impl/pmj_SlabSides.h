@@ -55,8 +55,8 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& face
 std::vector<double> GradedSeedPlaces(const std::vector<double>& arc, const std::vector<double>& side,
                                      const std::vector<double>& current, int elements);
 
-// Each edge of a face in `points` (edges whose count the user fixed, or the system did, left
-// out) seeded at the sides the points of its faces bound (GapLimit), no coarser than it is
+// Each straight edge of a face in `points` (edges whose count the user fixed, or the system did,
+// left out) seeded at the sides the points of its faces bound (GapLimit), no coarser than it is
 // seeded now. The number of edges seeded finer; with `faces`, every face on them added there.
 int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size,
                       std::set<int>* faces = nullptr);
