@@ -455,6 +455,13 @@ TopoDS_Shape PinInBore() {
     return Fuse(bored, Cylinder(gp_Pnt(0, 0, 4), gp::DZ(), 1.9, 9.8));
 }
 
+// A block with a pocket down to a floor 0.15 thick (a twentieth of the size): the tetrahedra
+// filling the floor stand 0.15 high whatever the sides of its two faces.
+TopoDS_Shape ThinFloor() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), gp_Pnt(10, 10, 10)).Shape();
+    return CutAll(block, {BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0.15), gp_Pnt(5, 5, 11)).Shape()});
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -467,7 +474,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"rounded_sector", RoundedSector}, {"arc_wall", ArcWall}, {"bore_under_lid", BoreUnderLid}, {"crossing_lead", CrossingLead},
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
-        {"fine_wire", FineWire}, {"pin_in_bore", PinInBore},
+        {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
     };
     return all;
 }

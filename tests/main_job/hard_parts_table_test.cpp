@@ -7,6 +7,8 @@
 // reason listed.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,20 @@ struct Scratch {
     }
 };
 
+// The job on the hard part on each road, each run's road and output to check; a run that fails
+// fails the test.
+template <class Check>
+void OnEachRoad(const char* part, const char* scratchName, std::initializer_list<const char*> roads, Check check) {
+    Scratch scratch(scratchName);
+    ASSERT_EQ(hard_parts::Write(part, scratch.path).error, "");
+    for (const char* road : roads) {
+        const job_checks::JobRun r =
+            job_checks::RunJob(scratch.path / (std::string(part) + ".step"), road, scratch.path / "out", 120);
+        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
+        check(std::string(road), r.out);
+    }
+}
+
 // Every part is built valid and written; CAE_HARD_PARTS_OUT names a folder to keep them in (to
 // run them by hand or through another mesher).
 TEST(HardParts, EveryPartIsBuiltValidAndWritten) {
@@ -88,6 +104,20 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
         EXPECT_GE(share, 0.0) << road;
         EXPECT_LT(share, 0.5) << road;
     }
+}
+
+// A floor 0.15 thick under a pocket: the sides of its two faces, at the element size (3), stood
+// twenty times the floor's thickness, and the tetrahedra filling it came out flat: 10.3 % below
+// a scaled Jacobian of 0.2 (9.5 % on the quad road). Graded to a few times the thickness, along
+// the floor's edges too, 0.3 % (0.4 %, the floor's faces as triangles). The fit of the floor's
+// facets, at the size, has the larger angles: taken for them, it left 52 %.
+TEST(HardParts, AThinSlabsTetrahedraStandOnSidesLikeItsThickness) {
+    OnEachRoad("thin_floor", "thin_floor_quality", {"", "--quad", "--delaunay"},
+               [](const std::string& road, const std::string& out) {
+                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
+                   EXPECT_GE(share, 0.0) << road;
+                   EXPECT_LT(share, 1.5) << road;
+               });
 }
 
 // The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
@@ -175,13 +205,10 @@ TEST(HardParts, SeamSplitsLeaveTheDelaunayRoadMeshingAsTheDefaultRoad) {
 // 28 edges seeded finer (the surface some 2.3 times its estimate). The walls' edges held to half
 // the gap from the start, the first surface is clear on every road.
 TEST(HardParts, AThinWallsGapIsClearOfItsEdgesChordsAtTheFirstSurface) {
-    Scratch scratch("pin_in_bore_chords");
-    ASSERT_EQ(hard_parts::Write("pin_in_bore", scratch.path).error, "");
-    for (const char* road : {"", "--quad", "--delaunay"}) {
-        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "pin_in_bore.step", road, scratch.path / "out", 120);
-        ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
-        EXPECT_NE(r.out.find("self-intersection: none"), std::string::npos) << road << "\n" << r.out;
-    }
+    OnEachRoad("pin_in_bore", "pin_in_bore_chords", {"", "--quad", "--delaunay"},
+               [](const std::string& road, const std::string& out) {
+                   EXPECT_NE(out.find("self-intersection: none"), std::string::npos) << road << "\n" << out;
+               });
 }
 
 class HardPartsJob : public ::testing::TestWithParam<Case> {};

@@ -66,6 +66,30 @@ TEST(FacetGaps, NearestOtherFaceAlongTheNormal) {
             EXPECT_NEAR(ahead, c.ahead <= reach ? c.ahead : 0.0, 1e-6) << c.what << " in front, within " << reach;
         }
     }
+    // Behind the points alone, with the face and triangle met, within the reach or without one.
+    for (const double reach : {0.0, 3.0, 1.0}) {
+        const FacetGaps near(&facets, &ranges, reach);
+        const struct {
+            int face;
+            double p[3], d[3];
+            double behind;
+            int met, triangle;
+        } behind[] = {
+            {2, {0.5, 0.5, 2}, {0, 0, 1}, 2.0, 1, 0},
+            {1, {0.3, 0.6, 0.1}, {0, 0, -1}, 1.9, 2, 2},
+            {1, {0.3, 0.6, 0.1}, {0, 0, 1}, 0.0, 0, -1},  // the face above stands in front
+            {1, {0.3, 0.6, -1}, {1, 0, 0}, 0.8, 3, 4},
+            {4, {0.5, 0.5, 2}, {0, 0, 1}, 0.0, 0, -1},
+        };
+        for (const auto& b : behind) {
+            int met = -7, triangle = -7;
+            const double want = b.behind <= (reach > 0.0 ? reach : 1e9) ? b.behind : 0.0;
+            EXPECT_NEAR(near.Behind(b.face, b.p, b.d, &met, &triangle), want, 1e-6) << b.face << " within " << reach;
+            EXPECT_EQ(met, want > 0.0 ? b.met : 0) << b.face << " within " << reach;
+            if (want > 0.0) EXPECT_TRUE(triangle == b.triangle || triangle == b.triangle + 1) << triangle;
+            else EXPECT_EQ(triangle, -1);
+        }
+    }
     // A reach that meets the sideways face from far along the line, its point outside its cell.
     EXPECT_NEAR(FacetGaps(&facets, &ranges, 0.9).Gap(1, {-0.4, 0.5, -2.5}, {-1, 0, 0}), 0.1, 1e-6);
     EXPECT_EQ(FacetGaps(nullptr, &ranges).Gap(1, cases[0].points, cases[0].normals), 0.0);

@@ -97,6 +97,42 @@ void FacetGaps::Sort() {
     }
 }
 
+template <class Offer>
+void FacetGaps::Walk(const double p[3], const double d[3], Offer offer, bool behindOnly) const {
+    if (m_Reach == 0.0) {
+        for (int t = 0; t < m_Facets->elementCount; ++t) offer(t);
+        return;
+    }
+    // A hit within the reach lies in a cell the line passes through within the reach of the
+    // point (each triangle is in every cell its box meets): the cells walked in order from one
+    // end of that stretch to the other.
+    double o[3], tNext[3], tStep[3];
+    int cell[3], step[3];
+    for (int c = 0; c < 3; ++c) {
+        o[c] = p[c] - m_Reach * d[c];
+        cell[c] = static_cast<int>(std::floor((o[c] - m_Corner[c]) / m_Cell));
+        step[c] = d[c] > 0.0 ? 1 : d[c] < 0.0 ? -1 : 0;
+        const double wall = m_Corner[c] + (cell[c] + (step[c] > 0 ? 1 : 0)) * m_Cell;
+        tNext[c] = step[c] ? (wall - o[c]) / d[c] : HUGE_VAL;
+        tStep[c] = step[c] ? m_Cell / std::fabs(d[c]) : HUGE_VAL;
+    }
+    const double walked = behindOnly ? m_Reach : 2.0 * m_Reach;
+    for (double t = 0.0; t <= walked;) {
+        if (cell[0] >= 0 && cell[1] >= 0 && cell[2] >= 0 && cell[0] < m_Count[0] && cell[1] < m_Count[1] &&
+            cell[2] < m_Count[2]) {
+            const int at = CellIndex(cell[0], cell[1], cell[2]);
+            for (int item = m_First[static_cast<std::size_t>(at)]; item < m_First[static_cast<std::size_t>(at) + 1];
+                 ++item)
+                offer(m_Items[static_cast<std::size_t>(item)]);
+        }
+        const int c = tNext[0] <= tNext[1] && tNext[0] <= tNext[2] ? 0 : tNext[1] <= tNext[2] ? 1 : 2;
+        if (!std::isfinite(tNext[c])) break;
+        t = tNext[c];
+        cell[c] += step[c];
+        tNext[c] += tStep[c];
+    }
+}
+
 double FacetGaps::Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
                       std::set<int>* met, double* ahead) const {
     if (ahead) *ahead = 0.0;
@@ -122,38 +158,31 @@ double FacetGaps::Gap(int face, const std::vector<double>& points, const std::ve
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(length > 0.0)) continue;
         const double d[3] = {n[0] / length, n[1] / length, n[2] / length};
-        if (m_Reach == 0.0) {
-            for (int t = 0; t < m_Facets->elementCount; ++t) offer(i, d, t);
-            continue;
-        }
-        // A hit within the reach lies in a cell the line passes through within the reach of the
-        // point (each triangle is in every cell its box meets): the cells walked in order from
-        // one end of that stretch to the other.
-        double o[3], tNext[3], tStep[3];
-        int cell[3], step[3];
-        for (int c = 0; c < 3; ++c) {
-            o[c] = points[3 * i + c] - m_Reach * d[c];
-            cell[c] = static_cast<int>(std::floor((o[c] - m_Corner[c]) / m_Cell));
-            step[c] = d[c] > 0.0 ? 1 : d[c] < 0.0 ? -1 : 0;
-            const double wall = m_Corner[c] + (cell[c] + (step[c] > 0 ? 1 : 0)) * m_Cell;
-            tNext[c] = step[c] ? (wall - o[c]) / d[c] : HUGE_VAL;
-            tStep[c] = step[c] ? m_Cell / std::fabs(d[c]) : HUGE_VAL;
-        }
-        for (double t = 0.0; t <= 2.0 * m_Reach;) {
-            if (cell[0] >= 0 && cell[1] >= 0 && cell[2] >= 0 && cell[0] < m_Count[0] && cell[1] < m_Count[1] &&
-                cell[2] < m_Count[2]) {
-                const int at = CellIndex(cell[0], cell[1], cell[2]);
-                // A triangle met again in the next cell gives the same distance again.
-                for (int item = m_First[static_cast<std::size_t>(at)]; item < m_First[static_cast<std::size_t>(at) + 1];
-                     ++item)
-                    offer(i, d, m_Items[static_cast<std::size_t>(item)]);
-            }
-            const int c = tNext[0] <= tNext[1] && tNext[0] <= tNext[2] ? 0 : tNext[1] <= tNext[2] ? 1 : 2;
-            if (!std::isfinite(tNext[c])) break;
-            t = tNext[c];
-            cell[c] += step[c];
-            tNext[c] += tStep[c];
-        }
+        Walk(&points[3 * i], d, [&](int t) { offer(i, d, t); });
     }
+    return nearest;
+}
+
+double FacetGaps::Behind(int face, const double p[3], const double d[3], int* met, int* triangle) const {
+    if (met) *met = 0;
+    if (triangle) *triangle = -1;
+    if (!m_Facets || face < 1 || face > m_Faces) return 0.0;
+    double nearest = 0.0;
+    Walk(p, d, [&](int t) {
+        if (m_Face[static_cast<std::size_t>(t)] == face) return;
+        const int* e = &m_Facets->elements[3 * t];
+        double along = 0.0;
+        if (!Along(p, d, &m_Facets->positions[3 * e[0]], &m_Facets->positions[3 * e[1]],
+                   &m_Facets->positions[3 * e[2]], along) ||
+            !(along < 0.0))
+            return;
+        const double s = -along;
+        if (m_Reach > 0.0 && s > m_Reach) return;
+        if (nearest == 0.0 || s < nearest) {
+            nearest = s;
+            if (met) *met = m_Face[static_cast<std::size_t>(t)];
+            if (triangle) *triangle = t;
+        }
+    }, true);
     return nearest;
 }

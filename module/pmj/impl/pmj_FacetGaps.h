@@ -27,6 +27,11 @@ public:
     // distances in front of the points alone (along their normals' own way; 0 for none).
     double Gap(int face, const std::vector<double>& points, const std::vector<double>& normals,
                std::set<int>* met = nullptr, double* ahead = nullptr) const;
+    // The nearest triangle of another face than `face` that the line through the point p meets
+    // behind it, against the unit direction d (into the body, where d is the face's outward
+    // normal), within the reach: its distance, 0 when none is met; its face in `met` (0 for a
+    // triangle of no face) and the triangle in `triangle` (-1 for none).
+    double Behind(int face, const double p[3], const double d[3], int* met = nullptr, int* triangle = nullptr) const;
 
 private:
     const cax_DisplayMesh* m_Facets;
@@ -42,4 +47,9 @@ private:
 
     int CellIndex(int i, int j, int k) const { return (k * m_Count[1] + j) * m_Count[0] + i; }
     void Sort();
+    // Each triangle that may meet the line through p along the unit direction d within the
+    // reach (every triangle without one), to offer(t); a triangle may come more than once. With
+    // behindOnly, the stretch behind p alone.
+    template <class Offer>
+    void Walk(const double p[3], const double d[3], Offer offer, bool behindOnly = false) const;
 };

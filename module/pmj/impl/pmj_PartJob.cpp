@@ -15,6 +15,7 @@
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SurfacePicture.h"
+#include "pmj/impl/pmj_SlabSides.h"
 #include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <algorithm>
@@ -346,6 +347,8 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
         if (wall.openingSpread >= kEdgeGapSpread)
             wallSags[f] = {std::max(wall.sag * elementSize, kEdgeGapShare * wall.gap), wall.side};
     HoldWallChordsToSag(model, wallSags);
+    // The edges of thin slabs' faces grade to the sides the slabs ask, as the faces do inside.
+    GradeEdgesToSlabs(model, facts.wallGaps.slabs, elementSize, &facts.wallGaps.gradedEdges);
     for (int i = 0; i < facts.edges; ++i) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
         if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();

@@ -247,7 +247,14 @@ public:
     void SetThinWalls(const std::map<int, ThinWall>& walls, const WallGaps& gaps = {}) {
         m_ThinWalls = walls;
         m_WallGaps = gaps.points;
+        m_Slabs.clear();
+        for (const auto& slab : gaps.slabs) m_Slabs.insert(slab.first);
+        m_GradedEdges = gaps.gradedEdges;
     }
+    // Whether face f bounds a thin slab of the body (WallGaps::slabs).
+    bool BoundsSlab(int f) const { return m_Slabs.count(f) > 0; }
+    // Whether an edge of face f was graded to a slab (WallGaps::gradedEdges).
+    bool OnGradedEdges(int f) const { return m_GradedEdges.count(f) > 0; }
     // The points that bound face f's sides across thin walls' gaps; null for none.
     const std::vector<WallPoint>* WallGapPoints(int f) const {
         const auto it = m_WallGaps.find(f);
@@ -284,6 +291,8 @@ private:
     double m_Smallest = 0.0;
     std::map<int, ThinWall> m_ThinWalls;
     std::map<int, std::vector<WallPoint>> m_WallGaps;
+    std::set<int> m_Slabs;
+    std::set<int> m_GradedEdges;
     std::vector<int> m_Shapes;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the

@@ -488,7 +488,10 @@ private:
         // again from fine facets, thinned, and at last from fine facets filled before their
         // edge nodes go.
         const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
-        const bool quads = FaceQuads(f, m_Kind == kQuadDominant);
+        // A thin slab's face goes as triangles graded to its thickness, and so does a face on
+        // the edges it graded: the quads keep their face's own sizes, and beside graded edges
+        // came out flat across the slab, or with triangles of no angle in their corners.
+        const bool quads = FaceQuads(f, m_Kind == kQuadDominant && !OnGradedEdges(f) && !BoundsSlab(f));
         // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a quad)
         // is meshed as triangles rather than failing the part; it is listed as the
         // triangles' roads meshed it. A thin wall's face no road meshes at its wall's sag
@@ -565,7 +568,11 @@ private:
                 // bend at most, so its triangles chord across the bends between the faces (a
                 // round merged into its neighbours loses its volume), and smallest angles
                 // cannot tell that.
-                const bool kept = face->IsMultiFace() || (delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed);
+                // Nor a thin slab's face graded to its thickness: the fit, at the size, has the
+                // larger angles and the flat tetrahedra the grading is there to spare.
+                const bool graded = m_Limit && BoundsSlab(f) && !byDelaunay.remeshed;
+                const bool kept = face->IsMultiFace() || graded ||
+                                  (delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed);
                 if (delaunayQuality.turnedOver == 0 && kept) {
                     if (state == kPartial) partial.push_back(f);
                     m_Free[f] = true;

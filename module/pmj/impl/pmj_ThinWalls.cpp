@@ -12,6 +12,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_DisplayFacets.h"
 #include "pmj/impl/pmj_FacetGaps.h"
+#include "pmj/impl/pmj_SlabSides.h"
 #include "tri/impl/tri_PointGrid.h"
 #include "tri/impl/tri_SizeLimit.h"
 
@@ -173,8 +174,21 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
             std::erase_if(it->second, [&](const WallPoint& p) { return !(p.side < 0.98 * wall->second.side); });
         it = it->second.empty() ? across->points.erase(it) : std::next(it);
     }
+    // The faces of thin slabs, but for the walls' curved sides, which keep their own sides.
+    std::set<int> skip;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f)
+        if (walls.count(f) || model.GetFace(f)->IsMultiFace()) skip.insert(f);
+    // Over the thinnest reach a slab's points are asked for alone: its grid's cells hold fewer
+    // facets, and a part of many faces casts a ray every eighth of the size.
+    const FacetGaps slabGaps(facets.get(), &ranges, kSlabLargestSide * size / kSlabSideShare);
+    across->slabs = FindSlabPoints(mesh, ranges, slabGaps, size, smallest, skip);
+    for (const auto& [f, points] : across->slabs) {
+        auto& to = across->points[f];
+        to.insert(to.end(), points.begin(), points.end());
+    }
     // The triangles the bound asks of each face across, over its facets at their middles. A face
-    // the bound leaves at its own size everywhere there takes none.
+    // the bound leaves at its own size everywhere there takes none (a slab's face stands within
+    // its points' reach, wherever its facets' middles lie).
     for (auto it = across->points.begin(); it != across->points.end();) {
         const int g = it->first;
         const auto wall = walls.find(g);
@@ -193,7 +207,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
                     area += a;
                     count += a / (side * side);
                 }
-        if (!(least < 0.98 * own)) {
+        if (!(least < 0.98 * own) && !across->slabs.count(g)) {
             it = across->points.erase(it);
             continue;
         }

@@ -7,6 +7,7 @@
 // expected from the seeds include the finer faces.
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "dns/impl/dns_MeshEstimate.h"
@@ -71,6 +72,11 @@ struct WallGaps {
     // leave at its own size (a wall's at its side) is not listed, nor a wall's points no finer
     // than the side of the wall they bound.
     std::map<int, std::vector<WallPoint>> points;
+    // By face: the points of thin slabs of the body it bounds (FindSlabPoints), among its points
+    // above too; its edges take sides they bound.
+    std::map<int, std::vector<WallPoint>> slabs;
+    // The faces on the edges those points graded (GradeEdgesToSlabs), the slabs' own among them.
+    std::set<int> gradedEdges;
     // Those faces as the estimate counts them: each one's area and the side that meshes it with
     // as many triangles as its bound sizes do.
     std::vector<dns_FaceSide> faces;
@@ -79,7 +85,7 @@ struct WallGaps {
 // By model face (1-based): the curved faces whose limit is below partSag, the gaps measured
 // along their normals at points of the body's display facets to the other faces' facets, the
 // bend the median of the principal curvatures' largest there. With gaps, the faces met across
-// those walls' gaps.
+// those walls' gaps, and the faces of thin slabs of the body (the walls' curved sides aside).
 // Empty when the body could not be faceted.
 std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, double smallest, double partSag,
                                       WallGaps* gaps = nullptr);
