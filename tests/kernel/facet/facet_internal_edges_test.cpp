@@ -9,7 +9,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopLoc_Location.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/entity_list.h"
@@ -46,8 +48,9 @@ TEST_F(FacetInternalEdgesTest, BallFaceWithArcsInsideItCoversTheBall) {
         double x0, half_width;   // the plate: x0 <= x <= 3, |y| <= half_width, z = 0
     } cases[] = {{"one arc through the seam", 0.5, 1.5}, {"an arc through the seam and one apart", -3.0, 1.5},
                  {"an arc away from the seam", -3.0, -0.5}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases) for (const bool placed : {false, true}) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(placed ? "placed" : "as made");
         const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(radius).Shape();
         const double y0 = c.half_width > 0 ? -c.half_width : 1.0, y1 = c.half_width > 0 ? c.half_width : 3.0;
         const TopoDS_Face plate = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), c.x0, 3.0, y0, y1);
@@ -59,7 +62,11 @@ TEST_F(FacetInternalEdgesTest, BallFaceWithArcsInsideItCoversTheBall) {
         split.SetTools(tools);
         split.Build();
         ASSERT_TRUE(split.IsDone());
-        BODY* body = occ_body_from_shape(split.Shape());
+        // Placed: the shape moved as an instance is (its faces located), centred at `at`.
+        const gp_Vec at = placed ? gp_Vec(10, -3, 4) : gp_Vec(0, 0, 0);
+        gp_Trsf move;
+        move.SetTranslation(at);
+        BODY* body = occ_body_from_shape(split.Shape().Moved(TopLoc_Location(move)));
         ASSERT_NE(body, nullptr);
         FACE* sphere = nullptr;
         ENTITY_LIST faces;
@@ -84,9 +91,10 @@ TEST_F(FacetInternalEdgesTest, BallFaceWithArcsInsideItCoversTheBall) {
             const SPAvector n = (b - a) * (d - a);
             area += 0.5 * n.len();
             const SPAposition centre((a.x() + b.x() + d.x()) / 3, (a.y() + b.y() + d.y()) / 3, (a.z() + b.z() + d.z()) / 3);
-            EXPECT_LE(radius - (centre - SPAposition(0, 0, 0)).len(), tol);
+            const SPAposition middle(at.X(), at.Y(), at.Z());
+            EXPECT_LE(std::fabs(radius - (centre - middle).len()), tol);
             // The face may come reversed: the facets are all turned one way, which counts.
-            if (n % (centre - SPAposition(0, 0, 0)) <= 0.0) ++inwards;
+            if (n % (centre - middle) <= 0.0) ++inwards;
         }
         EXPECT_TRUE(inwards == 0 || inwards == static_cast<int>(mm.tris.size())) << inwards << " turned";
         const double sphere_area = 4 * pi * radius * radius;
