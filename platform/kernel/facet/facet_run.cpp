@@ -29,6 +29,8 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 
 #include "kernel/api_bracket.h"
 #include "kernel/entity_list.h"
@@ -105,6 +107,43 @@ curve_match one_curve_parametrisation(const TopoDS_Edge& E, const Handle(Geom_Cu
     return curve_match::alike;
 }
 
+// The face with each chain of its edges inside it (INTERNAL edges, material on both sides) in a
+// wire of its own per edge; the face itself when it has no such chain of two or more edges. The
+// engine's mesher takes a wire as a path in the face's parameters: a chain that runs through a
+// seam's vertex (an edge ending on one side of the seam, the next starting on the other) is to
+// it a wire open in the parameters, and it gives up on the face's interior, meshing the boundary
+// alone (a ball's face with the circle where it touches its race, split at the seam, left with
+// no node inside: the refinement then splits triangles across the whole face for ever). One
+// edge a wire, it meshes each as a constraint of its own. The edges stay the very edges, so that
+// the face stays sewn to its neighbours.
+bool internal_chain(const TopoDS_Shape& wire) {
+    int edges = 0;
+    for (TopoDS_Iterator e(wire); e.More(); e.Next(), ++edges)
+        if (e.Value().Orientation() != TopAbs_INTERNAL) return false;
+    return edges > 1;
+}
+
+TopoDS_Face with_internal_edges_apart(const TopoDS_Face& F) {
+    bool chained = false;
+    for (TopoDS_Iterator w(F); w.More() && !chained; w.Next()) chained = internal_chain(w.Value());
+    if (!chained) return F;
+    BRep_Builder bb;
+    TopoDS_Face out = TopoDS::Face(F.EmptyCopied());
+    for (TopoDS_Iterator w(F, Standard_False); w.More(); w.Next()) {
+        if (!internal_chain(w.Value())) {
+            bb.Add(out, w.Value());
+            continue;
+        }
+        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next()) {
+            TopoDS_Wire one;
+            bb.MakeWire(one);
+            bb.Add(one, e.Value());
+            bb.Add(out, one.Oriented(w.Value().Orientation()));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // The refinement that applies to a face: its own for its surface kind or for all kinds, then the
@@ -178,6 +217,7 @@ void facet_run::convert() {
         auto it = body_faces.find(r.face);
         r.F = (it != body_faces.end()) ? it->second : conv_.to_face(r.face, false);
         if (r.F.IsNull()) facet_fail("face could not be converted", r.face);
+        r.F = with_internal_edges_apart(r.F);
         r.reversed = r.F.Orientation() == TopAbs_REVERSED;
         BODY* b = get_owning_body(r.face);
         if (b && b->transform() && !b->transform()->transform().identity()) {
