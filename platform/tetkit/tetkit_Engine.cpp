@@ -1272,7 +1272,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         }
         char* unproven = scratch.Get<char>("tetkit_unproven", static_cast<std::size_t>(s.triangleCount));
         const bool apart = ShownApart(s, scratch.Get<double>("tetkit_boxes", 6 * static_cast<std::size_t>(s.triangleCount)),
-                                      scratch.Get<int>("tetkit_order", static_cast<std::size_t>(s.triangleCount)), unproven);
+                                      scratch.Get<int>("tetkit_order", 3 * static_cast<std::size_t>(s.triangleCount)), unproven);
         if (apart && o.checkOnly) {
             r.status = kOk;
             return;
