@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "fixtures/tet_surfaces.h"
@@ -46,7 +47,55 @@ tetkit::Status CheckOnly(const tet_fixtures::Surface& f, tetkit::Fault* fault = 
     return r.status;
 }
 
+// A meshing run on the surface: its status and tetrahedra.
+tetkit::Status Mesh(const tet_fixtures::Surface& f, int& tets) {
+    const tetkit::Surface s = tet_fixtures::KitSurface(f);
+    tetkit::Options o;
+    o.sizeFactor = 1.0;
+    tet_fixtures::KitHooks hooks;
+    tetkit::Result r;
+    tetkit::Run(s, o, hooks, r);
+    tets = r.tetCount;
+    hooks.arrays.ReleaseAll();
+    return r.status;
+}
+
 }  // namespace
+
+// The caller's work set to run while the meshing worker makes the tetrahedra: once, on the run
+// whose surface is shown apart (not on one whose triangles cross, nor on the check alone, which
+// leave it set for the next run), with what it throws dropped; the runs' results are those of
+// runs without it.
+TEST(TetkitApart, WorkRunsOnceWhileTheTetrahedraAreMade) {
+    const tet_fixtures::Surface cube = tet_fixtures::Cube(4), pushed = tet_fixtures::PushedCube();
+    int plain = 0, tets = 0;
+    ASSERT_EQ(tetkit::kOk, Mesh(cube, plain));
+    ASSERT_GT(plain, 0);
+
+    int runs = 0;
+    tetkit::SetWhileMeshing([&runs] { ++runs; });
+    EXPECT_EQ(tetkit::kSurfaceFault, Mesh(pushed, tets));
+    EXPECT_EQ(tetkit::kOk, CheckOnly(cube));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(tets, plain);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 1);
+
+    tetkit::SetWhileMeshing([&runs] {
+        ++runs;
+        throw std::runtime_error("the caller's work failed");
+    });
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(tets, plain);
+
+    tetkit::SetWhileMeshing([&runs] { ++runs; });
+    tetkit::SetWhileMeshing(nullptr);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 2);
+}
 
 // Two triangles, each case one way the pair may lie: apart only where they meet in nothing but
 // the nodes and sides they share, and never where they touch or cross.
