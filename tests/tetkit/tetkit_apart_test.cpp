@@ -47,17 +47,11 @@ tetkit::Status CheckOnly(const tet_fixtures::Surface& f, tetkit::Fault* fault = 
     return r.status;
 }
 
-// A meshing run on the surface: its status and tetrahedra.
-tetkit::Status Mesh(const tet_fixtures::Surface& f, int& tets) {
-    const tetkit::Surface s = tet_fixtures::KitSurface(f);
-    tetkit::Options o;
-    o.sizeFactor = 1.0;
-    tet_fixtures::KitHooks hooks;
-    tetkit::Result r;
-    tetkit::Run(s, o, hooks, r);
-    tets = r.tetCount;
-    hooks.arrays.ReleaseAll();
-    return r.status;
+// A meshing run on the surface: its status and tetrahedra (4 node indices each).
+tetkit::Status Mesh(const tet_fixtures::Surface& f, std::vector<int>& tets) {
+    std::vector<float> xyz;
+    tets.clear();
+    return tet_fixtures::KitMesh(f, xyz, tets);
 }
 
 }  // namespace
@@ -68,9 +62,9 @@ tetkit::Status Mesh(const tet_fixtures::Surface& f, int& tets) {
 // runs without it.
 TEST(TetkitApart, WorkRunsOnceWhileTheTetrahedraAreMade) {
     const tet_fixtures::Surface cube = tet_fixtures::Cube(4), pushed = tet_fixtures::PushedCube();
-    int plain = 0, tets = 0;
+    std::vector<int> plain, tets;
     ASSERT_EQ(tetkit::kOk, Mesh(cube, plain));
-    ASSERT_GT(plain, 0);
+    ASSERT_FALSE(plain.empty());
 
     int runs = 0;
     tetkit::SetWhileMeshing([&runs] { ++runs; });
