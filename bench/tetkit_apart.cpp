@@ -46,7 +46,7 @@ void BM_ApartAgainstCheck(benchmark::State& state) {
     const tet_fixtures::Surface s = ThinBox(static_cast<int>(state.range(0)));
     const tetkit::Surface surface = tet_fixtures::KitSurface(s);
     std::vector<double> boxes(6 * static_cast<std::size_t>(s.triangles()));
-    std::vector<int> order(static_cast<std::size_t>(s.triangles()));
+    std::vector<int> order(3 * static_cast<std::size_t>(s.triangles()));
     double proof = 0.0, check = 0.0;
     bool apart = false, crossed = false;
     for (auto _ : state) {

@@ -178,6 +178,35 @@ Tri TriangleOf(const Surface& s, int t) {
     return out;
 }
 
+// The most strips the sweep is cut into across its axis.
+constexpr int kMostStrips = 256;
+
+// The boxes moved into the sweep's order (box i becomes that of triangle order[i]), so that the
+// sweep reads them one after another rather than about the whole array: on a part of many
+// triangles side by side along its length, each triangle is held against hundreds. In place,
+// cycle by cycle; order is marked (complemented) where its box is placed and restored after.
+void InSweepOrder(double* boxes, int* order, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (order[i] < 0 || order[i] == i) continue;
+        double first[6];
+        std::copy(boxes + 6 * static_cast<std::size_t>(i), boxes + 6 * static_cast<std::size_t>(i) + 6, first);
+        int j = i;
+        for (;;) {
+            const int k = order[j];
+            order[j] = ~k;
+            double* to = boxes + 6 * static_cast<std::size_t>(j);
+            if (k == i) {
+                std::copy(first, first + 6, to);
+                break;
+            }
+            std::copy(boxes + 6 * static_cast<std::size_t>(k), boxes + 6 * static_cast<std::size_t>(k) + 6, to);
+            j = k;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (order[i] < 0) order[i] = ~order[i];
+}
+
 }  // namespace
 
 bool ShownApart(const Surface& s, double* boxes, int* order, char* unproven) {
@@ -227,19 +256,64 @@ bool ShownApart(const Surface& s, double* boxes, int* order, char* unproven) {
         const double x = boxes[6 * static_cast<std::size_t>(a) + axis], y = boxes[6 * static_cast<std::size_t>(b) + axis];
         return x < y || (x == y && a < b);
     });
+    InSweepOrder(boxes, order, count);
+    // Across the sweep the part is cut into strips along its next longest extent, each a few
+    // boxes wide, and each strip swept on its own over the boxes that reach into it (in the
+    // sweep's order): along a part of many triangles side by side, a box in reach along the axis
+    // is mostly far off across it. A pair is tried in the strip where the later of its two
+    // starts across lies, so once, as the one sweep would try it (the earlier triangle in the
+    // sweep's order first). The strips' lists stand in order after its first count ints; where
+    // they would not fit there, the one sweep over all.
+    int across = axis == 0 ? 1 : 0;
+    for (int c = 0; c < 3; ++c)
+        if (c != axis && hi[c] - lo[c] > hi[across] - lo[across]) across = c;
+    double extent = 0.0;
+    for (int t = 0; t < count; ++t) extent += boxes[6 * static_cast<std::size_t>(t) + 3 + across] - boxes[6 * static_cast<std::size_t>(t) + across];
+    const double span = hi[across] - lo[across];
+    const double wanted = 4.0 * extent / count;
+    int strips = wanted > 0.0 && span > wanted ? static_cast<int>(std::min(span / wanted, static_cast<double>(kMostStrips))) : 1;
+    const double width = span / strips;
+    auto stripOf = [&](double x) { return std::clamp(static_cast<int>((x - lo[across]) / width), 0, strips - 1); };
+    int* lists = order + count;
+    int first[kMostStrips + 1] = {};
+    if (strips > 1) {
+        long entries = 0;
+        for (int t = 0; t < count; ++t) {
+            const double* box = &boxes[6 * static_cast<std::size_t>(t)];
+            for (int k = stripOf(box[across]); k <= stripOf(box[3 + across]); ++k) ++first[k + 1];
+            entries += stripOf(box[3 + across]) - stripOf(box[across]) + 1;
+        }
+        if (entries > 2L * count) strips = 1;
+    }
+    if (strips > 1) {
+        for (int k = 0; k < strips; ++k) first[k + 1] += first[k];
+        int next[kMostStrips];
+        std::copy(first, first + strips, next);
+        for (int t = 0; t < count; ++t) {
+            const double* box = &boxes[6 * static_cast<std::size_t>(t)];
+            for (int k = stripOf(box[across]); k <= stripOf(box[3 + across]); ++k) lists[next[k]++] = t;
+        }
+    }
     bool apart = true;
-    for (int i = 0; i < count; ++i) {
-        const double* box = &boxes[6 * static_cast<std::size_t>(order[i])];
-        const Tri a = TriangleOf(s, order[i]);
-        for (int j = i + 1; j < count; ++j) {
-            const double* other = &boxes[6 * static_cast<std::size_t>(order[j])];
-            if (other[axis] > box[3 + axis]) break;
-            bool meet = true;
-            for (int c = 0; c < 3 && meet; ++c) meet = other[c] <= box[3 + c] && box[c] <= other[3 + c];
-            if (meet && !PairApart(a, TriangleOf(s, order[j]))) {
-                if (!unproven) return false;
-                apart = false;
-                unproven[order[i]] = unproven[order[j]] = 1;
+    for (int strip = 0; strip < strips; ++strip) {
+        const int begin = strips > 1 ? first[strip] : 0, end = strips > 1 ? first[strip + 1] : count;
+        auto at = [&](int p) { return strips > 1 ? lists[p] : p; };
+        for (int p = begin; p < end; ++p) {
+            const int i = at(p);
+            const double* box = &boxes[6 * static_cast<std::size_t>(i)];
+            const Tri a = TriangleOf(s, order[i]);
+            for (int q = p + 1; q < end; ++q) {
+                const int j = at(q);
+                const double* other = &boxes[6 * static_cast<std::size_t>(j)];
+                if (other[axis] > box[3 + axis]) break;
+                bool meet = true;
+                for (int c = 0; c < 3 && meet; ++c) meet = other[c] <= box[3 + c] && box[c] <= other[3 + c];
+                if (!meet || (strips > 1 && stripOf(std::max(box[across], other[across])) != strip)) continue;
+                if (!PairApart(a, TriangleOf(s, order[j]))) {
+                    if (!unproven) return false;
+                    apart = false;
+                    unproven[order[i]] = unproven[order[j]] = 1;
+                }
             }
         }
     }

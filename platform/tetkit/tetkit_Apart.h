@@ -20,10 +20,11 @@ namespace tetkit {
 
 struct Surface;
 
-// boxes: room for 6 doubles a triangle; order: room for one int a triangle. With unproven (room
-// for one char a triangle) the sweep goes on past the first pair not shown apart and marks 1 both
-// triangles of every such pair, the others 0: a crossing pair is among them, so TetGen's check
-// of those alone finds every pair of the whole that crosses. Every triangle is marked where a
+// boxes: room for 6 doubles a triangle; order: room for 3 ints a triangle (the sweep's order,
+// then its strips' lists). With unproven (room for one char a triangle) the sweep goes on past
+// the first pair not shown apart and marks 1 both triangles of every such pair, the others 0: a
+// crossing pair is among them, so TetGen's check of those alone finds every pair of the whole
+// that crosses. Every triangle is marked where a
 // side is too short (TetGen's check is then to see the whole surface).
 bool ShownApart(const Surface& s, double* boxes, int* order, char* unproven = nullptr);
 

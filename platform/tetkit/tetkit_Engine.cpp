@@ -20,6 +20,7 @@
 #include "tetkit/tetkit_Engine.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -112,6 +113,10 @@ double g_timeFloor = kDefaultTimeFloor;
 double g_timePerTriangle = kDefaultTimePerTriangle;
 double g_timePerTetrahedron = kDefaultTimePerTetrahedron;
 WorkerFault g_workerFault = kWorkerNormal;
+std::function<void()>& WhileMeshing() {
+    static std::function<void()> work;
+    return work;
+}
 }  // namespace
 
 void SetTimeLimit(double floorSeconds, double perTriangleSeconds, double perTetrahedronSeconds) {
@@ -127,6 +132,8 @@ void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perT
 }
 
 void SetWorkerFault(WorkerFault fault) { g_workerFault = fault; }
+
+void SetWhileMeshing(std::function<void()> work) { WhileMeshing() = std::move(work); }
 
 void Switches(const Options& o, bool hasHoles, char* out, std::size_t size) {
     double ratio = o.radiusEdgeRatio;
@@ -1272,7 +1279,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         }
         char* unproven = scratch.Get<char>("tetkit_unproven", static_cast<std::size_t>(s.triangleCount));
         const bool apart = ShownApart(s, scratch.Get<double>("tetkit_boxes", 6 * static_cast<std::size_t>(s.triangleCount)),
-                                      scratch.Get<int>("tetkit_order", static_cast<std::size_t>(s.triangleCount)), unproven);
+                                      scratch.Get<int>("tetkit_order", 3 * static_cast<std::size_t>(s.triangleCount)), unproven);
         if (apart && o.checkOnly) {
             r.status = kOk;
             return;
@@ -1300,6 +1307,14 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         if (!apart && !check.Start(checkIn, detail::kCheckOnly)) {
             r.status = kEngineFailed;
             return;
+        }
+        if (apart && !o.checkOnly && WhileMeshing()) {
+            const std::function<void()> work = std::move(WhileMeshing());
+            WhileMeshing() = nullptr;
+            try {
+                work();
+            } catch (...) {
+            }
         }
         const double askedTets = sized.maxVolume > 0.0 ? 3.0 * d.enclosed / sized.maxVolume : 0.0;
         const double limit = g_timeFloor + g_timePerTriangle * s.triangleCount + g_timePerTetrahedron * askedTets;

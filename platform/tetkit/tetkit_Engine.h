@@ -25,6 +25,7 @@
 // can route them to its caller's memory callbacks. The engine prints nothing by itself.
 
 #include <cstddef>
+#include <functional>
 
 namespace tetkit {
 
@@ -179,6 +180,15 @@ void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perT
 constexpr double kDefaultTimeFloor = 60.0;
 constexpr double kDefaultTimePerTriangle = 0.002;
 constexpr double kDefaultTimePerTetrahedron = 1e-4;
+
+// Work of the caller's to run once in the calling process while a run's meshing worker makes the
+// tetrahedra, where the process would otherwise only wait on it (on a machine of two cores, the
+// caller's later work that does not wait on the tetrahedra costs no time of its own). It runs
+// only where the quick proof has shown the surface's triangles apart, so that the tetrahedra are
+// as good as made, and before the result is read (a worker done first waits for it). It stays
+// set for the next run until one runs it or the caller clears it (an empty function); what it
+// throws is dropped. The workers' hooks are not polled while it runs.
+void SetWhileMeshing(std::function<void()> work);
 
 // Test hook: what the next workers do instead of meshing (kWorkerNormal restores).
 enum WorkerFault { kWorkerNormal, kWorkerSegfault, kWorkerHang, kWorkerNoTets, kWorkerExitEarly };

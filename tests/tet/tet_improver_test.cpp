@@ -174,22 +174,6 @@ std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
     return outer;
 }
 
-// The kit's mesh of s (its own optimisation done) as the job reads it: float coordinates and
-// 0-based tetrahedra. False when the kit fails.
-bool KitMesh(const tet_fixtures::Surface& s, std::vector<float>& xyz, std::vector<int>& tets) {
-    const tetkit::Surface in = tet_fixtures::KitSurface(s);
-    tetkit::Options o;
-    o.sizeFactor = 1.0;
-    tet_fixtures::KitHooks hooks;
-    tetkit::Result r;
-    tetkit::Run(in, o, hooks, r);
-    if (r.status != tetkit::kOk) return false;
-    xyz.assign(r.xyz, r.xyz + 3 * static_cast<std::size_t>(r.nodeCount));
-    tets.assign(r.tets, r.tets + 4 * static_cast<std::size_t>(r.tetCount));
-    hooks.arrays.ReleaseAll();
-    return true;
-}
-
 // What the kit itself leaves (its own optimisation done) on a flat-sided and on a curved
 // surface: the improver, run as the job runs it (float coordinates, the surface's nodes held),
 // takes every tetrahedron to a scaled Jacobian of at least 0.2, and keeps the volume, the
@@ -204,7 +188,7 @@ TEST(TetMeshImprover, MendsThePoorTetrahedraTheKitLeaves) {
         const tet_fixtures::Surface& s = k.surface;
         std::vector<float> xyz;
         std::vector<int> tets;
-        ASSERT_TRUE(KitMesh(s, xyz, tets));
+        ASSERT_EQ(tet_fixtures::KitMesh(s, xyz, tets), tetkit::kOk);
         const std::vector<float> start = xyz;
         const auto outer = OuterFaces(tets);
         ASSERT_EQ(static_cast<std::size_t>(s.triangles()), outer.size());
@@ -239,7 +223,7 @@ tet_MeshImprover::Report ImproveThinBox(int k, double t, const tet_MeshImprover:
     for (std::size_t i = 2; i < s.xyz.size(); i += 3) s.xyz[i] *= t;
     std::vector<float> xyz;
     std::vector<int> tets;
-    const bool meshed = KitMesh(s, xyz, tets);
+    const bool meshed = tet_fixtures::KitMesh(s, xyz, tets) == tetkit::kOk;
     EXPECT_TRUE(meshed);
     if (!meshed) return {};
     const std::vector<float> start = xyz;
@@ -318,7 +302,7 @@ TEST(TetMeshImprover, ShortcutsChangeNothing) {
         for (std::size_t i = 2; i < s.xyz.size(); i += 3) s.xyz[i] *= c.t;
         std::vector<float> xyz;
         std::vector<int> tets;
-        ASSERT_TRUE(KitMesh(s, xyz, tets));
+        ASSERT_EQ(tet_fixtures::KitMesh(s, xyz, tets), tetkit::kOk);
         std::vector<float> xyzAgain = xyz;
         std::vector<int> tetsAgain = tets;
         tet_MeshImprover::Settings quick, full;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "fixtures/tet_surfaces.h"
@@ -20,14 +21,14 @@ bool Apart(const std::vector<double>& xyz, const std::vector<int>& tris) {
     s.triangleCount = static_cast<int>(tris.size() / 3);
     s.triangles = tris.data();
     std::vector<double> boxes(6 * tris.size() / 3);
-    std::vector<int> order(tris.size() / 3);
+    std::vector<int> order(tris.size());
     return tetkit::ShownApart(s, boxes.data(), order.data());
 }
 
 // The triangles of the pairs the proof leaves unproven (one mark a triangle).
 std::vector<char> Unproven(const tetkit::Surface& s) {
     std::vector<double> boxes(6 * static_cast<std::size_t>(s.triangleCount));
-    std::vector<int> order(static_cast<std::size_t>(s.triangleCount));
+    std::vector<int> order(3 * static_cast<std::size_t>(s.triangleCount));
     std::vector<char> marks(static_cast<std::size_t>(s.triangleCount), 7);
     tetkit::ShownApart(s, boxes.data(), order.data(), marks.data());
     return marks;
@@ -46,7 +47,49 @@ tetkit::Status CheckOnly(const tet_fixtures::Surface& f, tetkit::Fault* fault = 
     return r.status;
 }
 
+// A meshing run on the surface: its status and tetrahedra (4 node indices each).
+tetkit::Status Mesh(const tet_fixtures::Surface& f, std::vector<int>& tets) {
+    std::vector<float> xyz;
+    tets.clear();
+    return tet_fixtures::KitMesh(f, xyz, tets);
+}
+
 }  // namespace
+
+// The caller's work set to run while the meshing worker makes the tetrahedra: once, on the run
+// whose surface is shown apart (not on one whose triangles cross, nor on the check alone, which
+// leave it set for the next run), with what it throws dropped; the runs' results are those of
+// runs without it.
+TEST(TetkitApart, WorkRunsOnceWhileTheTetrahedraAreMade) {
+    const tet_fixtures::Surface cube = tet_fixtures::Cube(4), pushed = tet_fixtures::PushedCube();
+    std::vector<int> plain, tets;
+    ASSERT_EQ(tetkit::kOk, Mesh(cube, plain));
+    ASSERT_FALSE(plain.empty());
+
+    int runs = 0;
+    tetkit::SetWhileMeshing([&runs] { ++runs; });
+    EXPECT_EQ(tetkit::kSurfaceFault, Mesh(pushed, tets));
+    EXPECT_EQ(tetkit::kOk, CheckOnly(cube));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(tets, plain);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 1);
+
+    tetkit::SetWhileMeshing([&runs] {
+        ++runs;
+        throw std::runtime_error("the caller's work failed");
+    });
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(tets, plain);
+
+    tetkit::SetWhileMeshing([&runs] { ++runs; });
+    tetkit::SetWhileMeshing(nullptr);
+    EXPECT_EQ(tetkit::kOk, Mesh(cube, tets));
+    EXPECT_EQ(runs, 2);
+}
 
 // Two triangles, each case one way the pair may lie: apart only where they meet in nothing but
 // the nodes and sides they share, and never where they touch or cross.
@@ -143,6 +186,37 @@ TEST(TetkitApart, UnprovenPairsHoldEveryCrossing) {
         ASSERT_GE(fault.triangles[i], 0);
         ASSERT_LT(fault.triangles[i], static_cast<int>(marks.size()));
         EXPECT_EQ(marks[static_cast<std::size_t>(fault.triangles[i])], 1) << fault.triangles[i];
+    }
+}
+
+// A long thin plate of many triangles, as a connector's body: the sweep is cut into strips
+// across it. Shown apart as it is; with nodes of its top pushed through its bottom at places
+// across it (the middle, near a side, by a strip's end or not), the triangles of every crossing
+// pair are marked, each pair found once in whichever strip holds it.
+TEST(TetkitApart, LongPlateCutIntoStrips) {
+    tet_fixtures::Surface plate = tet_fixtures::Cube(24);
+    for (std::size_t i = 0; i < plate.xyz.size(); i += 3) {
+        plate.xyz[i] *= 20.0;
+        plate.xyz[i + 2] *= 0.05;
+    }
+    EXPECT_TRUE(Apart(plate.xyz, plate.tris));
+    for (const double y : {0.5, 0.12, 0.3751, 0.9}) {
+        tet_fixtures::Surface pushed = plate;
+        std::size_t node = 0;
+        double best = 1e300;
+        for (std::size_t n = 0; 3 * n + 2 < pushed.xyz.size(); ++n) {
+            const double dx = pushed.xyz[3 * n] - 7.0, dy = pushed.xyz[3 * n + 1] - y;
+            if (pushed.xyz[3 * n + 2] > 0.01 && dx * dx + dy * dy < best) best = dx * dx + dy * dy, node = n;
+        }
+        pushed.xyz[3 * node + 2] = -0.01;
+        const std::vector<char> marks = Unproven(tet_fixtures::KitSurface(pushed));
+        const long marked = std::count(marks.begin(), marks.end(), 1);
+        EXPECT_LT(marked, static_cast<long>(marks.size()) / 10) << y;
+        tetkit::Fault fault;
+        ASSERT_EQ(tetkit::kSurfaceFault, CheckOnly(pushed, &fault)) << y;
+        ASSERT_GT(fault.triangleCount, 0) << y;
+        for (int i = 0; i < fault.triangleCount; ++i)
+            EXPECT_EQ(marks[static_cast<std::size_t>(fault.triangles[i])], 1) << y << " " << fault.triangles[i];
     }
 }
 

@@ -172,10 +172,34 @@ std::unique_ptr<msh_Mesh2D> AssociatedSurface(const gml_GeometricModel& model, c
 
 }  // namespace
 
-std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model, const SurfaceMesh& surface,
-                                                const VolumeMesh& volume, int* edgesFromSeeds) {
+struct SurfaceAssociation {
+    std::unique_ptr<msh_Mesh2D> mesh;
+    int edgesFromSeeds = 0;
+};
+
+namespace {
+
+const gml_CellGI* FirstCell(const gml_GeometricModel& model) {
     const gml_CellGI* cell = model.GetCell(1);
     if (!cell) throw JobError("the part has no cell to associate the tetrahedra with");
+    return cell;
+}
+
+}  // namespace
+
+std::shared_ptr<const SurfaceAssociation> AssociateSurface(const gml_GeometricModel& model, const SurfaceMesh& surface) {
+    auto out = std::make_shared<SurfaceAssociation>();
+    out->mesh = AssociatedSurface(model, FirstCell(model), surface, out->edgesFromSeeds);
+    // Its inverse connectivity, built to walk the boundaries, would stand beside the tetrahedra
+    // until the store: only its entities are taken from it.
+    out->mesh->InvalidateMeshData();
+    return out;
+}
+
+std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model, const SurfaceMesh& surface,
+                                                const VolumeMesh& volume, int* edgesFromSeeds,
+                                                const SurfaceAssociation* ahead) {
+    const gml_CellGI* cell = FirstCell(model);
     // The tetrahedra's nodes found among the surface nodes by position; the others follow them.
     const int surfaceNodes = surface.Nodes();
     std::map<std::array<float, 3>, int> surfaceAt;
@@ -201,8 +225,9 @@ std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model,
     std::vector<int> tets(volume.tets.size());
     for (std::size_t k = 0; k < tets.size(); ++k) tets[k] = toCombined[static_cast<std::size_t>(volume.tets[k])];
 
-    int fromSeeds = 0;
-    std::unique_ptr<msh_Mesh2D> associated = AssociatedSurface(model, cell, surface, fromSeeds);
+    int fromSeeds = ahead ? ahead->edgesFromSeeds : 0;
+    std::unique_ptr<msh_Mesh2D> built = ahead ? nullptr : AssociatedSurface(model, cell, surface, fromSeeds);
+    const msh_Mesh2D* associated = ahead ? ahead->mesh.get() : built.get();
     if (edgesFromSeeds) *edgesFromSeeds = fromSeeds;
     auto mesh = std::make_unique<msh_Mesh3D>(
         1u, NodesOf(xyz),

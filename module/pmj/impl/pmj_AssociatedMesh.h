@@ -22,14 +22,23 @@ struct AssociationFacts {
     int edgesFromSeeds = 0;      // edges the face boundaries missed, associated from their seeds
 };
 
+// The surface's share of the associated mesh: its elements with the discrete faces and their
+// boundaries' coedges and vertices. It waits on the model, the surface and the edges' seeds
+// alone, so it can be built ahead, while the tetrahedra are made.
+struct SurfaceAssociation;
+// Throws JobError when an element lies on a face the model does not have, or the model has no cell.
+std::shared_ptr<const SurfaceAssociation> AssociateSurface(const gml_GeometricModel& model, const SurfaceMesh& surface);
+
 // Builds the associated mesh. Surface node i is node i of the result; the tetrahedra's other
 // nodes follow; the elements are the triangles, the quads, then the tetrahedra. The discrete
 // faces, and the coedges and vertices of their boundaries, come from the library's builder face
 // by face; an edge whose boundary walk it could not finish is associated from the edge's seeds
 // (edgesFromSeeds counts them). Throws JobError when the tetrahedra do not hold every surface
-// node, or when an element lies on a face the model does not have.
+// node, or when an element lies on a face the model does not have. `ahead`, when given, is
+// AssociateSurface's of this same model, surface and seeds, taken in place of building it.
 std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model, const SurfaceMesh& surface,
-                                                const VolumeMesh& volume, int* edgesFromSeeds = nullptr);
+                                                const VolumeMesh& volume, int* edgesFromSeeds = nullptr,
+                                                const SurfaceAssociation* ahead = nullptr);
 
 // Counts of the mesh's discrete entities and node kinds (surfaceNodes: the first nodes that
 // belong to the surface elements).

@@ -5,6 +5,7 @@
 #include "pmj/impl/pmj_PartJob.h"
 #include "pmj/impl/pmj_QuadFace.h"
 
+#include "pmj/impl/pmj_AssociatedMesh.h"
 #include "pmj/impl/pmj_BodyFaults.h"
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_CurvedSides.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +57,7 @@
 #include "tet/impl/tet_CrossingCheck.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_MeshImprover.h"
+#include "tet/impl/tet_Mesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 
 namespace {
@@ -502,6 +505,14 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
             early->triangles == surface.BoundaryTriangles())
             return std::move(early->volume);
     }
+    // While the bridge's worker makes the tetrahedra this process would only wait: the store's
+    // share of the associated mesh that waits on the surface alone is built then (on a machine
+    // of two cores it costs no time of its own). Once for the whole surface, not each cell's.
+    std::optional<tet_WhileMeshing> meanwhile;
+    if (!m->fillingOneCell) {
+        m->associationAhead.reset();
+        meanwhile.emplace([this, &surface] { AssociateAhead(surface); });
+    }
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");
@@ -618,6 +629,18 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     const SurfaceFill filled = CheckSurfaceFilled(surface.xyz, triangles, faceOf, out.xyz, out.tets);
     if (!filled.Filled()) throw JobError(filled.Describe());
     return out;
+}
+
+void PartJob::AssociateAhead(const SurfaceMesh& surface) {
+    auto ahead = std::make_unique<Impl::AssociationAhead>();
+    ahead->association = AssociateSurface(*m->model, surface);
+    ahead->model = m->model.Get();
+    ahead->xyz = surface.xyz;
+    ahead->triangles = surface.triangles;
+    ahead->faceOfTriangle = surface.faceOfTriangle;
+    ahead->quads = surface.quads;
+    ahead->faceOfQuad = surface.faceOfQuad;
+    m->associationAhead = std::move(ahead);
 }
 
 GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) {

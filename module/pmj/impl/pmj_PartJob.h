@@ -417,6 +417,10 @@ public:
                        int order, const ftr_FeatureList* regions);
 
 private:
+    // The store's share of the associated mesh that waits on the surface alone, built while the
+    // tetrahedra of that surface are made (MeshVolume) and kept for Store.
+    void AssociateAhead(const SurfaceMesh& surface);
+
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -201,6 +201,8 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         } catch (const nex_Exception&) {
             early.reset();
         }
+        // The surface is to be mended (or checked again): what was built of it ahead goes.
+        if (!early) m->associationAhead.reset();
         if (early) {
             early->xyz = surface.xyz;
             early->triangles = surface.BoundaryTriangles();
@@ -370,6 +372,7 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     }
     // The model (and the controls over it) go, and with the model the body as it was.
     m->early.reset();
+    m->associationAhead.reset();
     m->controls.reset();
     m->model = gml_GMHandle();
     m->body = region;

@@ -32,6 +32,7 @@ inline std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 // not run, with the faces where the surface is at fault (those of the triangles the check named
 // and of the triangles round the nodes it named).
 struct tet_CrossingCheck;
+struct SurfaceAssociation;
 std::string SurfaceFault(const tet_CrossingCheck& check, const std::vector<int>& triangles, const std::vector<int>& faceOf);
 
 struct PartJob::Impl {
@@ -56,6 +57,21 @@ struct PartJob::Impl {
         VolumeMesh volume;
     };
     std::unique_ptr<EarlyVolume> early;
+    // The surface's share of the associated mesh, built while the tetrahedra were made
+    // (MeshVolume), with the model and surface it was made of: Store takes it for that same
+    // surface. It goes wherever the surface or the seeds may change after it (a volume refused
+    // by the surface check, a rebuilt solid).
+    struct AssociationAhead {
+        const gml_GeometricModel* model = nullptr;
+        std::vector<float> xyz;
+        std::vector<int> triangles, faceOfTriangle, quads, faceOfQuad;
+        std::shared_ptr<const SurfaceAssociation> association;
+        bool Of(const gml_GeometricModel& m, const SurfaceMesh& s) const {
+            return model == &m && xyz == s.xyz && triangles == s.triangles && faceOfTriangle == s.faceOfTriangle &&
+                   quads == s.quads && faceOfQuad == s.faceOfQuad;
+        }
+    };
+    std::unique_ptr<AssociationAhead> associationAhead;
     // The two faces (1-based) of the part's own that MendCrossings found crossing; 0 when none.
     std::pair<int, int> ownCrossing{0, 0};
     // The faces the first rebuild looks for crossings with (1-based): the surface check's

@@ -130,11 +130,19 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     // The associated mesh is built when its root is written, after the volume's record has been
     // stored and let go: the save holds one of the two at a time. Its inverse connectivity (as
     // large as the tetrahedra), built to describe it, goes before it is written.
+    // The surface's share of it may have been built while the tetrahedra were made.
     std::unique_ptr<msh_Mesh3D> associated;
+    std::unique_ptr<Impl::AssociationAhead> ahead;
+    if (surface && volume) {
+        ahead = std::move(m->associationAhead);
+        if (ahead && !ahead->Of(model, *surface)) ahead.reset();
+    }
     if (surface && volume)
         roots.push_back({"associated mesh", [&](const cls_WriteVisitor& v) {
                              int fromSeeds = 0;
-                             associated = BuildAssociatedMesh(model, *surface, *volume, &fromSeeds);
+                             associated = BuildAssociatedMesh(model, *surface, *volume, &fromSeeds,
+                                                              ahead ? ahead->association.get() : nullptr);
+                             ahead.reset();
                              facts.associated = true;
                              facts.association = DescribeAssociation(*associated, surface->Nodes());
                              facts.association.edgesFromSeeds = fromSeeds;

@@ -1,7 +1,14 @@
 #include "tet/impl/tet_Mesher.h"
 
+#include <utility>
+
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "tetkit/tetkit_Engine.h"
+
+tet_WhileMeshing::tet_WhileMeshing(std::function<void()> work) { tetkit::SetWhileMeshing(std::move(work)); }
+
+tet_WhileMeshing::~tet_WhileMeshing() { tetkit::SetWhileMeshing(nullptr); }
 
 tet_Mesher::tet_Mesher() : m_DebugLevel(typ_DebugFlags::GetDebugFlags(825)) {}
 

@@ -5,8 +5,23 @@
 // Arrays returned through a reference come from the application allocator (mem_Malloc) and
 // belong to the caller; each row of GetTriElems is a separate block of three ints.
 
+#include <functional>
+
 class bme_Mesh;
 class omi_BlkBitVect;
+
+// Work of the caller's run once in this process while the next bridge's meshing makes the
+// tetrahedra in its worker process, once the bridge's quick check has shown the surface's
+// triangles apart (tetkit::SetWhileMeshing): the caller's later work that does not wait on the
+// tetrahedra, done where the process would only wait. What it throws is dropped. Whatever no
+// meshing ran is cleared when the guard goes.
+class tet_WhileMeshing {
+public:
+    explicit tet_WhileMeshing(std::function<void()> work);
+    ~tet_WhileMeshing();
+    tet_WhileMeshing(const tet_WhileMeshing&) = delete;
+    tet_WhileMeshing& operator=(const tet_WhileMeshing&) = delete;
+};
 
 class tet_Mesher {
 public:

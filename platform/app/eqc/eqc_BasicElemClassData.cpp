@@ -1,8 +1,14 @@
 #include "app/eqc/eqc_BasicElemClassData.h"
 
+#include "app/shp/shp_ElementInversion.h"
 #include "app/shp/shp_Topology.h"
 
 int eqc_InterpolatorArray::NumNodes() const { return m_Shape ? m_Shape->NumNodes() : 0; }
+
+const shp_NodalJacobians* eqc_InterpolatorArray::Jacobians() const {
+    if (!m_Jacobians && m_Shape) m_Jacobians = std::make_shared<const shp_NodalJacobians>(*m_Shape);
+    return m_Jacobians.get();
+}
 
 eqc_BasicElemClassData::eqc_BasicElemClassData(const cow_String& typeName)
     : m_Shape(shp_ShapeDictionary::Instance().GetShape(typeName)) {}

@@ -15,7 +15,7 @@ int eqc_BasicElemQualChecks::CheckElementQuality(const eqc_JeltvArray& jeltv, co
     // A solid is inside out where a nodal Jacobian determinant is not positive (as
     // shp_ElementIsInverted finds it): the same determinants then give the ratio, each taken once.
     double dets[shp_Topology::kMaxNodes];
-    const int n = shp_NodalJacobianDeterminants(*s, coordinates, dets);
+    const int n = interpolators.Jacobians()->Determinants(coordinates, dets);
     if (!std::all_of(dets, dets + n, [](double d) { return d > 0.0; })) return -2;
     if (!eqc_ElementQualityChecks::Instance().ImprovedChecks()) return 0;
     const double lo = *std::min_element(dets, dets + n), hi = *std::max_element(dets, dets + n);

@@ -85,6 +85,20 @@ int shp_NodalJacobianDeterminants(const shp_Topology& shape, const double* xyz, 
     return shape.NumNodes();
 }
 
+int shp_NodalJacobians::Determinants(const double* xyz, double* dets) const {
+    const int n = m_Shape.NumNodes();
+    if (!m_Ready) {
+        for (int i = 0; i < n; ++i) {
+            double xi[3];
+            m_Shape.GetNodeIsoCoords(i, xi);
+            m_Shape.ShapeFunctionDerivatives(xi, m_Derivatives[i]);
+        }
+        m_Ready = true;
+    }
+    for (int i = 0; i < n; ++i) dets[i] = m_Shape.JacobianFromDerivatives(m_Derivatives[i], xyz).Determinant();
+    return n;
+}
+
 bool shp_ElementIsInverted(const shp_Topology& shape, const double* xyz) {
     const int kind = shape.DimensionKind();
     if (kind <= 1) return false;

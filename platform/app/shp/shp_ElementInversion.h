@@ -15,3 +15,17 @@ bool shp_ElementIsInverted(const shp_Topology& shape, const double* xyz);
 // Jacobian determinants at the iso-parametric positions of every local node; writes
 // shape.NumNodes() values and returns that count.
 int shp_NodalJacobianDeterminants(const shp_Topology& shape, const double* xyz, double* dets);
+
+// The same for many elements of one shape: the shape functions' derivatives at its nodes are
+// taken once, when first asked for, and the determinants are those above to the bit. The shape
+// must outlive it.
+class shp_NodalJacobians {
+public:
+    explicit shp_NodalJacobians(const shp_Topology& shape) : m_Shape(shape) {}
+    int Determinants(const double* xyz, double* dets) const;
+
+private:
+    const shp_Topology& m_Shape;
+    mutable bool m_Ready = false;
+    mutable double m_Derivatives[shp_Topology::kMaxNodes][3 * shp_Topology::kMaxNodes];
+};

@@ -286,25 +286,34 @@ void shp_Topology::ShapeFunctions(const double xi[3], double* n) const {
 }
 
 g3d_XForm shp_Topology::ShapeFunctionJacobian(const double xi[3], const double* xyz) const {
-    g3d_XForm j;
-    const int dims = m_Dimension;
+    double derivatives[3 * kMaxNodes];
+    ShapeFunctionDerivatives(xi, derivatives);
+    return JacobianFromDerivatives(derivatives, xyz);
+}
+
+void shp_Topology::ShapeFunctionDerivatives(const double xi[3], double* derivatives) const {
     // The shape functions are at most quadratic in each iso-parametric direction, so central
     // differences give their derivatives exactly (up to rounding).
     const double h = 1e-3;
     double np[kMaxNodes], nm[kMaxNodes];
-    for (int d = 0; d < 3; ++d) {
-        if (d >= dims) continue;  // the identity's column
+    for (int d = 0; d < 3 && d < m_Dimension; ++d) {
         double a[3] = {xi[0], xi[1], xi[2]}, c[3] = {xi[0], xi[1], xi[2]};
         a[d] += h;
         c[d] -= h;
         ShapeFunctions(a, np);
         ShapeFunctions(c, nm);
+        for (int i = 0; i < m_NumNodes; ++i) derivatives[d * kMaxNodes + i] = (np[i] - nm[i]) / (2 * h);
+    }
+}
+
+g3d_XForm shp_Topology::JacobianFromDerivatives(const double* derivatives, const double* xyz) const {
+    g3d_XForm j;
+    for (int d = 0; d < 3 && d < m_Dimension; ++d)  // past the shape's directions, the identity's columns
         for (int row = 0; row < 3; ++row) {
             double s = 0;
-            for (int i = 0; i < m_NumNodes; ++i) s += (np[i] - nm[i]) / (2 * h) * xyz[3 * i + row];
+            for (int i = 0; i < m_NumNodes; ++i) s += derivatives[d * kMaxNodes + i] * xyz[3 * i + row];
             j.SetM(row, d, s);
         }
-    }
     return j;
 }
 

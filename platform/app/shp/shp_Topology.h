@@ -110,6 +110,13 @@ public:
     // the z axis and for line shapes the second and third columns are the y and z axes, so that
     // the sign of the determinant tells the orientation in the xy plane.
     g3d_XForm ShapeFunctionJacobian(const double xi[3], const double* xyz) const;
+    // The Jacobian's two halves: the shape functions' derivatives at xi in each iso-parametric
+    // direction the shape has (derivatives[d * kMaxNodes + i] for node i), which hang on xi
+    // alone, and the Jacobian they make with the node positions. The two together are
+    // ShapeFunctionJacobian to the bit; the first kept for many elements of one shape (at its
+    // nodes, say) saves the shape functions' evaluation for each.
+    void ShapeFunctionDerivatives(const double xi[3], double* derivatives) const;
+    g3d_XForm JacobianFromDerivatives(const double* derivatives, const double* xyz) const;
 
     // Local node permutation that reverses an element's orientation: new row[i] = old
     // row[InversionPermutation()[i]].

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/shp/shp_ElementInversion.h"
 #include "app/shp/shp_Topology.h"
 
 namespace CAE_TEST_FILE {
@@ -149,6 +153,30 @@ TEST(ShpTopology, JacobianAndInversion) {
     // The mid-side nodes follow their corners: 4 (0,1) <-> 6 (0,2), 8 (1,3) <-> 9 (2,3).
     const int* perm = tet.InversionPermutation();
     EXPECT_EQ((std::vector<int>(perm, perm + 10)), (std::vector<int>{0, 2, 1, 3, 6, 5, 4, 7, 9, 8}));
+}
+
+// The nodal Jacobians of one shape kept for many elements are the determinants at its nodes
+// as taken one element at a time, to the bit: on every solid and surface primitive, with its
+// nodes moved about (poor and inside-out elements too).
+TEST(ShpTopology, NodalJacobiansKeptForManyElementsAreTheSameToTheBit) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> shift(-0.6, 0.6);
+    for (int p : {3, 4, 5, 6, 8, 9, 10, 11, 12, 13}) {
+        const shp_Topology& s = Std(p);
+        const shp_NodalJacobians kept(s);
+        for (int element = 0; element < 50; ++element) {
+            std::vector<double> xyz(3 * static_cast<std::size_t>(s.NumNodes()));
+            for (int i = 0; i < s.NumNodes(); ++i) {
+                double xi[3];
+                s.GetNodeIsoCoords(i, xi);
+                for (int d = 0; d < 3; ++d) xyz[3 * i + d] = 3.7 * xi[d] + shift(random);
+            }
+            double one[shp_Topology::kMaxNodes], many[shp_Topology::kMaxNodes];
+            ASSERT_EQ(shp_NodalJacobianDeterminants(s, xyz.data(), one), s.NumNodes());
+            ASSERT_EQ(kept.Determinants(xyz.data(), many), s.NumNodes());
+            for (int i = 0; i < s.NumNodes(); ++i) EXPECT_EQ(std::memcmp(&one[i], &many[i], sizeof(double)), 0) << p << " " << i;
+        }
+    }
 }
 
 TEST(ShpShapeDictionary, TypeNamesMapToShapes) {
