@@ -7,14 +7,13 @@
 #include <functional>
 #include <mutex>
 #include <queue>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "kernel/api_bracket.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
+#include "kernel/helpers/index_threads.h"
 #include "kernel/topology.h"
 
 namespace facet_detail {
@@ -78,18 +77,7 @@ void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& 
             changed.notify_all();
         }
     };
-    const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), n));
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(count > 0 ? count - 1 : 0));
-    for (int t = 1; t < count; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    run_on_threads(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n), work);
 }
 
 }  // namespace
