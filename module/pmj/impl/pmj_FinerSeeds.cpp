@@ -11,21 +11,6 @@
 
 namespace {
 
-// The model faces (1-based) the coedge's edge bounds.
-std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coedge) {
-    std::map<const gml_FaceGI*, int> number;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
-    std::vector<int> faces;
-    const gml_CoedgeGI* c = &coedge;
-    for (int guard = 0; c && guard < 1000; ++guard) {
-        const auto it = number.find(c->GetFacePtr());
-        if (it != number.end() && std::find(faces.begin(), faces.end(), it->second) == faces.end()) faces.push_back(it->second);
-        c = c->NextOnEdge();
-        if (c == &coedge) break;
-    }
-    return faces;
-}
-
 // The count of "N triangles stray ..." whose "stray" stands at `at`; 0 when none is written.
 long StrayCount(const std::string& reason, std::size_t at) {
     const std::size_t word = reason.rfind(" triangle", at);
@@ -53,6 +38,24 @@ bool SeedsTooFarApartFor(const std::string& reason) {
     return false;
 }
 
+std::map<const gml_FaceGI*, int> FaceNumbers(gml_GeometricModel& model) {
+    std::map<const gml_FaceGI*, int> number;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
+    return number;
+}
+
+std::vector<int> FacesAlongEdge(const std::map<const gml_FaceGI*, int>& number, const gml_CoedgeGI& coedge) {
+    std::vector<int> faces;
+    const gml_CoedgeGI* c = &coedge;
+    for (int guard = 0; c && guard < 1000; ++guard) {
+        const auto it = number.find(c->GetFacePtr());
+        if (it != number.end()) faces.push_back(it->second);
+        c = c->NextOnEdge();
+        if (c == &coedge) break;
+    }
+    return faces;
+}
+
 void DoubleElements(dns_EdgeDensity& density) {
     const int elements = std::max(1, density.IntproNumElem() > 0 ? density.IntproNumElem() : density.NumElem());
     density.SetIntproNumElem(2 * elements);
@@ -66,6 +69,6 @@ bool FinerSeeds::Finer(gml_GeometricModel& model, const gml_CoedgeGI& coedge, st
     DoubleElements(*density);
     ++times;
     ++m_Count;
-    for (int f : FacesOnEdge(model, coedge)) faces.insert(f);
+    for (int f : FacesAlongEdge(FaceNumbers(model), coedge)) faces.insert(f);
     return true;
 }

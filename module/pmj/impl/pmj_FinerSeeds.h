@@ -7,9 +7,18 @@
 #include <set>
 #include <string>
 
+#include <vector>
+
 class dns_EdgeDensity;
 class gml_CoedgeGI;
+class gml_FaceGI;
 class gml_GeometricModel;
+
+// The model's faces by pointer, numbered from 1 as GetFace numbers them.
+std::map<const gml_FaceGI*, int> FaceNumbers(gml_GeometricModel& model);
+// The numbers of the faces of the coedges on the coedge's edge, one per coedge in turn (a face
+// that holds the edge twice, along a seam, comes twice); a coedge of no numbered face gives none.
+std::vector<int> FacesAlongEdge(const std::map<const gml_FaceGI*, int>& number, const gml_CoedgeGI& coedge);
 
 // Whether a road refused the face for triangles that span more of its surface than they can
 // lie on (their normals far off the surface's, or their middles off it): what seeds too far

@@ -13,6 +13,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_FacetGaps.h"
+#include "pmj/impl/pmj_FinerSeeds.h"
 #include "tri/impl/tri_PointGrid.h"
 #include "tri/impl/tri_SizeLimit.h"
 
@@ -254,8 +255,7 @@ bool GradeSlabEdge(const gml_CoedgeGI& coedge, const tri_SizeLimit& limit) {
 int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector<WallPoint>>& points, double size,
                       std::set<int>* faces) {
     if (points.empty()) return 0;
-    std::map<const gml_FaceGI*, int> number;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
+    const std::map<const gml_FaceGI*, int> number = FaceNumbers(model);
     std::set<const dns_EdgeDensity*> done;
     int finer = 0;
     for (const auto& [f, own] : points) {
@@ -273,19 +273,11 @@ int GradeEdgesToSlabs(gml_GeometricModel& model, const std::map<int, std::vector
             if (coedge->Type() != 1) continue;
             // The points of every face on the edge bound it; a seam (the edge twice on one
             // face) keeps its seeds.
+            const std::vector<int> on = FacesAlongEdge(number, *coedge);
             std::vector<WallPoint> along;
-            std::vector<int> on;
-            const gml_CoedgeGI* partner = coedge;
-            for (int guard = 0; partner && guard < 1000; ++guard) {
-                const auto it = number.find(partner->GetFacePtr());
-                if (it != number.end()) {
-                    on.push_back(it->second);
-                    const auto pts = points.find(it->second);
-                    if (pts != points.end()) along.insert(along.end(), pts->second.begin(), pts->second.end());
-                }
-                partner = partner->NextOnEdge();
-                if (partner == coedge) break;
-            }
+            for (int g : on)
+                if (const auto pts = points.find(g); pts != points.end())
+                    along.insert(along.end(), pts->second.begin(), pts->second.end());
             std::vector<int> distinct = on;
             std::sort(distinct.begin(), distinct.end());
             if (along.empty() || std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) continue;
