@@ -4,10 +4,11 @@
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
 // whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
-// row of thin pins and a fine wire.
+// row of thin pins, a fine wire, a thin floor and the engine's sample exhaust.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -462,6 +463,19 @@ TopoDS_Shape ThinFloor() {
     return CutAll(block, {BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0.15), gp_Pnt(5, 5, 11)).Shape()});
 }
 
+// Open CASCADE's own sample exhaust (shipped with the engine's sample data): a flange plate under
+// a body whose corners are rounded by ellipse arcs where the plate's are rounded by circle arcs.
+// The two solids' shared plane is cut into crescents whose ends, where an ellipse arc leaves a
+// circle arc nearly tangent, are thinner than the chords of the edges' seeds sag: a face's seeds
+// on one side stand beyond the chord between two seeds on the other.
+TopoDS_Shape SampleExhaust() {
+    static const char* const kFile = "/usr/share/opencascade/data/occ/MODERN_Exhaust_1.brep";
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    if (!BRepTools::Read(shape, kFile, builder)) throw Failed{std::string("the engine's sample ") + kFile + " cannot be read"};
+    return shape;
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -475,6 +489,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
+        {"sample_exhaust", SampleExhaust},
     };
     return all;
 }

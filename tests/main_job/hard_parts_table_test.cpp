@@ -317,6 +317,13 @@ const Case kCases[] = {
     {"bottle", "", "", "", 0.08},
     {"bottle", "--quad", "", "", 0.1},
     {"bottle", "--delaunay", "", "", 0.08},
+    // Crescents between an ellipse arc and a circle arc nearly tangent: the seeds of one arc stood
+    // beyond the chord between two seeds of the other, so no road could take the point of the
+    // triangulation between those seeds off (every road failed on one plane face). The face's
+    // edges are seeded finer, as where triangles cut across a face.
+    {"sample_exhaust", ""},
+    {"sample_exhaust", "--quad"},
+    {"sample_exhaust", "--delaunay"},
     {"spoked_wheel", ""},
     {"spoked_wheel", "--quad"},
     {"spoked_wheel", "--delaunay"},

@@ -29,6 +29,11 @@ TEST(PmjFinerSeeds, OnlyRefusalsTheSeedsMadeAskForFinerSeeds) {
         {"the face cannot be triangulated in its parameter plane (it needs a seam split); the face cannot be meshed "
          "round its turn: it is too long against the length of its turn",
          false},
+        // A point between two seeds that cannot go: the chord between them passes beyond the seeds
+        // across the face.
+        {"from the boundary: 1 point of the triangulation on the face's edges could not be deleted; remeshed on "
+         "its surface: the boundary of the face's fine triangulation does not follow its edges",
+         true},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SeedsTooFarApartFor(c.reason), c.finer) << c.reason;

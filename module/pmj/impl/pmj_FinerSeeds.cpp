@@ -23,6 +23,10 @@ long StrayCount(const std::string& reason, std::size_t at) {
 
 bool SeedsTooFarApartFor(const std::string& reason) {
     if (reason.find("cut across the face") != std::string::npos) return true;
+    // A point of the triangulation left between two seeds of an edge that cannot go: the chord
+    // between those seeds would pass beyond the seeds across the face (a corner between two
+    // curves nearly tangent, where the face is thinner than the chords' sag).
+    if (reason.find(" of the triangulation on the face's edges could not be deleted") != std::string::npos) return true;
     static const std::string stray = "stray from the face's surface";
     static const std::string fine = " of its fine triangulation did)";
     for (std::size_t at = reason.find(stray); at != std::string::npos; at = reason.find(stray, at + 1)) {

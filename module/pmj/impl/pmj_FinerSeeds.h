@@ -22,7 +22,8 @@ std::vector<int> FacesAlongEdge(const std::map<const gml_FaceGI*, int>& number, 
 
 // Whether a road refused the face for triangles that span more of its surface than they can
 // lie on (their normals far off the surface's, or their middles off it): what seeds too far
-// apart make. A face refused for other reasons alone (a surface that turns inside out, a
+// apart make, or for a point between two seeds of an edge that cannot go because the chord
+// between them would pass beyond the seeds across the face. A face refused for other reasons alone (a surface that turns inside out, a
 // parameter plane that needs a seam split) is not meshed again on finer seeds, each time
 // dearer and no nearer; nor is one whose remesh strays no more than the engine's fine
 // triangulation it started from did, which no seeds of ours change.
