@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/mem/mem_Alloc.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -75,4 +76,13 @@ bool FinerSeeds::Finer(gml_GeometricModel& model, const gml_CoedgeGI& coedge, st
     ++m_Count;
     for (int f : FacesAlongEdge(FaceNumbers(model), coedge)) faces.insert(f);
     return true;
+}
+
+int FinerSeeds::FinerFace(gml_GeometricModel& model, int face, std::set<int>& faces) {
+    if (face < 1 || face > model.NumberOfFaces()) return 0;
+    int count = 0, made = 0;
+    gml_CoedgeGI** coedges = model.GetFace(face)->UniqueCoedges(count);
+    for (int i = 0; i < count; ++i) made += Finer(model, *coedges[i], faces) ? 1 : 0;
+    if (coedges) mem_Free(coedges);
+    return made;
 }

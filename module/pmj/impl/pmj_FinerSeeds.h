@@ -40,6 +40,9 @@ public:
     // The coedge's edge at twice its elements, the faces on it into `faces`; false when it has
     // no seeds of its own to refine or went finer kMostTimes already.
     bool Finer(gml_GeometricModel& model, const gml_CoedgeGI& coedge, std::set<int>& faces);
+    // Every edge of the model's face `face` (numbered from 1) so, the faces on them into `faces`;
+    // the count of edges made finer.
+    int FinerFace(gml_GeometricModel& model, int face, std::set<int>& faces);
     // The edges made finer so far, counted once a time.
     int Count() const { return m_Count; }
 

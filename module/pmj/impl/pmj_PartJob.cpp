@@ -485,11 +485,7 @@ SurfaceMesh PartJob::MeshSurfaceOnFinerSeeds(SurfaceMesher& mesher, double eleme
             std::set<int> faces;
             bool finer = false;
             for (const FaceRoadFailure& f : e.Failures()) {
-                if (f.face < 1 || f.face > m->model->NumberOfFaces() || !SeedsTooFarApartFor(f.reason)) continue;
-                int count = 0;
-                gml_CoedgeGI** coedges = m->model->GetFace(f.face)->UniqueCoedges(count);
-                for (int i = 0; i < count; ++i) finer = m->finerSeeds.Finer(*m->model, *coedges[i], faces) || finer;
-                if (coedges) mem_Free(coedges);
+                if (SeedsTooFarApartFor(f.reason)) finer = m->finerSeeds.FinerFace(*m->model, f.face, faces) > 0 || finer;
             }
             if (!finer) throw FaceFailure(*first);
             mesher.Reseeded(std::vector<int>(faces.begin(), faces.end()));

@@ -308,7 +308,17 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             } catch (const FaceFailure& e) {
                 std::vector<int> refused;
                 for (const FaceRoadFailure& f : e.Failures()) refused.push_back(f.face);
-                if (tries >= kMostRounds || !mesher.MeshAgain(refused)) throw;
+                if (tries >= kMostRounds) throw;
+                if (mesher.MeshAgain(refused)) continue;
+                // No other way left for them: a face refused for what its seeds made (as at the
+                // first making, MeshSurfaceOnFinerSeeds) has its edges seeded finer.
+                std::set<int> reseededNow;
+                for (const FaceRoadFailure& f : e.Failures())
+                    if (SeedsTooFarApartFor(f.reason))
+                        facts.reseededEdges += m->finerSeeds.FinerFace(*m->model, f.face, reseededNow);
+                if (reseededNow.empty()) throw;
+                clear(reseededNow);
+                mesher.Reseeded(std::vector<int>(reseededNow.begin(), reseededNow.end()));
             }
         }
         ++facts.rounds;

@@ -1,0 +1,65 @@
+// Electronic component models the main job once refused, each kept compressed beside this suite
+// (components/, with their copyright) and unpacked into a scratch folder for its run.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "job_checks.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* model;  // components/<model>.step.gz
+    const char* road;
+    const char* fault;  // what the job did with it before
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.model << (*c.road ? " " : "") << c.road; }
+
+class ComponentModel : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ComponentModel, Meshes) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(std::string("before: ") + c.fault);
+    const fs::path scratch = fs::temp_directory_path() / ("cae_component_" + std::to_string(getpid()) + "_" + c.model);
+    fs::create_directories(scratch);
+    const fs::path packed = fs::path(CAE_TEST_SOURCE_DIR) / "components" / (std::string(c.model) + ".step.gz");
+    const fs::path step = scratch / (std::string(c.model) + ".step");
+    ASSERT_EQ(std::system(("gzip -dc '" + packed.string() + "' > '" + step.string() + "'").c_str()), 0) << packed;
+    const job_checks::JobRun r = job_checks::RunJob(step, c.road, scratch / "out", 120);
+    job_checks::ExpectMeshed(r, 0.05);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+const Case kCases[] = {
+    // A crescent between two arcs nearly tangent on a plane face: the seeds of one arc stood
+    // beyond the chord between two seeds of the other, and every road refused the face.
+    {"Fuseholder_Cylinder-5x20mm_Bulgin_FX0457_Horizontal_Closed", "", "one plane face refused on every road"},
+    // The same on a cylinder face, met only when the crossing mend meshed it again on the seeds
+    // it had made finer: no road was left, and the mend gave up.
+    {"USB_Micro-B_Molex_47346-0001", "", "the surface check ended on one cylinder face"},
+};
+
+std::string Name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.model;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ComponentModel, ::testing::ValuesIn(kCases), Name);
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
