@@ -20,10 +20,10 @@
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
 // as they are. With --delaunay (free triangles) faces closed round their surface are split along
 // their seams first, so that they too can go the road from the boundary; the summary lists which
-// faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
-// vertices to ignore at the element size (short edges, small faces, slivers, small corners,
-// redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
-// merge; with --virtual it builds those virtual faces and edges into the part's model and shows
+// faces went which way and why. With --virtual or --tour, after the model, the library's
+// automatic virtual topology chooses the edges and vertices to ignore at the element size (short
+// edges, small faces, slivers, small corners, redundant splits; see part_mesh/virtual_topology.h
+// for the limits) and the faces that would merge; with --virtual it builds those virtual faces and edges into the part's model and shows
 // the model's summary before and after: the seeds, the face meshers, the tetrahedra and the stored
 // model then take the virtual faces and edges. Writes
 // DIR/<part>.mdb (the model database) and DIR/<part>.svg (the picture of the surface mesh); DIR

@@ -39,6 +39,7 @@ pmj_JobOptions JobOptions(const Options& o, const std::string& database) {
                           : pmj_SurfaceRoad::kFree;
     j.tetMesher = o.mesher;
     j.virtualTopology = o.virtualTopology;
+    j.chooseVirtualTopology = o.tour;
     j.database = database;
     return j;
 }

@@ -24,6 +24,7 @@ std::string List(const std::vector<int>& numbers) {
 // The summary's line on the virtual topology.
 std::string VirtualSummary(const VirtualFacts& v) {
     char text[160];
+    if (!v.chosen) return "not chosen (--virtual chooses and builds it, --tour tells the choice); the mesh is made on the real faces";
     if (v.NothingToIgnore()) {
         std::snprintf(text, sizeof text, "nothing to ignore (shortest edge %.6g, smallest face %.6g)", v.shortestEdge,
                       v.smallestFace);

@@ -43,6 +43,9 @@ struct pmj_JobOptions {
     // Build the virtual faces and edges the automatic virtual topology chooses at the element
     // size, and mesh on them.
     bool virtualTopology = false;
+    // Choose them all the same, and tell the choice, without building it (the choice is no
+    // meshing: without either the job does not make it).
+    bool chooseVirtualTopology = false;
     // The threads the job works on where the work of faces is independent (the engine's facets
     // of the faces), and the worker processes forked from the host's for the faces' roads (each
     // face's mesh comes back to the job; the workers end before the job returns, or with the

@@ -413,11 +413,14 @@ TEST_F(MainJob, TheDefaultJobRunsOnlyTheMeshingStages) {
     const std::regex stage(R"((^|\n)stage: ([^\n]+))");
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), stage); it != std::sregex_iterator(); ++it)
         stages.push_back((*it)[2]);
-    const std::vector<std::string> meshing = {"read",         "model",       "geometry picture", "estimate",
-                                              "virtual topology", "controls", "save model",      "surface mesh",
-                                              "surface check", "volume mesh", "quality",         "store",
-                                              "picture"};
+    const std::vector<std::string> meshing = {"read",          "model",       "geometry picture", "estimate",
+                                              "controls",      "save model",  "surface mesh",     "surface check",
+                                              "volume mesh",   "quality",     "store",            "picture"};
     EXPECT_EQ(stages, meshing) << r.out;
+    // The virtual topology's choice is no meshing: it is made with --virtual or --tour alone.
+    EXPECT_NE(r.out.find("\nvirtual topology: not chosen (--virtual chooses and builds it, --tour tells the choice)"),
+              std::string::npos)
+        << r.out;
     for (const char* tourLine : {"\nsketch", "\nfeature list:", "\nevaluated geometry:", "\npart scene:", "\npicks:",
                                  "\ngeometry objects:", "\ndatum objects:", "\npick step:", "\nregions:"})
         EXPECT_EQ(r.out.find(tourLine), std::string::npos) << tourLine << r.out;
@@ -853,8 +856,8 @@ TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesOnWhat
     const std::string cube = "s12o_cube_rounded_1.stp";
     const std::string merged = "8 edges and 0 vertices to ignore, 16 faces merge into 8";
     const std::vector<Case> cases = {
-        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0, 26, 48},
-        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8, 26,
+        {cube, {"--tour"}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0, 26, 48},
+        {cube, {"--size", "3", "--tour"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8, 26,
          48},
         {cube,
          {"--size", "3", "--virtual"},
@@ -896,7 +899,7 @@ TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesOnWhat
         EXPECT_GT(Read(r.out).tets, 0) << r.out;
     }
     // The limits follow the element size.
-    const Result r = RunProgram({(kParts / cube).string(), "--size", "3", "--out", (dir / "limits").string()},
+    const Result r = RunProgram({(kParts / cube).string(), "--size", "3", "--tour", "--out", (dir / "limits").string()},
                                 dir / "err.txt");
     EXPECT_NE(r.out.find("  at element size 3: edges shorter than 1.5, faces smaller than 2.25, slivers over 10:1, "
                          "corners under 15 deg; creases of 30 deg or more kept\n"),

@@ -285,8 +285,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.estimatedTetrahedra = s.estimate.tetrahedra;
         RefuseSize(s, o);
     });
-    // The choice is made (and told) on every road; it is built only when asked.
-    stage("virtual topology", true, [&] {
+    // The choice is made (and told) only when asked for: it is built with virtualTopology alone.
+    stage("virtual topology", o.virtualTopology || o.chooseVirtualTopology, [&] {
         s.virtualFacts = job.VirtualTopology(s.size, o.virtualTopology);
         if (!s.virtualFacts.unmerged.empty()) r.notes.push_back(UnmergedNote(s.virtualFacts));
     });

@@ -151,6 +151,7 @@ Choice KeepValidChoice(const std::vector<const gml_CoedgeGI*>& edges,
 VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
                                    unsigned featureId) {
     VirtualFacts facts;
+    facts.chosen = true;
     // The build goes into the part's own model (its body takes the virtual-topology marks): the
     // seeds, the face meshers, the tetrahedra and the stored model then see the virtual faces
     // and edges.

@@ -24,6 +24,7 @@ struct IgnoreLimits {
 };
 
 struct VirtualFacts {
+    bool chosen = false;  // the choice was made (the job makes it only when asked)
     IgnoreLimits limits;
     double shortestEdge = 0.0;  // of the part's edges
     double smallestFace = 0.0;  // the smallest face's area
