@@ -14,7 +14,8 @@
 // open mesher's, the program's wall time (start-up and reading included) over the open
 // mesher's, and per refinement level the median of that ratio over the parts both meshed.
 //
-// CAE_MAIN_JOB_LEVELS=N runs only the first N sizes of each road (1: the default size alone).
+// CAE_MAIN_JOB_LEVELS=N runs only the first N sizes of each road (1: the default size alone);
+// CAE_MAIN_JOB_LIMIT=S ends each run of either program after S seconds (default 600).
 //
 // The program is looked for beside this benchmark (both are built into the build folder); the
 // parts are those of examples/parts, ../shared/parts and its components beside the source tree (or the folders
@@ -96,6 +97,14 @@ Run RunCommand(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// Each run of the job or of the open mesher ends after this long (CAE_MAIN_JOB_LIMIT seconds;
+// default 600) and counts as failed: a part one of them cannot finish holds up no table.
+std::string Limited() {
+    const char* env = std::getenv("CAE_MAIN_JOB_LIMIT");
+    const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 600;
+    return "timeout " + std::to_string(seconds) + " ";
+}
+
 // The surface roads: free triangles (the job's default), quad-dominant, the Delaunay road.
 const char* const kRoads[] = {"", " --quad", " --delaunay"};
 const char* const kRoadNames[] = {"triangles", "quad", "delaunay"};
@@ -152,7 +161,7 @@ Figures OpenMesherFigures(const fs::path& part, double h, const fs::path& scratc
     // size gives elements of 0.8 times the radius, 7.9 a turn.
     // Its peak memory where the time program is there to measure it.
     const std::string timed = fs::exists("/usr/bin/time") ? "/usr/bin/time -f 'peak %M' " : "";
-    const Run run = RunCommand(timed + "gmsh -3 -clmax " + std::string(size) + " -clcurv 8 " +
+    const Run run = RunCommand(timed + Limited() + "gmsh -3 -clmax " + std::string(size) + " -clcurv 8 " +
                                Quote(part.string()) + " -format msh22 -o " + Quote(msh.string()) + " 2>&1 >/dev/null");
     f["ok"] = 0;
     f["t"] = run.seconds;
@@ -242,7 +251,7 @@ void MainJob(benchmark::State& state, const fs::path& part, int road) {
         row.job.clear();
         row.open.clear();
         for (int refine = 0; refine < levels; ++refine) {
-            const Run run = RunCommand(Program().string() + " " + Quote(part.string()) + " --refine " +
+            const Run run = RunCommand(Limited() + Program().string() + " " + Quote(part.string()) + " --refine " +
                                        std::to_string(refine) + kRoads[road] + " --out " + Quote(scratch.string()) +
                                        " 2>/dev/null");
             row.job.push_back(JobFigures(run));
