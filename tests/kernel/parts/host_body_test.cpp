@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -32,6 +35,8 @@
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/ops_local/local_api.h"
+#include "kernel/parts/step_parts.h"
 #include "kernel/query/query_api.h"
 
 namespace CAE_TEST_FILE {
@@ -128,6 +133,33 @@ TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
         EXPECT_EQ(bad.iteration_count(), 0);
         EXPECT_TRUE(api_del_entity(body).ok());
     }
+}
+
+// Solids that touch along a line but cross there a hair apart (the sample bearing's balls in
+// their races' grooves of the same radius, placed to a float's rounding) become one cell each:
+// the fuse leaves no piece of their overlap, a lens whose faces, narrower than ten times the
+// resolution between sides split where neither solid has a vertex, no mesh can put a node
+// across. The body still holds the solids' volume, cell by cell. The sample models' folder
+// is CAE_SAMPLES_DIR (by default /tmp/samples); without the bearing the test skips.
+TEST_F(HostBody, SolidsThatCrossAHairApartLeaveNoSliverOfTheirOverlap) {
+    const char* dir = std::getenv("CAE_SAMPLES_DIR");
+    const std::string path = std::string(dir ? dir : "/tmp/samples") + "/Axis_of_bearing.step";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent (set CAE_SAMPLES_DIR to the sample models)";
+    const TopoDS_Shape shape = step_parts::read_step(path);
+    ASSERT_FALSE(shape.IsNull());
+    std::size_t solids = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
+    BODY* body = nullptr;
+    const outcome result = api_body_from_host_shape(shape, body);
+    ASSERT_TRUE(result.ok()) << result.error_number();
+    EXPECT_EQ(kernel_fixtures::sorted_cell_volumes(body).size(), solids);
+    ENTITY_LIST slivers;
+    ASSERT_TRUE(api_detect_sliver_faces(body, slivers, 10.0 * SPAresabs).ok());
+    EXPECT_EQ(slivers.iteration_count(), 0);
+    const double volume = step_parts::solids_volume(shape);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-6 * volume);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), volume, 1e-6 * volume);
+    EXPECT_TRUE(api_del_entity(body).ok());
 }
 
 // The faces of the shape, each with edges of its own in a shell of its own (as a file may hold
