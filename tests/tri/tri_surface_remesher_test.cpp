@@ -342,6 +342,36 @@ TEST(TriSurfaceRemesher, ABoundaryNodeGoesOnceAnInsideNeighbourPastItsChordComes
     EXPECT_TRUE(fixedAround.Alive(1));
 }
 
+// The plane whose normal at the origin points along it (x), as a spline's does where its
+// parameterisation collapses at a corner.
+class PlaneWithCornerNormalAcross : public Plane {
+public:
+    bool Normal(const tri_Vec3& p, tri_Vec3& normal) const override {
+        normal = std::hypot(p[0], p[1]) < 1e-9 ? tri_Vec3{1.0, 0.0, 0.0} : tri_Vec3{0.0, 0.0, 1.0};
+        return true;
+    }
+};
+
+// The triangles at such a corner stray by its normal alone; with the corner's normal forgotten
+// they are judged by their other corners' (along the plane), and a smoothing of the inside node
+// beside it, refused before, goes.
+TEST(TriSurfaceRemesher, ACornerWhoseNormalIsForgottenGoesByItsTrianglesOtherCorners) {
+    const PlaneWithCornerNormalAcross surface;
+    const std::vector<tri_Vec3> nodes = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0.6, 0.7, 0}};
+    const std::vector<std::array<int, 3>> triangles = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    tri_SurfaceRemesher r(surface, nodes, triangles);
+    for (int n : {0, 1, 2, 3}) r.Fix(n);
+    EXPECT_GT(r.StrayTriangles(), 0);
+    r.Improve(1);
+    EXPECT_NEAR(r.Position(4)[0], 0.6, 1e-12);
+    r.ForgetNormal(0);
+    EXPECT_EQ(r.StrayTriangles(), 0);
+    r.Improve(3);
+    EXPECT_NEAR(r.Position(4)[0], 1.0, 0.05);
+    EXPECT_NEAR(r.Position(4)[1], 1.0, 0.05);
+    EXPECT_EQ(r.StrayTriangles(), 0);
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

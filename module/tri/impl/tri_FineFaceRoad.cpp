@@ -146,7 +146,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     const bool planar = m_Face->Type() == 1;
     // Faceted at the size inside (held to the sag limit on a curved face): the start already
     // lies along the surface as closely as the mesh will.
-    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
+    const double inside = tri_InsideSizeAlongChains(m_Face, points, chains, size, m_Sag);
     const double facets = tri_TrianglesInArea(m_Face->GetArea(1e-3 * size), inside);
     if (!(facets <= kMostFineFacets)) {
         char text[160];
@@ -204,7 +204,8 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
     // The remeshing's inside holds to the smallest size where the faceting's went below it.
-    const double held = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
+    std::vector<int> collapsed;
+    const double held = tri_InsideSizeAlongChains(m_Face, points, chains, size, m_Sag, m_SmallestSize, &collapsed);
     const tri_FaceSizeField want(*m_Face, size, m_Sag, held, points, chains, &surface, m_Limit);
     const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
@@ -264,6 +265,9 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         nodeOf[a] = node;
         if (reshaped) sides = r.BoundarySides();
     }
+    // A corner where the surface's parameterisation collapses has a normal that points anywhere
+    // (straight across the face's own beside it): its triangles go by their other corners'.
+    for (int a : collapsed) r.ForgetNormal(nodeOf[static_cast<std::size_t>(a)]);
 
     // The triangulation's own boundary points go, each onto a neighbour along the boundary;
     // passes repeat while some go (one going frees another), with the inside smoothed between.

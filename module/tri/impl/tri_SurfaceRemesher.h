@@ -67,6 +67,10 @@ public:
     int SplitAt(int a, int b, const tri_Vec3& p, bool loose = false);
     // Puts the node at p as it is (a boundary node onto its seed).
     void MoveTo(int n, const tri_Vec3& p);
+    // The node keeps no normal of the surface (a fixed node where the surface's parameterisation
+    // collapses, whose evaluated normal points anywhere): its triangles are judged by their other
+    // corners', as at a pole.
+    void ForgetNormal(int n);
     // Moves node `from` onto node `to` along their side; false (nothing changed) when that would
     // turn a triangle over or leave the mesh other than a manifold.
     // A new node at p outside the boundary side a -> b (in the triangles' turn), joined to it by
