@@ -304,6 +304,13 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         if (gone == 0 && acrossFolds) break;
         r.Improve(1);
     }
+    // What every pass left (a point between seeds far apart along a narrow round, its fan full
+    // of inside nodes the seeds' chord cuts off): its cavity emptied and filled again.
+    if (left > 0) {
+        for (int n = 0; n < r.NodeCount(); ++n)
+            if (r.Alive(n) && !r.Fixed(n) && r.OnBoundary(n) && r.RefillWithout(n)) --left;
+        if (left == 0) r.Improve(1);
+    }
     if (left > 0) {
         why = std::to_string(left) + " point" + (left > 1 ? "s" : "") +
               " of the fine triangulation on the face's edges could not be taken off";
