@@ -297,6 +297,23 @@ TEST(TriFineFaceRoad, AFacesBendAtACollapsedCornerIsWhatLastsBesideIt) {
     }
 }
 
+// The loft's side that turns inside out at the job's element size (10.5, smallest 1.05): its fine
+// triangulation strays in under 3 % of its triangles (about 3000 of 104 000 here, 1214 of 71 657
+// in the job), too few for a fold, and the job's remeshing of it spent some ten seconds to leave
+// 553 stray. The surface is named as the cause from the start.
+TEST(TriFineFaceRoad, NamesASurfaceThatTurnsInsideOutHoweverFewOfItsFacetsStray) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::InsideOutLoftSide()});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
+    const double size = 10.5;
+    tri_FineFaceRoad road(face, 0.3);
+    road.SetSmallestSize(0.1 * size);
+    for (const auto& [coedge, points] : GradedSeeds(*face, size)) road.SetSeeds(coedge, points);
+    std::string why;
+    EXPECT_FALSE(road.Mesh(size, why));
+    EXPECT_NE(why.find("its surface turns inside out"), std::string::npos) << why;
+}
+
 // A size of nothing is refused with the reason.
 TEST(TriFineFaceRoad, RefusesWithTheReason) {
     auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});

@@ -180,16 +180,20 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // remesher's own.
     if (m_Face->IsMultiFace()) r.SetLeastHeight(kVirtualLeastHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
-    // plane overlaps itself folds it), the reason says so.
-    // Where the surface itself turns inside out, that is the cause.
+    // plane overlaps itself folds it), the reason says so. Where the surface itself turns inside
+    // out, that is the cause, however few of the triangles stray: a loft's side turned inside
+    // out in four bands up a long face strays in 1214 of its 71 657, under the share that
+    // refuses a fold, and the remeshing ran twenty seconds (the face at the element size and
+    // again at the part's sag) to leave 553 stray all the same.
     const int strayAtStart = r.StrayTriangles();
-    if (strayAtStart > std::max(20, static_cast<int>(triangleCount / 20))) {
+    const bool manyStray = strayAtStart > std::max(20, static_cast<int>(triangleCount / 20));
+    const bool insideOut = strayAtStart > 20 && tri_TurnsInsideOut(*m_Face, kFoldSteps);
+    if (manyStray || insideOut) {
         const std::string stray = "(" + std::to_string(strayAtStart) + " of its " + std::to_string(triangleCount) +
                                   " triangles stray from the surface)";
-        why = tri_TurnsInsideOut(*m_Face, kFoldSteps)
-                  ? "its surface turns inside out (its normal reverses between neighbouring parameters) and its fine "
-                    "triangulation folds with it " + stray
-                  : "its fine triangulation folds over itself " + stray;
+        why = insideOut ? "its surface turns inside out (its normal reverses between neighbouring parameters) and its fine "
+                          "triangulation folds with it " + stray
+                        : "its fine triangulation folds over itself " + stray;
         return false;
     }
     // A pole stays where it is: the surface has no normal there to smooth it by.
