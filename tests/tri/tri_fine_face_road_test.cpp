@@ -16,6 +16,7 @@
 
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mut_face_bodies.h"
+#include "aci/impl/aci_caxBackPointer.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -229,6 +230,88 @@ TEST(TriFaceSurface, FindsWhereASurfaceTurnsInsideOut) {
         ASSERT_NE(other, nullptr);
         for (gml_FaceGI* f : gml_fixtures::FacesOf(*other)) EXPECT_FALSE(tri_TurnsInsideOut(*f, 64));
     }
+}
+
+// The sphere patch of radius 2 (its bend 1/2 everywhere) as a face whose curvature at one of its
+// boundary points evaluates to `bend`, as a spline patch's does where its parameterisation
+// collapses at a corner (a corner blend of three rounds reads 3e14 there).
+class CornerBentFace : public gml_FaceGI {
+public:
+    CornerBentFace(gml_FaceGI& face, const gsl_Point& corner, double bend)
+        : gml_FaceGI(*face.Model(), face.CaxRepresentation()), m_Corner(corner), m_Bend(bend) {}
+    using gml_FaceGI::EvalPrincipalCurvature;
+    void EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2) const override {
+        gml_FaceGI::EvalPrincipalCurvature(point, k1, k2);
+        if (point.GetDistance(m_Corner) < 1e-9) k1 = m_Bend;
+    }
+
+private:
+    gsl_Point m_Corner;
+    double m_Bend;
+};
+
+// The faceting size held to the sag at the boundary's bend: a bend at one point a thousand times
+// and more both what the surface keeps a quarter of the way to its neighbours and one over the
+// size is the parameterisation's, and the size and the point's normal go by what it keeps beside
+// it (the 3e14 faceted the corner patch at 2e-7, 7e13 triangles, and its normal there pointed
+// across the face's own beside it); a bend under that (a round far tighter than its
+// neighbourhood, 400 against 1/2) is taken as it is, as a sound face's is.
+TEST(TriFineFaceRoad, AFacesBendAtACollapsedCornerIsWhatLastsBesideIt) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(7)});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* sphere = gml_fixtures::FacesOf(*model).front();
+    std::vector<gsl_Point> points;
+    std::vector<std::vector<int>> chains;
+    std::string why;
+    ASSERT_TRUE(tri_FaceBoundaryPoints(sphere, 0.5, 0.1, tri_SeedMap{}, points, chains, why)) << why;
+    const int corner = chains.front().front();
+    const double size = 0.5, sag = 0.1, sound = tri_InsideSize(sphere, points, size, sag);
+    EXPECT_NEAR(sound, tri_SagLimitedSize(0.5, size, sag), 1e-6);
+    struct Case {
+        const char* name;
+        double bend;  // at the corner; 0 keeps the surface's
+        bool collapsed;
+    };
+    const Case cases[] = {{"sound", 0.0, false}, {"collapsed", 3e14, true}, {"a round tighter than beside it", 400.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The model's face gets its back pointer again once the wrapper is gone.
+        cax_ENTITY entity = sphere->CaxRepresentation();
+        void *current = nullptr, *original = nullptr;
+        cax_BackPointer_Get(&entity, &current);
+        cax_BackPointer_GetOriginal(&entity, &original);
+        {
+            const CornerBentFace face(*sphere, points[static_cast<std::size_t>(corner)], c.bend > 0.0 ? c.bend : 0.5);
+            std::vector<int> collapsed;
+            const double along = tri_InsideSizeAlongChains(&face, points, chains, size, sag, 0.0, &collapsed);
+            const double plain = tri_InsideSize(&face, points, size, sag);
+            EXPECT_EQ(collapsed, c.collapsed ? std::vector<int>{corner} : std::vector<int>{});
+            EXPECT_NEAR(along, c.collapsed ? sound : plain, 1e-6 * sound);
+            if (c.collapsed) {
+                EXPECT_LT(plain, 1e-6);
+            }
+            // The smallest size still bounds it from below.
+            EXPECT_NEAR(tri_InsideSizeAlongChains(&face, points, chains, size, sag, 0.4), std::max(0.4, along), 1e-9);
+        }
+        cax_BackPointer_Change(&entity, current, original, 0);
+    }
+}
+
+// The loft's side that turns inside out at the job's element size (10.5, smallest 1.05): its fine
+// triangulation strays in under 3 % of its triangles (about 3000 of 104 000 here, 1214 of 71 657
+// in the job), too few for a fold, and the job's remeshing of it spent some ten seconds to leave
+// 553 stray. The surface is named as the cause from the start.
+TEST(TriFineFaceRoad, NamesASurfaceThatTurnsInsideOutHoweverFewOfItsFacetsStray) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::InsideOutLoftSide()});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
+    const double size = 10.5;
+    tri_FineFaceRoad road(face, 0.3);
+    road.SetSmallestSize(0.1 * size);
+    for (const auto& [coedge, points] : GradedSeeds(*face, size)) road.SetSeeds(coedge, points);
+    std::string why;
+    EXPECT_FALSE(road.Mesh(size, why));
+    EXPECT_NE(why.find("its surface turns inside out"), std::string::npos) << why;
 }
 
 // A size of nothing is refused with the reason.

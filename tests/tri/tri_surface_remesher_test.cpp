@@ -342,6 +342,92 @@ TEST(TriSurfaceRemesher, ABoundaryNodeGoesOnceAnInsideNeighbourPastItsChordComes
     EXPECT_TRUE(fixedAround.Alive(1));
 }
 
+// The plane whose normal at the origin points along it (x), as a spline's does where its
+// parameterisation collapses at a corner.
+class PlaneWithCornerNormalAcross : public Plane {
+public:
+    bool Normal(const tri_Vec3& p, tri_Vec3& normal) const override {
+        normal = std::hypot(p[0], p[1]) < 1e-9 ? tri_Vec3{1.0, 0.0, 0.0} : tri_Vec3{0.0, 0.0, 1.0};
+        return true;
+    }
+};
+
+// The triangles at such a corner stray by its normal alone; with the corner's normal forgotten
+// they are judged by their other corners' (along the plane), and a smoothing of the inside node
+// beside it, refused before, goes.
+TEST(TriSurfaceRemesher, ACornerWhoseNormalIsForgottenGoesByItsTrianglesOtherCorners) {
+    const PlaneWithCornerNormalAcross surface;
+    const std::vector<tri_Vec3> nodes = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0.6, 0.7, 0}};
+    const std::vector<std::array<int, 3>> triangles = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    tri_SurfaceRemesher r(surface, nodes, triangles);
+    for (int n : {0, 1, 2, 3}) r.Fix(n);
+    EXPECT_GT(r.StrayTriangles(), 0);
+    r.Improve(1);
+    EXPECT_NEAR(r.Position(4)[0], 0.6, 1e-12);
+    r.ForgetNormal(0);
+    EXPECT_EQ(r.StrayTriangles(), 0);
+    r.Improve(3);
+    EXPECT_NEAR(r.Position(4)[0], 1.0, 0.05);
+    EXPECT_NEAR(r.Position(4)[1], 1.0, 0.05);
+    EXPECT_EQ(r.StrayTriangles(), 0);
+}
+
+// A boundary node n = (2, -1) between the fixed corners A = (0, 0) and B = (4, 0), five inside
+// nodes of its fan between it and the chord A-B (as a narrow round's fine facets stand between a
+// point on its edge and two seeds far apart along it), one inside node q = (2, 0.7) past the
+// chord, and the fixed top (4, 1.5), (0, 1.5). No collapse of n onto A or B keeps its fan's
+// turns, nor does bringing its four nearest inside nodes onto it first. Its cavity emptied with
+// the five and filled again, the chord is the boundary side and q stays; with one of the five
+// fixed (a seed the chord cannot pass), nothing changes.
+TEST(TriSurfaceRemesher, ABoundaryNodeWithItsFanPastTheChordGoesByARefilledCavity) {
+    const Plane plane;
+    const std::vector<tri_Vec3> nodes = {{0, 0, 0},      {2, -1, 0},      {4, 0, 0},   {4, 1.5, 0},    {0, 1.5, 0},
+                                         {0.5, -0.15, 0}, {1.2, -0.4, 0}, {2, -0.7, 0}, {2.8, -0.4, 0}, {3.5, -0.15, 0},
+                                         {2, 0.7, 0}};
+    enum { A, N, B, D, C, P1, P2, P3, P4, P5, Q };
+    const std::vector<std::array<int, 3>> triangles = {
+        {N, B, P5}, {N, P5, P4}, {N, P4, P3}, {N, P3, P2}, {N, P2, P1}, {N, P1, A},  {A, P1, Q}, {P1, P2, Q},
+        {P2, P3, Q}, {P3, P4, Q}, {P4, P5, Q}, {P5, B, Q},  {B, D, Q},   {D, C, Q},   {C, A, Q}};
+    auto make = [&](bool fixInside) {
+        tri_SurfaceRemesher r(plane, nodes, triangles);
+        for (int n : {A, B, C, D}) r.Fix(n);
+        if (fixInside) r.Fix(P3);
+        return r;
+    };
+    tri_SurfaceRemesher collapses = make(false);
+    EXPECT_FALSE(collapses.CollapseOnto(N, A, true, true));
+    EXPECT_FALSE(collapses.CollapseOnto(N, B, true, true));
+    EXPECT_FALSE(collapses.CollapseWithInsideNeighbour(N, collapses.BoundaryNeighbours(N), true));
+    EXPECT_TRUE(collapses.Alive(N));
+
+    tri_SurfaceRemesher r = make(false);
+    ASSERT_TRUE(r.RefillWithout(N));
+    for (int n : {N, P1, P2, P3, P4, P5}) EXPECT_FALSE(r.Alive(n)) << n;
+    EXPECT_TRUE(r.Alive(Q));
+    std::set<std::pair<int, int>> boundary;
+    for (const auto& [a, b] : r.BoundarySides()) boundary.emplace(a, b);
+    EXPECT_EQ(boundary, (std::set<std::pair<int, int>>{{A, B}, {B, D}, {D, C}, {C, A}}));
+    std::vector<tri_Vec3> left;
+    std::vector<std::array<int, 3>> kept;
+    std::vector<int> renumber;
+    r.Pack(left, kept, renumber);
+    EXPECT_EQ(kept.size(), 4u);
+    for (const auto& t : kept) {
+        const tri_Vec3 &a = left[t[0]], &b = left[t[1]], &c = left[t[2]];
+        EXPECT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0);
+    }
+
+    tri_SurfaceRemesher blocked = make(true);
+    EXPECT_FALSE(blocked.RefillWithout(N));
+    EXPECT_TRUE(blocked.Alive(N));
+    std::vector<std::array<int, 3>> unchanged;
+    blocked.Pack(left, unchanged, renumber);
+    EXPECT_EQ(unchanged.size(), triangles.size());
+    // A fixed node, or one off the boundary, is not taken off.
+    EXPECT_FALSE(blocked.RefillWithout(A));
+    EXPECT_FALSE(blocked.RefillWithout(Q));
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "app/gsl/gsl_Vector.h"
@@ -127,13 +128,59 @@ double tri_SagLimitedSize(double bend, double size, double sag, double smallest)
     return smallest > 0.0 && std::isfinite(smallest) ? std::max(held, std::min(smallest, size)) : held;
 }
 
+namespace {
+
+// The surface's largest curvature at the foot of p; 0 where it evaluates to no number.
+double BendAt(const gml_FaceGI* face, const gsl_Point& p) {
+    double k1 = 0.0, k2 = 0.0;
+    face->EvalPrincipalCurvature(p, k1, k2);
+    return std::isfinite(k1) && std::isfinite(k2) ? std::max(std::fabs(k1), std::fabs(k2)) : 0.0;
+}
+
+}  // namespace
+
 double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag,
                       double smallest) {
     double bend = 0.0;
-    for (const gsl_Point& p : points) {
-        double k1 = 0.0, k2 = 0.0;
-        face->EvalPrincipalCurvature(p, k1, k2);
-        if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
+    for (const gsl_Point& p : points) bend = std::max(bend, BendAt(face, p));
+    return tri_SagLimitedSize(bend, size, sag, smallest);
+}
+
+double tri_InsideSizeAlongChains(const gml_FaceGI* face, const std::vector<gsl_Point>& points,
+                                 const std::vector<std::vector<int>>& chains, double size, double sag,
+                                 double smallest, std::vector<int>* collapsed) {
+    // A bend this many times what lasts beside it is the parameterisation's, not the surface's.
+    constexpr double kCollapsed = 1e3;
+    if (collapsed) collapsed->clear();
+    std::vector<std::vector<int>> next(points.size());
+    for (const auto& chain : chains)
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            next[static_cast<std::size_t>(chain[i])].push_back(chain[i + 1]);
+            next[static_cast<std::size_t>(chain[i + 1])].push_back(chain[i]);
+        }
+    std::vector<std::pair<double, int>> byBend;
+    byBend.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) byBend.emplace_back(BendAt(face, points[i]), static_cast<int>(i));
+    std::sort(byBend.begin(), byBend.end(), std::greater<>());
+    // From the point that bends most: one whose bend is a thousand times what lasts beside it
+    // (and a thousandth of the size across) takes what lasts; the first that is not ends the
+    // search, as its bend is the largest left (most faces stop at the first point).
+    double bend = 0.0;
+    for (const auto& [at, i] : byBend) {
+        if (!(at > bend)) break;
+        const gsl_Point& p = points[static_cast<std::size_t>(i)];
+        double lasting = next[static_cast<std::size_t>(i)].empty() ? at : 0.0;
+        for (int j : next[static_cast<std::size_t>(i)]) {
+            const gsl_Point& q = points[static_cast<std::size_t>(j)];
+            const gsl_Point quarter(p.X() + 0.25 * (q.X() - p.X()), p.Y() + 0.25 * (q.Y() - p.Y()), p.Z() + 0.25 * (q.Z() - p.Z()));
+            lasting = std::max(lasting, BendAt(face, quarter));
+        }
+        if (!(at > kCollapsed * std::max(lasting, 1.0 / size))) {
+            bend = at;
+            break;
+        }
+        bend = std::max(bend, lasting);
+        if (collapsed) collapsed->push_back(i);
     }
     return tri_SagLimitedSize(bend, size, sag, smallest);
 }

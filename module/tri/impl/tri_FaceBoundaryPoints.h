@@ -38,6 +38,16 @@ std::string tri_ThinTriangles(int thin, double angle);
 // and never below the smallest size (0: no bound).
 double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag,
                       double smallest = 0.0);
+// The same, but a point whose bend is over a thousand times both what the surface keeps a
+// quarter of the way to its neighbours along the chains (tri_FaceBoundaryPoints') and one over
+// the size counts with what it keeps there: where a patch's parameterisation collapses at a
+// corner (a corner blend of three rounds) its curvature evaluates at 1e14 and over, which no
+// chord beside it feels, and which would facet the face at a hundred millionth of the size.
+// Any other face gets tri_InsideSize's. `collapsed`, when given, gets those points, where the
+// surface's normal means no more than its curvature.
+double tri_InsideSizeAlongChains(const gml_FaceGI* face, const std::vector<gsl_Point>& points,
+                                 const std::vector<std::vector<int>>& chains, double size, double sag,
+                                 double smallest = 0.0, std::vector<int>* collapsed = nullptr);
 // The same from the largest curvature `bend` (1 / length): the side whose chord sags `sag` times
 // the size, at most the size and at least the smallest size (itself at most the size). A tight
 // fillet would otherwise take elements far below the size the part's seeds are bounded by.

@@ -146,7 +146,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     const bool planar = m_Face->Type() == 1;
     // Faceted at the size inside (held to the sag limit on a curved face): the start already
     // lies along the surface as closely as the mesh will.
-    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
+    const double inside = tri_InsideSizeAlongChains(m_Face, points, chains, size, m_Sag);
     const double facets = tri_TrianglesInArea(m_Face->GetArea(1e-3 * size), inside);
     if (!(facets <= kMostFineFacets)) {
         char text[160];
@@ -180,16 +180,20 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // remesher's own.
     if (m_Face->IsMultiFace()) r.SetLeastHeight(kVirtualLeastHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
-    // plane overlaps itself folds it), the reason says so.
-    // Where the surface itself turns inside out, that is the cause.
+    // plane overlaps itself folds it), the reason says so. Where the surface itself turns inside
+    // out, that is the cause, however few of the triangles stray: a loft's side turned inside
+    // out in four bands up a long face strays in 1214 of its 71 657, under the share that
+    // refuses a fold, and the remeshing ran twenty seconds (the face at the element size and
+    // again at the part's sag) to leave 553 stray all the same.
     const int strayAtStart = r.StrayTriangles();
-    if (strayAtStart > std::max(20, static_cast<int>(triangleCount / 20))) {
+    const bool manyStray = strayAtStart > std::max(20, static_cast<int>(triangleCount / 20));
+    const bool insideOut = strayAtStart > 20 && tri_TurnsInsideOut(*m_Face, kFoldSteps);
+    if (manyStray || insideOut) {
         const std::string stray = "(" + std::to_string(strayAtStart) + " of its " + std::to_string(triangleCount) +
                                   " triangles stray from the surface)";
-        why = tri_TurnsInsideOut(*m_Face, kFoldSteps)
-                  ? "its surface turns inside out (its normal reverses between neighbouring parameters) and its fine "
-                    "triangulation folds with it " + stray
-                  : "its fine triangulation folds over itself " + stray;
+        why = insideOut ? "its surface turns inside out (its normal reverses between neighbouring parameters) and its fine "
+                          "triangulation folds with it " + stray
+                        : "its fine triangulation folds over itself " + stray;
         return false;
     }
     // A pole stays where it is: the surface has no normal there to smooth it by.
@@ -204,7 +208,8 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
     // The remeshing's inside holds to the smallest size where the faceting's went below it.
-    const double held = tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize);
+    std::vector<int> collapsed;
+    const double held = tri_InsideSizeAlongChains(m_Face, points, chains, size, m_Sag, m_SmallestSize, &collapsed);
     const tri_FaceSizeField want(*m_Face, size, m_Sag, held, points, chains, &surface, m_Limit);
     const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
@@ -264,6 +269,9 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         nodeOf[a] = node;
         if (reshaped) sides = r.BoundarySides();
     }
+    // A corner where the surface's parameterisation collapses has a normal that points anywhere
+    // (straight across the face's own beside it): its triangles go by their other corners'.
+    for (int a : collapsed) r.ForgetNormal(nodeOf[static_cast<std::size_t>(a)]);
 
     // The triangulation's own boundary points go, each onto a neighbour along the boundary;
     // passes repeat while some go (one going frees another), with the inside smoothed between.
@@ -299,6 +307,13 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         if (left == 0) break;
         if (gone == 0 && acrossFolds) break;
         r.Improve(1);
+    }
+    // What every pass left (a point between seeds far apart along a narrow round, its fan full
+    // of inside nodes the seeds' chord cuts off): its cavity emptied and filled again.
+    if (left > 0) {
+        for (int n = 0; n < r.NodeCount(); ++n)
+            if (r.Alive(n) && !r.Fixed(n) && r.OnBoundary(n) && r.RefillWithout(n)) --left;
+        if (left == 0) r.Improve(1);
     }
     if (left > 0) {
         why = std::to_string(left) + " point" + (left > 1 ? "s" : "") +

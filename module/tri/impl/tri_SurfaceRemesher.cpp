@@ -97,6 +97,12 @@ void tri_SurfaceRemesher::MoveTo(int n, const tri_Vec3& p) {
     Touch(n);
 }
 
+void tri_SurfaceRemesher::ForgetNormal(int n) {
+    m_HasNormal[static_cast<std::size_t>(n)] = 0;
+    std::fill(m_Refused.begin(), m_Refused.end(), 0);
+    Touch(n);
+}
+
 void tri_SurfaceRemesher::Fix(int n) {
     m_Fixed[static_cast<std::size_t>(n)] = 1;
     Touch(n);

@@ -67,6 +67,10 @@ public:
     int SplitAt(int a, int b, const tri_Vec3& p, bool loose = false);
     // Puts the node at p as it is (a boundary node onto its seed).
     void MoveTo(int n, const tri_Vec3& p);
+    // The node keeps no normal of the surface (a fixed node where the surface's parameterisation
+    // collapses, whose evaluated normal points anywhere): its triangles are judged by their other
+    // corners', as at a pole.
+    void ForgetNormal(int n);
     // Moves node `from` onto node `to` along their side; false (nothing changed) when that would
     // turn a triangle over or leave the mesh other than a manifold.
     // A new node at p outside the boundary side a -> b (in the triangles' turn), joined to it by
@@ -86,6 +90,14 @@ public:
     // it (where that neighbour stands past the chord the node's going would leave); false
     // (only such collapses as keep the mesh made) when the node stays.
     bool CollapseWithInsideNeighbour(int n, const std::vector<int>& along, bool acrossFolds);
+    // Takes a boundary node off by emptying its fan, and with it every free inside node of the
+    // emptied cavity's rim standing on its side of the chord its boundary neighbours leave (within
+    // the chord's span), then filling the rim (the node's two boundary sides replaced by that
+    // chord) by ears in the plane of the cavity's summed normal; false (nothing changed) when the
+    // rim is not one loop, its ears do not fill it, or a triangle made would turn against the
+    // cavity, have no height or stand on a side of the mesh outside it, or the cavity closes round
+    // a node not taken.
+    bool RefillWithout(int n);
     // Moves the node to p when its triangles keep their turns; false (nothing changed) otherwise.
     bool Relocate(int n, const tri_Vec3& p);
 
