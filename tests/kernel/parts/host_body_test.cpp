@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -17,6 +19,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
+#include <STEPControl_Writer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Circle.hxx>
@@ -139,13 +143,21 @@ TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
 // their races' grooves of the same radius, placed to a float's rounding) become one cell each:
 // the fuse leaves no piece of their overlap, a lens whose faces, narrower than ten times the
 // resolution between sides split where neither solid has a vertex, no mesh can put a node
-// across. The body still holds the solids' volume, cell by cell. The sample models' folder
-// is CAE_SAMPLES_DIR (by default /tmp/samples); without the bearing the test skips.
+// across. The body still holds the solids' volume, cell by cell. The bearing is the engine's own
+// sample (its sample data comes with its development package), written to STEP and read back as
+// a user's file is.
 TEST_F(HostBody, SolidsThatCrossAHairApartLeaveNoSliverOfTheirOverlap) {
-    const char* dir = std::getenv("CAE_SAMPLES_DIR");
-    const std::string path = std::string(dir ? dir : "/tmp/samples") + "/Axis_of_bearing.step";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent (set CAE_SAMPLES_DIR to the sample models)";
+    const char* const sample = "/usr/share/opencascade/data/occ/Axis_of_bearing.brep";
+    TopoDS_Shape brep;
+    BRep_Builder builder;
+    ASSERT_TRUE(BRepTools::Read(brep, sample, builder)) << sample;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("cae_bearing_" + std::to_string(getpid()) + ".step")).string();
+    STEPControl_Writer writer;
+    ASSERT_EQ(writer.Transfer(brep, STEPControl_AsIs), IFSelect_RetDone);
+    ASSERT_EQ(writer.Write(path.c_str()), IFSelect_RetDone);
     const TopoDS_Shape shape = step_parts::read_step(path);
+    std::filesystem::remove(path);
     ASSERT_FALSE(shape.IsNull());
     std::size_t solids = 0;
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
