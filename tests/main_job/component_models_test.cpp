@@ -49,6 +49,10 @@ const Case kCases[] = {
     // The same on a cylinder face, met only when the crossing mend meshed it again on the seeds
     // it had made finer: no road was left, and the mend gave up.
     {"USB_Micro-B_Molex_47346-0001", "", "the surface check ended on one cylinder face"},
+    // A ball grid's substrate: a plate whose hundred small holes stand along its rim. The holes'
+    // fine spacing was interpolated across the plate's whole middle, 87 000 triangles on one face
+    // and 21 times the tetrahedra estimated.
+    {"BGA-352_35.0x35.0mm_Layout26x26_P1.27mm", "", "21 times the tetrahedra estimated"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

@@ -38,6 +38,8 @@ constexpr int kRefineIterations = 1000000;
 // same: 0.3 leaves a few at 28 degrees at a hundred thousand, 0.35 one at 29.97 at half a
 // million, after the swaps of the thin elements the smoothing leaves (Run).
 constexpr double kSizeGrowth = 0.25;
+// The share of the graded sizes that floors the interpolated ones on a plane (GradeFromSides).
+constexpr double kFloorShare = 0.5;
 
 // The quality bound of the free meshes: an element the smoothing leaves with an angle below it
 // is swapped with a neighbour where the Delaunay criterion asks (one in a few million, at the
@@ -227,9 +229,11 @@ private:
 
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
-    // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
-    // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
-    // keep the interpolated sizes their solid meshes were measured with. A size limit caps the
+    // nodes too. Without such sides the refiner interpolates as ever. A planar face held to an
+    // area bound is graded so; any other planar face keeps the interpolated sizes its solid meshes
+    // were measured with, but no finer than the graded ones: a plate whose rim holds a hundred
+    // small holes (a ball grid's substrate) had its holes' spacing interpolated across its whole
+    // middle, some eighty times the triangles its sizes ask. A size limit caps the
     // sizes either way, met at the point of the surface the plane's point stands for, in the
     // plane's units: where it does not bind, the face meshes as without it.
     void Grade() {
@@ -253,7 +257,8 @@ private:
     }
 
     void GradeFromSides() {
-        if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
+        if (m_Face->Type() != 1) return;
+        const bool field = m_Area > 0.0;
         m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
         const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
         for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
@@ -268,9 +273,12 @@ private:
         m_Graded.Build();
         if (m_Graded.Empty()) return;
         for (int n = 0; n <= m_Refiner.LastNode(); ++n)
-            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE)
-                m_Refiner.SetElemSize(n, m_Graded.SizeAt(m_Refiner.NodeCoord(n)));
-        m_Refiner.SetSizeField(&m_Graded);
+            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE) {
+                const double graded = m_Graded.SizeAt(m_Refiner.NodeCoord(n));
+                m_Refiner.SetElemSize(n, field ? graded : std::max(m_Refiner.ElemSize(n), kFloorShare * graded));
+            }
+        if (field) m_Refiner.SetSizeField(&m_Graded);
+        else m_Refiner.SetSizeFloor(&m_Graded, kFloorShare);
     }
 
     // Room for about as many nodes and elements as the refinement will make (equilateral

@@ -186,6 +186,16 @@ public:
     // whether their size comes from the field or from their element's nodes, and the front's
     // steps keep to it.
     void SetSizeCap(const tri_GradedSize* cap) { m_SizeCap = cap; }
+    // A floor under the sizes interpolated from an element's nodes (kept by the caller, null for
+    // none): new nodes take no less than it, the cap still over both. Where the boundary's nodes
+    // are fine all round a wide span (small holes along a plate's rim and none inside), their
+    // sizes interpolated across it stay fine all over; the floor lets them grow from the sides.
+    void SetSizeFloor(const tri_GradedSize* floor, double share) {
+        m_SizeFloor = floor;
+        m_FloorShare = share;
+    }
+    // The floor's size at a point; 0 without one.
+    double FloorAt(const gsl_Point& p) const;
     // The least of the field's and the cap's sizes at a point; none (infinite) without either.
     double BoundAt(const gsl_Point& p) const;
     // BoundAt the middle of the side between two nodes.
@@ -278,6 +288,8 @@ protected:
     bgm_TriMesh* m_Mesh = nullptr;
     const tri_GradedSize* m_SizeField = nullptr;
     const tri_GradedSize* m_SizeCap = nullptr;
+    const tri_GradedSize* m_SizeFloor = nullptr;
+    double m_FloorShare = 1.0;
     double m_SmallestSize = 0.0;
     int m_MostNodes = 0;
     bool m_Overgrown = false;

@@ -427,6 +427,7 @@ bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sid
         const Node &a = N(t.n[0]), &b = N(t.n[1]), &c = N(t.n[2]);
         if (a.size <= 0.0 || b.size <= 0.0 || c.size <= 0.0) m_R.UnexpectedMeshError(__LINE__);
         size = PlaneInterpolatedSize(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, a.size, b.size, c.size);
+        if (m_R.m_SizeFloor) size = std::max(size, m_R.FloorAt(gsl_Point(p.x, p.y, p.z)));
         if (m_R.m_SizeCap) size = std::min(size, m_R.BoundAt(gsl_Point(p.x, p.y, p.z)));
     }
     for (int k = 0; k < 3; ++k)

@@ -27,6 +27,8 @@ double tri_MeshRefiner::BoundAt(const gsl_Point& p) const {
     return size;
 }
 
+double tri_MeshRefiner::FloorAt(const gsl_Point& p) const { return m_SizeFloor ? HeldSize(m_FloorShare * m_SizeFloor->SizeAt(p)) : 0.0; }
+
 double tri_MeshRefiner::FieldAt(int a, int b) const {
     const gsl_Point &p = NodeCoord(a), &q = NodeCoord(b);
     return BoundAt(gsl_Point(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()), 0.5 * (p.Z() + q.Z())));
@@ -176,7 +178,8 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
         q = *foot;
     }
-    const double size = m_SizeField ? BoundAt(q) : std::min(InterpolatedElemSize(&q, e), BoundAt(q));
+    const double size =
+        m_SizeField ? BoundAt(q) : std::min(std::max(InterpolatedElemSize(&q, e), FloorAt(q)), BoundAt(q));
     if (!m_Planar && 0.5 * size < dist) {
         Warn("Mesh Warning: projection distance too large\n");
         return false;
