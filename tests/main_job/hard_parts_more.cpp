@@ -462,6 +462,14 @@ TopoDS_Shape ThinFloor() {
     return CutAll(block, {BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0.15), gp_Pnt(5, 5, 11)).Shape()});
 }
 
+// A square block 20 wide seated with a round 10.25 in radius from a floor 2.5 up, as a
+// capacitor's base takes its can: its four corners stand as posts whose flat outer sides the
+// round meets at sharp edges, 12.7 degrees apart, the posts thinning to nothing along the sides.
+TopoDS_Shape TaperedCorners() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), gp_Pnt(10, 10, 5)).Shape();
+    return CutAll(block, {Cylinder(gp_Pnt(0, 0, 2.5), gp::DZ(), 10.25, 3.0)});
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -475,6 +483,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
+        {"tapered_corners", TaperedCorners},
     };
     return all;
 }
