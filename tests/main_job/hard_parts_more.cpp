@@ -476,6 +476,23 @@ TopoDS_Shape SampleExhaust() {
     return shape;
 }
 
+// A square block 20 wide seated with a round 10.25 in radius from a floor 2.5 up, as a
+// capacitor's base takes its can: its four corners stand as posts whose flat outer sides the
+// round meets at sharp edges, 12.7 degrees apart, the posts thinning to nothing along the sides.
+TopoDS_Shape TaperedCorners() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), gp_Pnt(10, 10, 5)).Shape();
+    return CutAll(block, {Cylinder(gp_Pnt(0, 0, 2.5), gp::DZ(), 10.25, 3.0)});
+}
+
+// A box 30 wide open below under a lid 0.15 thick (a twentieth of the element size, 3), a pad
+// 0.06 high on the lid (a display's glass): the pad's short sides seed the lid's top finer
+// than the lid's thickness asks.
+TopoDS_Shape SteppedLid() {
+    const TopoDS_Shape box = CutAll(BRepPrimAPI_MakeBox(gp_Pnt(-15, -15, 0), gp_Pnt(15, 15, 6)).Shape(),
+                                    {BRepPrimAPI_MakeBox(gp_Pnt(-12, -12, -1), gp_Pnt(12, 12, 5.85)).Shape()});
+    return Fuse(box, BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 6), gp_Pnt(8, 8, 6.06)).Shape());
+}
+
 }  // namespace
 
 const std::vector<Builder>& MoreBuilders() {
@@ -489,7 +506,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"pin_row", PinRow}, {"rounded_can", RoundedCan}, {"tolerant_corner", TolerantCorner},
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
-        {"sample_exhaust", SampleExhaust},
+        {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
     };
     return all;
 }

@@ -120,6 +120,37 @@ TEST(HardParts, AThinSlabsTetrahedraStandOnSidesLikeItsThickness) {
                });
 }
 
+// A block seated with a round a little wider than itself: its corners stand as posts thinning
+// to sharp edges along its sides, the round meeting the flat sides at 12.7 degrees. Taken for
+// thin slabs, the posts' faces were graded to their thickness near those edges, and the
+// tetrahedra there, flat as a wedge's are near its edge at any size, came six times as many:
+// 6.0 % below a scaled Jacobian of 0.2 on every road (the slabs' faces as triangles on the quad
+// road). As wedges, kept at the size, 0.5 % (none on the quad road).
+TEST(HardParts, AWedgeThinningToASharpEdgeIsNotGradedAsASlab) {
+    OnEachRoad("tapered_corners", "tapered_corners_quality", {"", "--quad", "--delaunay"},
+               [](const std::string& road, const std::string& out) {
+                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
+                   EXPECT_GE(share, 0.0) << road;
+                   EXPECT_LT(share, 2.0) << road;
+               });
+}
+
+// A lid 0.15 thick under a pad 0.06 high: the pad's short sides seed the lid's top finer than
+// the lid asks, and there the fit of its facets has both the more nodes and the larger angles.
+// A slab's face kept its own graded mesh over any fit: its triangles down to 15.8 degrees (12.1
+// on the quad road), 0.77 % of the tetrahedra below a scaled Jacobian of 0.2 (1.25 %). Taking
+// the fit where it is no coarser, 17.7 degrees on every road, 0.64 % (0.88 %).
+TEST(HardParts, AThinSlabsFaceTakesTheFitWhereTheFitIsNoCoarser) {
+    OnEachRoad("stepped_lid", "stepped_lid_angles", {"", "--quad", "--delaunay"},
+               [](const std::string& road, const std::string& out) {
+                   const double angle = job_checks::Figure(out, R"(smallest triangle angle ([0-9.]+) deg)");
+                   EXPECT_GT(angle, 17.0) << road;
+                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
+                   EXPECT_GE(share, 0.0) << road;
+                   EXPECT_LT(share, 1.0) << road;
+               });
+}
+
 // The uneven loft is a sound wall whose parameter runs unevenly; the loft it replaced, which
 // turns inside out up its side though the engine's shape check passes it, shows what the grid
 // of normals finds.

@@ -93,23 +93,28 @@ TEST(SlabSides, BothFacesOfAThinSlabAskSidesOfAFewThicknesses) {
     EXPECT_TRUE(FindSlabPoints(mesh, s.ranges, FacetGaps(&mesh, &s.ranges, 0.4), 1.4, 0.01, {}).empty());
 }
 
-TEST(SlabSides, ASharpWedgeIsNoSlab) {
-    // Two faces meeting at an edge at 45 degrees (a thin lens of the body where a plane cuts a
-    // bore): the rays from near the edge cross the wedge thinly, but its faces do not face each
-    // other. At 20 degrees they do, and the wedge is thin along them.
-    Squares s;
-    const float c = static_cast<float>(std::cos(45.0 * M_PI / 180.0)), n = static_cast<float>(std::sin(45.0 * M_PI / 180.0));
-    s.Add({{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}}, {0, 0, -1});
-    s.Add({{0, 0, 0}, {4 * c, 0, 4 * n}, {4 * c, 4, 4 * n}, {0, 4, 0}}, {-n, 0, c});
-    const cax_DisplayMesh& mesh = s.Mesh();
-    const FacetGaps gaps(&mesh, &s.ranges, 1.0);
-    EXPECT_TRUE(FindSlabPoints(mesh, s.ranges, gaps, 4.0, 0.1, {}).empty());
-    Squares sharp;
-    const float c20 = static_cast<float>(std::cos(20.0 * M_PI / 180.0)), n20 = static_cast<float>(std::sin(20.0 * M_PI / 180.0));
-    sharp.Add({{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}}, {0, 0, -1});
-    sharp.Add({{0, 0, 0}, {4 * c20, 0, 4 * n20}, {4 * c20, 4, 4 * n20}, {0, 4, 0}}, {-n20, 0, c20});
-    const cax_DisplayMesh& thin = sharp.Mesh();
-    EXPECT_EQ(FindSlabPoints(thin, sharp.ranges, FacetGaps(&thin, &sharp.ranges, 1.0), 4.0, 0.1, {}).size(), 2u);
+TEST(SlabSides, AWedgeIsNoSlab) {
+    // Two faces meeting at an edge (face 1 the floor, face 2 rising from it at the angle, the
+    // body between): the rays from near the edge cross the wedge thinly. At 45 degrees (a thin
+    // lens of the body where a plane cuts a bore) its faces do not face each other; at 20 and 12
+    // degrees (the corners of a capacitor's base, where its flat sides meet the round seating
+    // the can) they do, but the wedge's thickness doubles over a side or two of it, and sides
+    // graded to it made only more of its flat tetrahedra. Faces 5 degrees apart (a wall's draft)
+    // bound a slab: its thickness changes by a quarter over a side.
+    const struct {
+        double degrees;
+        bool slab;
+    } cases[] = {{45.0, false}, {20.0, false}, {12.0, false}, {5.0, true}, {0.5, true}};
+    for (const auto& w : cases) {
+        Squares s;
+        const float c = static_cast<float>(std::cos(w.degrees * M_PI / 180.0));
+        const float n = static_cast<float>(std::sin(w.degrees * M_PI / 180.0));
+        s.Add({{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}}, {0, 0, -1});
+        s.Add({{0, 0, 0}, {4 * c, 0, 4 * n}, {4 * c, 4, 4 * n}, {0, 4, 0}}, {-n, 0, c});
+        const cax_DisplayMesh& mesh = s.Mesh();
+        const auto points = FindSlabPoints(mesh, s.ranges, FacetGaps(&mesh, &s.ranges, 1.0), 4.0, 0.1, {});
+        EXPECT_EQ(points.size(), w.slab ? 2u : 0u) << w.degrees << " degrees";
+    }
 }
 
 TEST(SlabSides, AnEdgesSeedsGradeToTheSidesAsked) {

@@ -532,6 +532,8 @@ private:
         std::string freeWhy;
         FaceResult byDelaunay;
         FaceQuality delaunayQuality;
+        // The nodes of the face's own mesh where it is a thin slab's, graded to its thickness.
+        int graded = 0;
         // The face's coarse facets, made once for both roads: the face's own road turns its
         // triangles by them, and the fit starts from them.
         FaceFacets coarse(face, size, Facets::kCoarse);
@@ -568,11 +570,11 @@ private:
                 // bend at most, so its triangles chord across the bends between the faces (a
                 // round merged into its neighbours loses its volume), and smallest angles
                 // cannot tell that.
-                // Nor a thin slab's face graded to its thickness: the fit, at the size, has the
+                // A thin slab's face graded to its thickness meets the fit too (below), but
+                // keeps its own mesh over a fit of fewer nodes: the fit, at the size, has the
                 // larger angles and the flat tetrahedra the grading is there to spare.
-                const bool graded = m_Limit && BoundsSlab(f) && !byDelaunay.remeshed;
-                const bool kept = face->IsMultiFace() || graded ||
-                                  (delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed);
+                graded = m_Limit && BoundsSlab(f) && !byDelaunay.remeshed ? byDelaunay.refiner->NumNodes() : 0;
+                const bool kept = face->IsMultiFace() || (delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed);
                 if (delaunayQuality.turnedOver == 0 && kept) {
                     if (state == kPartial) partial.push_back(f);
                     m_Free[f] = true;
@@ -653,7 +655,10 @@ private:
         if (byDelaunay.refiner) {
             // The free mesh of the face came out with a small angle: the fit replaces it only
             // when better, so that no face is worse than the fit would make it.
-            if (!done || fitAngle <= delaunayQuality.smallestAngle) {
+            // Nor a slab's graded mesh by a fit coarser than it (on a display's glass, whose
+            // faces a step beside them had made finer than the slab asks, the fit has the
+            // more nodes and the larger angles).
+            if (!done || fitAngle <= delaunayQuality.smallestAngle || fit.refiner->NumNodes() < graded) {
                 m_Free[f] = true;
                 Emit(f, byDelaunay, join);
                 delaunay.push_back(f);

@@ -84,7 +84,9 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& mesh
                                                      const std::set<int>& skip) {
     std::map<int, std::vector<WallPoint>> found;
     if (!mesh.normals || !(size > 0.0)) return found;
-    const double facing = -std::cos(kSlabFacingDegrees * M_PI / 180.0);
+    // The cosine of the largest angle between a slab's faces, turned as their normals stand.
+    const double taper = kSlabTaper / kSlabSideShare;
+    const double facing = -1.0 / std::sqrt(1.0 + taper * taper);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const int f = static_cast<int>(i) + 1;
         if (skip.count(f)) continue;

@@ -29,10 +29,16 @@ constexpr double kSlabSideShare = 3.0;
 // sixth of the size, the finer sides moved the poor share either way and took up to a sixth
 // more tetrahedra.
 constexpr double kSlabLargestSide = 0.2;
-// The two faces of a slab face each other: their normals stand within this many degrees of
-// opposite. A sharp wedge's faces meet at an angle, the rays from near its edge crossing it
-// thinly, and a wedge is not thin along a face.
-constexpr double kSlabFacingDegrees = 30.0;
+// The two faces of a slab stand near parallel: across one side it asks (kSlabSideShare times
+// its thickness) its thickness changes by no more than this share of itself, so that their
+// normals stand within atan(kSlabTaper / kSlabSideShare), 9.5 degrees, of opposite. Faces
+// further apart in angle bound a wedge thinning to a sharp edge, as the corners of a capacitor's
+// base do between its flat sides and the round it takes the can in (12 to 30 degrees): near its
+// edge a wedge looks the same at every scale, so sides graded to its thickness leave its
+// tetrahedra as flat as before and only make more of them. Graded, those corners took five
+// times the poor tetrahedra, and the narrow faces atop them, their straight edges seeded finer
+// and their curved ones not, triangles of 2 degrees.
+constexpr double kSlabTaper = 0.5;
 // The spacing of the points whose thickness is measured on a face, in sizes (wider on a face
 // too large for a few tens of thousands). Each point bounds the sides near it as a wall's do.
 constexpr double kSlabRaySpacing = 0.125;
