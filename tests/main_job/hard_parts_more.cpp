@@ -4,7 +4,8 @@
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
 // whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
-// row of thin pins, a fine wire, a thin floor and the engine's sample exhaust.
+// row of thin pins, a fine wire, a thin floor, a block seated with tapered corners, a stepped lid
+// and the engine's sample exhaust.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
