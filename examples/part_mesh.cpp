@@ -103,6 +103,14 @@ int main(int argc, char** argv) {
 #ifdef M_MMAP_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
+    // That bound set, the allocator gives the free memory at the top of its heap back to the
+    // system from 128 KB on, and takes it again at the next block: the engine's surface mesher
+    // works each face in blocks of a megabyte, freed when the face is done, so every face's
+    // blocks were mapped anew, zeroed and faulted in page by page (a sixth of the model stage's
+    // time on a connector of 494 faces, a tenth of the surface mesh's). Up to 8 MB stays kept.
+#ifdef M_TRIM_THRESHOLD
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
     Options o;
     std::string why;
     if (!ParseOptions(argc, argv, std::string(CAE_EXAMPLES_DIR) + "/parts/i14o_s7.step", o, why)) {

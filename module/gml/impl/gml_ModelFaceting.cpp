@@ -46,6 +46,11 @@ void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFac
         try {
             const bool usePoints = usePerFacePoints && m_PerFacePoints.Size() == m_Faces.length();
             refinementStatus = cax_Face_SetRefinementTol(&m_Body, &box, tolerance, level);
+            // Not the display's alone: the engine keeps each face's mesh made here, and a later
+            // faceting of the face that asks no finer a sag goes on from it (the part job's thin
+            // walls facet every face at the element size, its fits the faces they fit). The
+            // boxes, areas and points of the faces come from these facets too. Facets made any
+            // other way here move the part job's meshes.
             // The engine's meshes of all faces made ahead on the kernel's facet threads; the
             // faces then take them one by one below, the facets the same.
             {
