@@ -87,10 +87,9 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         EXPECT_GT(r.quality.minScaledJacobian, 0.0);
         EXPECT_GT(r.quality.smallestTriangleAngle, 0.0f);
         for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
-        const std::vector<std::string> stages = {"model",        "estimate",      "virtual topology",
-                                                 "controls",     "save model",    "surface mesh",
-                                                 "surface check", "volume mesh", "quality",
-                                                 "store"};
+        // The virtual topology's choice only when asked for (chooseVirtualTopology, virtualTopology).
+        const std::vector<std::string> stages = {"model",         "estimate",    "controls", "save model", "surface mesh",
+                                                 "surface check", "volume mesh", "quality",  "store"};
         EXPECT_EQ(StageNames(r), stages);
         EXPECT_EQ(announced, stages);
         EXPECT_TRUE(r.stored);
@@ -346,7 +345,7 @@ TEST_F(PmjMeshJob, TheHostsStagesRunInTheJobsOrder) {
     ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
     EXPECT_EQ(trianglesSeen, r.triangles);
     std::vector<std::string> expected;
-    for (const char* stage : {"first", "second", "model", "before splits", "estimate", "virtual topology", "controls",
+    for (const char* stage : {"first", "second", "model", "before splits", "estimate", "controls",
                               "before the surface", "surface mesh", "surface check", "volume mesh", "quality", "last"}) {
         const std::string name(stage);
         expected.push_back("start " + name);
@@ -398,7 +397,7 @@ TEST_F(PmjMeshJob, AHostStageThatFailsAndASizeTooLargeEndTheJob) {
         std::string stage;
         pmj_JobCallbacks callbacks;
         callbacks.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
-        callbacks.interrupted = [&] { return stage == "virtual topology"; };
+        callbacks.interrupted = [&] { return stage == "controls"; };
         // The refused stage is told too, with what it was refused for.
         std::string toldRefused;
         callbacks.stageDone = [&](const std::string& s, const pmj_JobResult& sofar) {
@@ -409,7 +408,7 @@ TEST_F(PmjMeshJob, AHostStageThatFailsAndASizeTooLargeEndTheJob) {
         EXPECT_FALSE(r.done);
         EXPECT_EQ(r.refused, *c.said != 0);
         EXPECT_EQ(r.interrupted, *c.said == 0);
-        EXPECT_EQ(r.failedStage, *c.said ? "estimate" : "virtual topology");
+        EXPECT_EQ(r.failedStage, *c.said ? "estimate" : "controls");
         EXPECT_NE(r.error.find(c.said), std::string::npos) << r.error;
         EXPECT_GT(r.estimatedTetrahedra, 0.0);
     }
@@ -464,7 +463,7 @@ TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
     EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.failedStage, "surface mesh");
     EXPECT_EQ(StageNames(r),
-              (std::vector<std::string>{"model", "estimate", "virtual topology", "controls", "surface mesh"}));
+              (std::vector<std::string>{"model", "estimate", "controls", "surface mesh"}));
     EXPECT_EQ(r.tetrahedra, 0);
     EXPECT_EQ(r.faces, 3);
 }

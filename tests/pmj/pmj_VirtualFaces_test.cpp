@@ -97,6 +97,7 @@ TEST_F(PmjVirtualFaces, AChoiceThatLeavesAnEdgeWithoutVerticesIsMendedNotFatal) 
         ASSERT_TRUE(api_body_from_host_shape(part, body).ok());
         pmj_JobOptions o;
         o.virtualTopology = build;
+        o.chooseVirtualTopology = true;
         pmj_JobCallbacks callbacks;
         // The stages after the choice are not what is asked here.
         callbacks.stages.push_back({"stop", "controls", [](const pmj_JobResult&) { throw std::runtime_error("stop"); }});
