@@ -139,7 +139,9 @@ TEST(HardParts, AWedgeThinningToASharpEdgeIsNotGradedAsASlab) {
 // the lid asks, and there the fit of its facets has both the more nodes and the larger angles.
 // A slab's face kept its own graded mesh over any fit: its triangles down to 15.8 degrees (12.1
 // on the quad road), 0.77 % of the tetrahedra below a scaled Jacobian of 0.2 (1.25 %). Taking
-// the fit where it is no coarser, 17.7 degrees on every road, 0.64 % (0.88 %).
+// the fit where it is no coarser, 17.7 degrees on every road, 0.64 % (0.88 %; 1.03 % once the
+// sizes interpolated inside a plane are floored by those grown from its sides, still below the
+// 1.25 % of the graded mesh kept over the fit).
 TEST(HardParts, AThinSlabsFaceTakesTheFitWhereTheFitIsNoCoarser) {
     OnEachRoad("stepped_lid", "stepped_lid_angles", {"", "--quad", "--delaunay"},
                [](const std::string& road, const std::string& out) {
@@ -147,7 +149,7 @@ TEST(HardParts, AThinSlabsFaceTakesTheFitWhereTheFitIsNoCoarser) {
                    EXPECT_GT(angle, 17.0) << road;
                    const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
                    EXPECT_GE(share, 0.0) << road;
-                   EXPECT_LT(share, 1.0) << road;
+                   EXPECT_LT(share, 1.2) << road;
                });
 }
 
