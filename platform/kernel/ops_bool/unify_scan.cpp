@@ -252,9 +252,11 @@ bool normal_at_edge_middle(const TopoDS_Face& f, const TopoDS_Edge& e, gp_Dir& n
 // Whether the faces on the two sides of an edge may become one: the unification joins faces of
 // one shell only, across an edge no third face uses, where their normals agree.
 bool pair_may_join(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    // The surfaces first: most pairs (a plane and the cylinder of a hole in it) are told apart
+    // by their kinds alone, without the normals' evaluation.
+    if (!same_surface_possible(f1, f2)) return false;
     gp_Dir n1, n2;
-    if (normal_at_edge_middle(f1, e, n1) && normal_at_edge_middle(f2, e, n2) && n1.Angle(n2) > kAngTol) return false;
-    return same_surface_possible(f1, f2);
+    return !(normal_at_edge_middle(f1, e, n1) && normal_at_edge_middle(f2, e, n2) && n1.Angle(n2) > kAngTol);
 }
 
 bool faces_may_unify(const TopoDS_Shape& s) {
