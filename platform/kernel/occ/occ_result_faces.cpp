@@ -60,6 +60,20 @@ namespace {
 
 // A face's outward normal at an interior point, with the point (world of the shape given).
 bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
+    // A plane's normal is one everywhere: its origin will do, and the face's parameter box (a
+    // walk over every edge of the face, long on a plate of many holes) is not needed.
+    TopLoc_Location loc;
+    const Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
+    if (!hs.IsNull() && hs->IsKind(STANDARD_TYPE(Geom_Plane))) {
+        BRepAdaptor_Surface as(f, Standard_False);
+        BRepLProp_SLProps pr(as, 0.0, 0.0, 1, Precision::Confusion());
+        if (pr.IsNormalDefined()) {
+            p = pr.Value();
+            n = pr.Normal();
+            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+            return true;
+        }
+    }
     // The adaptor restricted to the face holds the face's parameter box (a walk over every
     // edge of the face, which a plate of many holes makes long): its bounds are that box.
     BRepAdaptor_Surface as(f, Standard_True);
