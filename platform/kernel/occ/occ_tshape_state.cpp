@@ -1,7 +1,7 @@
 // The noted in-place state of TShapes (see occ_tshape_state.h).
 #include "kernel/occ/occ_tshape_state.h"
 
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include <BRep_CurveOnClosedSurface.hxx>
@@ -164,6 +164,43 @@ struct tshape_record {
     std::size_t child_begin = 0, child_count = 0;
 };
 
+// The TShapes met by a note: an open-addressed table of their addresses, which a note of every
+// shape of a body fills without an allocation per shape (a hashed set's node each was a good part
+// of the note's cost).
+class seen_tshapes {
+public:
+    // False when t was met already.
+    bool insert(const TopoDS_TShape* t) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash(t) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == t) return false;
+            if (!slots_[i]) {
+                slots_[i] = t;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static std::size_t hash(const TopoDS_TShape* t) {
+        auto k = reinterpret_cast<std::uintptr_t>(t);
+        k ^= k >> 17;
+        k *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(k ^ (k >> 29));
+    }
+    void grow() {
+        std::vector<const TopoDS_TShape*> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
+        old.swap(slots_);
+        count_ = 0;
+        for (const TopoDS_TShape* t : old)
+            if (t) insert(t);
+    }
+    std::vector<const TopoDS_TShape*> slots_;
+    std::size_t count_ = 0;
+};
+
 // A shape of the TShape alone, forward and unlocated: the builder then adds and removes the
 // sub-shapes as they are stored.
 TopoDS_Shape holder_of(const Handle(TopoDS_TShape)& t) {
@@ -192,7 +229,7 @@ struct occ_tshape_state::records {
     std::vector<edge_state> edges;
     std::vector<vertex_state> vertices;
     std::vector<face_state> faces;
-    std::unordered_set<const TopoDS_TShape*> seen;
+    seen_tshapes seen;
 };
 
 occ_tshape_state::occ_tshape_state() : r_(std::make_unique<records>()) {}
@@ -207,7 +244,7 @@ void occ_tshape_state::add(const TopoDS_Shape& shape) {
     while (!todo.empty()) {
         Handle(TopoDS_TShape) t = todo.back();
         todo.pop_back();
-        if (t.IsNull() || !r.seen.insert(t.get()).second) continue;
+        if (t.IsNull() || !r.seen.insert(t.get())) continue;
         tshape_record rec;
         rec.tshape = t;
         rec.flags = flags_of(*t);
