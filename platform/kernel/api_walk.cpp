@@ -5,8 +5,32 @@
 
 namespace {
 
+// The lists of one walk. Only the kinds asked for are listed (a list's add is a hashed insert,
+// and a walk for the faces of a body need not list its coedges, edges and vertices); the walk
+// goes the same way whatever is asked, so each list comes out the same. Subshells are always
+// listed: the walk goes on from them.
 struct walk_lists {
-    ENTITY_LIST lumps, shells, subshells, faces, loops, wires, coedges, edges, vertices, bodies;
+    explicit walk_lists(int kinds) : want(kinds) {}
+    int want;
+    struct kind_list {
+        ENTITY_LIST list;
+        bool on = true;
+        void add(ENTITY* e) {
+            if (on) list.add(e);
+        }
+    };
+    kind_list lumps, shells, subshells, faces, loops, wires, coedges, edges, vertices, bodies;
+    void only_wanted() {
+        bodies.on = (want & topo_filter::BODY) != 0;
+        lumps.on = (want & topo_filter::LUMP) != 0;
+        shells.on = (want & topo_filter::SHELL) != 0;
+        faces.on = (want & topo_filter::FACE) != 0;
+        loops.on = (want & topo_filter::LOOP) != 0;
+        wires.on = (want & topo_filter::WIRE) != 0;
+        coedges.on = (want & topo_filter::COEDGE) != 0;
+        edges.on = (want & topo_filter::EDGE) != 0;
+        vertices.on = (want & topo_filter::VERTEX) != 0;
+    }
 };
 
 void add_coedge_down(COEDGE* c, walk_lists& w) {
@@ -48,7 +72,7 @@ void add_shell_down(SHELL* s, walk_lists& w) {
     for (SUBSHELL* sub = s->subshell(); sub; sub = sub->sibling()) add_subshell_down(sub, w);
     for (WIRE* wi = s->wire(); wi; wi = wi->next()) add_wire_down(wi, w);
     // Wires of subshells.
-    for (ENTITY* e : w.subshells)
+    for (ENTITY* e : w.subshells.list)
         for (WIRE* wi = static_cast<SUBSHELL*>(e)->wire(); wi; wi = wi->next()) add_wire_down(wi, w);
 }
 
@@ -168,19 +192,20 @@ void append(ENTITY_LIST& out, const ENTITY_LIST& in, bool (*test)(const ENTITY*)
 
 outcome api_get_entities(ENTITY* ent, ENTITY_LIST& list, int filter) {
     if (!ent) return outcome(kernel_err::NULL_ENTITY);
-    walk_lists w;
+    walk_lists w(filter);
+    w.only_wanted();
     collect(ent, w);
     using namespace topo_filter;
-    if (filter & topo_filter::BODY) append(list, w.bodies);
-    if (filter & topo_filter::LUMP) append(list, w.lumps);
-    if (filter & topo_filter::SHELL) append(list, w.shells);
-    if (filter & topo_filter::SUBSHELL) append(list, w.subshells);
-    if (filter & topo_filter::FACE) append(list, w.faces);
-    if (filter & topo_filter::LOOP) append(list, w.loops);
-    if (filter & topo_filter::WIRE) append(list, w.wires);
-    if (filter & topo_filter::COEDGE) append(list, w.coedges);
-    if (filter & topo_filter::EDGE) append(list, w.edges);
-    if (filter & topo_filter::VERTEX) append(list, w.vertices);
+    if (filter & topo_filter::BODY) append(list, w.bodies.list);
+    if (filter & topo_filter::LUMP) append(list, w.lumps.list);
+    if (filter & topo_filter::SHELL) append(list, w.shells.list);
+    if (filter & topo_filter::SUBSHELL) append(list, w.subshells.list);
+    if (filter & topo_filter::FACE) append(list, w.faces.list);
+    if (filter & topo_filter::LOOP) append(list, w.loops.list);
+    if (filter & topo_filter::WIRE) append(list, w.wires.list);
+    if (filter & topo_filter::COEDGE) append(list, w.coedges.list);
+    if (filter & topo_filter::EDGE) append(list, w.edges.list);
+    if (filter & topo_filter::VERTEX) append(list, w.vertices.list);
     return outcome(0);
 }
 

@@ -438,4 +438,4 @@ SPAtransf occ_body_converter::body_transf(const BODY* b) const {
     return it == state_->body_tr.end() ? SPAtransf() : it->second;
 }
 
-std::vector<std::pair<ENTITY*, TopoDS_Shape>> occ_body_converter::mapped() const { return state_->order; }
+const std::vector<std::pair<ENTITY*, TopoDS_Shape>>& occ_body_converter::mapped() const { return state_->order; }

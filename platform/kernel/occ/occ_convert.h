@@ -65,7 +65,7 @@ public:
     // none).
     SPAtransf body_transf(const BODY* b) const;
     // Every mapped (entity, shape) pair, in conversion order.
-    std::vector<std::pair<ENTITY*, TopoDS_Shape>> mapped() const;
+    const std::vector<std::pair<ENTITY*, TopoDS_Shape>>& mapped() const;
 
     // How many faces so far were built by the general repair path (shape fixing) instead of
     // exactly.

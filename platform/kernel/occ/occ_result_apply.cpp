@@ -143,7 +143,6 @@ bool result_apply::rejoined(EDGE* ent, const TopoDS_Edge& e) const {
 void result_apply::run(const TopoDS_Shape& result_world) {
     if (result_world.IsNull()) sys_error(kernel_err::API_FAILED);
     body_entities(body_, body_ents_);
-    record_former_coedges();
     const TopoDS_Shape res = into_body_frame(result_world);
     TopTools_IndexedMapOfShape in_result;
     TopExp::MapShapes(res, in_result);
@@ -158,13 +157,14 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     store_shapes();
 }
 
-// The body's faces' coedges before the change, by face and edge.
-void result_apply::record_former_coedges() {
-    for (ENTITY* e : body_ents_)
-        if (is_FACE(e))
-            for (LOOP* l = static_cast<FACE*>(e)->loop(); l; l = l->next())
-                for (COEDGE* c : coedge_chain(l->start()))
-                    if (c->edge()) former_coedges_[static_cast<FACE*>(e)].emplace(c->edge(), c);
+// The coedges a face of the body had before the change, by edge, noted before its loops are
+// first changed (when it is built again or turned round), and only for the faces that are: the
+// note of every face's coedges, at every Boolean, was a walk and a map of the whole body.
+void result_apply::note_former_coedges(FACE* f) {
+    if (!f || !own(f) || !noted_faces_.insert(f).second) return;
+    for (LOOP* l = f->loop(); l; l = l->next())
+        for (COEDGE* c : coedge_chain(l->start()))
+            if (c->edge()) former_coedges_[f].emplace(c->edge(), c);
 }
 
 // The result (in world coordinates) in the body's frame.

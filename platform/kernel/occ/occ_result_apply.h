@@ -25,8 +25,8 @@ public:
     result_apply(occ_body_converter& conv, occ_apply_report& rep, BODY* body, const Handle(BRepTools_History)& h)
         : conv_(conv), rep_(rep), body_(body), hist_(h) {}
 
-    // The phases, in order: the body's former coedges, the result in the body's frame, the
-    // originals of each result sub-shape, the faces shell by shell, lumps and shells, the kept
+    // The phases, in order: the result in the body's frame, the originals of each result
+    // sub-shape, the faces shell by shell, lumps and shells, the kept
     // wires, partner rings and vertex edges, then merges and what is lost, and last the
     // engine's enlarged tolerances of edges and vertices.
     void run(const TopoDS_Shape& result_world);
@@ -68,8 +68,9 @@ private:
     FACE* coedge_origin_ = nullptr;
     std::unordered_set<COEDGE*> coedges_handed_;   // former coedges that handed theirs on
     // The body's faces' coedges before the change, by face and edge (a face's loops may be
-    // made again before a new piece of it is built).
+    // made again before a new piece of it is built); see note_former_coedges.
     std::unordered_map<FACE*, std::unordered_map<EDGE*, COEDGE*>> former_coedges_;
+    std::unordered_set<FACE*> noted_faces_;   // faces whose former coedges are noted
 
     occ_body_converter& conv_;
     occ_apply_report& rep_;
@@ -87,7 +88,7 @@ private:
     // Result edges that are an edge of ours the conversion split, joined again from its pieces
     // alone (the operation's unification): result key -> that edge, which stays as it is.
     std::unordered_map<const void*, EDGE*> whole_;
-    void record_former_coedges();
+    void note_former_coedges(FACE* f);
     TopoDS_Shape into_body_frame(const TopoDS_Shape& result_world) const;
     void find_origins(const TopTools_IndexedMapOfShape& in_result, const std::unordered_set<const void*>& result_keys);
     std::vector<FACE*> shell_faces(const TopoDS_Shape& sh, TopTools_IndexedMapOfShape& done_faces,

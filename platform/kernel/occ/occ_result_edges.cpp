@@ -360,6 +360,20 @@ void result_apply::carry_tolerances() {
         if (it == engine_tol.end() || !live_.count(e) || e->is_deleted()) return 0.0;
         return it->second > SPAresabs && it->second > own ? it->second : 0.0;
     };
+    // Mostly the engine widened nothing beyond the resolution: then the body's edges and
+    // vertices need no walk.
+    bool any = false;
+    for (const auto& [ent, t] : engine_tol) {
+        if (t <= SPAresabs) continue;
+        ENTITY* e = const_cast<ENTITY*>(ent);
+        const double own = is_EDGE(e) ? static_cast<EDGE*>(e)->get_tolerance()
+                                      : is_VERTEX(e) ? static_cast<VERTEX*>(e)->get_tolerance() : t;
+        if (wanted(e, own) > 0.0) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
     std::unordered_map<ENTITY*, ENTITY*> replaced;
     ENTITY_LIST edges;
     check_outcome(api_get_edges(body_, edges));

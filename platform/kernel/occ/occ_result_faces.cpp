@@ -60,9 +60,25 @@ namespace {
 
 // A face's outward normal at an interior point, with the point (world of the shape given).
 bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
+    // A plane's normal is one everywhere: its origin will do, and the face's parameter box (a
+    // walk over every edge of the face, long on a plate of many holes) is not needed.
+    TopLoc_Location loc;
+    const Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
+    if (!hs.IsNull() && hs->IsKind(STANDARD_TYPE(Geom_Plane))) {
+        BRepAdaptor_Surface as(f, Standard_False);
+        BRepLProp_SLProps pr(as, 0.0, 0.0, 1, Precision::Confusion());
+        if (pr.IsNormalDefined()) {
+            p = pr.Value();
+            n = pr.Normal();
+            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+            return true;
+        }
+    }
+    // The adaptor restricted to the face holds the face's parameter box (a walk over every
+    // edge of the face, which a plate of many holes makes long): its bounds are that box.
     BRepAdaptor_Surface as(f, Standard_True);
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    const double u0 = as.FirstUParameter(), u1 = as.LastUParameter();
+    const double v0 = as.FirstVParameter(), v1 = as.LastVParameter();
     // A few samples: the middle may be singular (pole).
     const double fr[3] = {0.5, 0.37, 0.61};
     for (double a : fr)
@@ -161,6 +177,8 @@ COEDGE* corner_at(FACE* face, LOOP* loop, VERTEX* v, EDGE* along) {
 }  // namespace
 
 void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
+    note_former_coedges(ent);
+    note_former_coedges(coedge_origin_);
     // Surface and sense: our face normal must agree with the oriented face's.
     TopLoc_Location loc;
     Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
@@ -516,8 +534,10 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         built_[k] = out;
         shapes_[k] = f;
         live_.insert(out);
-        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation())
+        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) {
+            note_former_coedges(out);
             topo_edit::reverse_face_entity(out, true);
+        }
         for (LOOP* l = out->loop(); l; l = l->next()) {
             live_.insert(l);
             for (COEDGE* c : coedge_chain(l->start())) {

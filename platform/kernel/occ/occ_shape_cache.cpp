@@ -45,56 +45,66 @@ void forget_freed(const ENTITY* e) { shape_cache().erase(e); }
 
 const bool forgets_freed = (set_free_listener(&forget_freed), true);
 
-void add_dep(std::vector<dep_stamp>& d, const ENTITY* e) {
-    if (e) d.push_back({e, e->state_stamp()});
+// The dependencies of a face, edge or vertex, in order, handed to put(entity, stamp). The face,
+// its loops and coedges count by what the face's shape is made of (the face's sense and surface,
+// the loops and their coedges in order, each coedge's sense and edge), not by their stamps: those
+// also move with links the shape does not depend on (the face's place in its shell's list and
+// the shell it is in, a coedge's partner), which applying a Boolean's result rewrites on every
+// face of a body with internal faces, so that each face was built again at the next conversion
+// and checked as changed. Edges, vertices and geometry count by their stamps.
+template <class PUT>
+void walk_vertex_deps(VERTEX* v, PUT& put) {
+    put(v, v->state_stamp());
+    if (const ENTITY* g = v->geometry()) put(g, g->state_stamp());
 }
 
-void vertex_deps(VERTEX* v, std::vector<dep_stamp>& d) {
-    add_dep(d, v);
-    add_dep(d, v->geometry());
+template <class PUT>
+void walk_edge_deps(EDGE* e, PUT& put) {
+    put(e, e->state_stamp());
+    if (const ENTITY* g = e->geometry()) put(g, g->state_stamp());
+    if (e->start()) walk_vertex_deps(e->start(), put);
+    if (e->end() && e->end() != e->start()) walk_vertex_deps(e->end(), put);
 }
 
-void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
-    add_dep(d, e);
-    add_dep(d, e->geometry());
-    if (e->start()) vertex_deps(e->start(), d);
-    if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
-}
-
-// The face, its loops and coedges count by what the face's shape is made of (the face's sense
-// and surface, the loops and their coedges in order, each coedge's sense and edge), not by their
-// stamps: those also move with links the shape does not depend on (the face's place in its
-// shell's list and the shell it is in, a coedge's partner), which applying a Boolean's result
-// rewrites on every face of a body with internal faces, so that each face was built again at the
-// next conversion and checked as changed.
-void add_value(std::vector<dep_stamp>& d, const ENTITY* e, bool reversed) { d.push_back({e, reversed ? 1u : 0u}); }
-
-void face_deps(FACE* f, std::vector<dep_stamp>& d) {
-    add_value(d, f, f->sense() == REVERSED);
-    add_dep(d, f->geometry());
+template <class PUT>
+void walk_face_deps(FACE* f, PUT& put) {
+    put(f, f->sense() == REVERSED ? 1u : 0u);
+    if (const ENTITY* g = f->geometry()) put(g, g->state_stamp());
     for (LOOP* l = f->loop(); l; l = l->next()) {
-        add_value(d, l, false);
+        put(l, 0u);
         for (COEDGE* c : coedge_chain(l->start())) {
-            add_value(d, c, c->sense() == REVERSED);
-            if (c->edge()) edge_deps(c->edge(), d);
+            put(c, c->sense() == REVERSED ? 1u : 0u);
+            if (c->edge()) walk_edge_deps(c->edge(), put);
         }
     }
 }
 
+template <class PUT>
+void walk_deps(ENTITY* e, PUT& put) {
+    if (is_FACE(e)) walk_face_deps(static_cast<FACE*>(e), put);
+    else if (is_EDGE(e)) walk_edge_deps(static_cast<EDGE*>(e), put);
+    else if (is_VERTEX(e)) walk_vertex_deps(static_cast<VERTEX*>(e), put);
+}
+
 std::vector<dep_stamp> deps_of(ENTITY* e) {
     std::vector<dep_stamp> d;
-    if (is_FACE(e)) face_deps(static_cast<FACE*>(e), d);
-    else if (is_EDGE(e)) edge_deps(static_cast<EDGE*>(e), d);
-    else if (is_VERTEX(e)) vertex_deps(static_cast<VERTEX*>(e), d);
+    auto put = [&](const ENTITY* x, std::uint64_t stamp) { d.push_back({x, stamp}); };
+    walk_deps(e, put);
     return d;
 }
 
+// Whether the dependencies are still the ones noted: compared as they are walked, without a
+// list of them (this runs for every face at every conversion that finds its entry).
 bool deps_hold(ENTITY* e, const std::vector<dep_stamp>& d) {
-    std::vector<dep_stamp> now = deps_of(e);
-    if (now.size() != d.size()) return false;
-    for (std::size_t i = 0; i < d.size(); ++i)
-        if (now[i].ent != d[i].ent || now[i].stamp != d[i].stamp) return false;
-    return true;
+    std::size_t i = 0;
+    bool same = true;
+    auto put = [&](const ENTITY* x, std::uint64_t stamp) {
+        if (!same) return;
+        if (i >= d.size() || d[i].ent != x || d[i].stamp != stamp) same = false;
+        ++i;
+    };
+    walk_deps(e, put);
+    return same && i == d.size();
 }
 
 // A copy is the same shape as its source: the copy of a face, edge or vertex takes the source's

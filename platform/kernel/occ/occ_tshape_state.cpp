@@ -1,7 +1,7 @@
 // The noted in-place state of TShapes (see occ_tshape_state.h).
 #include "kernel/occ/occ_tshape_state.h"
 
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include <BRep_CurveOnClosedSurface.hxx>
@@ -59,13 +59,6 @@ void set_flags(TopoDS_TShape& t, unsigned f) {
     t.Infinite((f & f_infinite) != 0);
     t.Convex((f & f_convex) != 0);
     t.Locked((f & f_locked) != 0);
-}
-
-// The sub-shapes as the TShape holds them (their own orientation and location).
-std::vector<TopoDS_Shape> children_of(const TopoDS_Shape& holder) {
-    std::vector<TopoDS_Shape> out;
-    for (TopoDS_Iterator it(holder, Standard_False, Standard_False); it.More(); it.Next()) out.push_back(it.Value());
-    return out;
 }
 
 // What of one of an edge's representations can be set in place: its location, and of a curve
@@ -138,16 +131,22 @@ void put_back(const curve_note& n) {
     }
 }
 
+// The records stand in flat lists, each record pointing into the shared lists of sub-shapes,
+// curve notes and point notes: the note is made at every Boolean on every shape of both
+// operands, and a record holding lists of its own cost an allocation each (and their freeing),
+// which was most of the note's cost.
+enum class shape_kind : unsigned char { other, edge, vertex, face };
+
 struct edge_state {
     double tol = 0.0;
     bool same_parameter = false, same_range = false, degenerated = false;
-    std::vector<curve_note> curves;
+    std::size_t curve_begin = 0, curve_count = 0;
 };
 
 struct vertex_state {
     double tol = 0.0;
     gp_Pnt pnt;
-    std::vector<std::pair<Handle(BRep_PointRepresentation), double>> points;
+    std::size_t point_begin = 0, point_count = 0;
 };
 
 struct face_state {
@@ -160,10 +159,46 @@ struct face_state {
 struct tshape_record {
     Handle(TopoDS_TShape) tshape;
     unsigned flags = 0;
-    std::vector<TopoDS_Shape> children;
-    std::unique_ptr<edge_state> edge;
-    std::unique_ptr<vertex_state> vertex;
-    std::unique_ptr<face_state> face;
+    shape_kind kind = shape_kind::other;
+    std::size_t state = 0;   // index in the list of its kind
+    std::size_t child_begin = 0, child_count = 0;
+};
+
+// The TShapes met by a note: an open-addressed table of their addresses, which a note of every
+// shape of a body fills without an allocation per shape (a hashed set's node each was a good part
+// of the note's cost).
+class seen_tshapes {
+public:
+    // False when t was met already.
+    bool insert(const TopoDS_TShape* t) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash(t) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == t) return false;
+            if (!slots_[i]) {
+                slots_[i] = t;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static std::size_t hash(const TopoDS_TShape* t) {
+        auto k = reinterpret_cast<std::uintptr_t>(t);
+        k ^= k >> 17;
+        k *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(k ^ (k >> 29));
+    }
+    void grow() {
+        std::vector<const TopoDS_TShape*> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
+        old.swap(slots_);
+        count_ = 0;
+        for (const TopoDS_TShape* t : old)
+            if (t) insert(t);
+    }
+    std::vector<const TopoDS_TShape*> slots_;
+    std::size_t count_ = 0;
 };
 
 // A shape of the TShape alone, forward and unlocated: the builder then adds and removes the
@@ -175,18 +210,26 @@ TopoDS_Shape holder_of(const Handle(TopoDS_TShape)& t) {
     return h;
 }
 
-bool same_children(const std::vector<TopoDS_Shape>& a, const std::vector<TopoDS_Shape>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a[i].IsEqual(b[i])) return false;
-    return true;
+// Whether the TShape holds the noted sub-shapes, in order.
+bool same_children(const TopoDS_Shape& holder, const std::vector<TopoDS_Shape>& all, std::size_t begin,
+                   std::size_t count) {
+    std::size_t i = 0;
+    for (TopoDS_Iterator it(holder, Standard_False, Standard_False); it.More(); it.Next(), ++i)
+        if (i >= count || !it.Value().IsEqual(all[begin + i])) return false;
+    return i == count;
 }
 
 }  // namespace
 
 struct occ_tshape_state::records {
     std::vector<tshape_record> list;
-    std::unordered_set<const TopoDS_TShape*> seen;
+    std::vector<TopoDS_Shape> children;   // the sub-shapes of every record, record after record
+    std::vector<curve_note> curves;
+    std::vector<std::pair<Handle(BRep_PointRepresentation), double>> points;
+    std::vector<edge_state> edges;
+    std::vector<vertex_state> vertices;
+    std::vector<face_state> faces;
+    seen_tshapes seen;
 };
 
 occ_tshape_state::occ_tshape_state() : r_(std::make_unique<records>()) {}
@@ -196,80 +239,105 @@ std::size_t occ_tshape_state::size() const { return r_->list.size(); }
 
 void occ_tshape_state::add(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return;
+    records& r = *r_;
     std::vector<Handle(TopoDS_TShape)> todo{shape.TShape()};
     while (!todo.empty()) {
         Handle(TopoDS_TShape) t = todo.back();
         todo.pop_back();
-        if (t.IsNull() || !r_->seen.insert(t.get()).second) continue;
+        if (t.IsNull() || !r.seen.insert(t.get())) continue;
         tshape_record rec;
         rec.tshape = t;
         rec.flags = flags_of(*t);
-        rec.children = children_of(holder_of(t));
-        for (const TopoDS_Shape& c : rec.children) todo.push_back(c.TShape());
-        if (auto* e = dynamic_cast<BRep_TEdge*>(t.get())) {
-            rec.edge = std::make_unique<edge_state>();
-            rec.edge->tol = e->Tolerance();
-            rec.edge->same_parameter = e->SameParameter();
-            rec.edge->same_range = e->SameRange();
-            rec.edge->degenerated = e->Degenerated();
-            for (BRep_ListOfCurveRepresentation::Iterator it(e->Curves()); it.More(); it.Next())
-                rec.edge->curves.push_back(note_of(it.Value()));
-        } else if (auto* v = dynamic_cast<BRep_TVertex*>(t.get())) {
-            rec.vertex = std::make_unique<vertex_state>();
-            rec.vertex->tol = v->Tolerance();
-            rec.vertex->pnt = v->Pnt();
-            for (BRep_ListOfPointRepresentation::Iterator it(v->Points()); it.More(); it.Next())
-                rec.vertex->points.emplace_back(it.Value(), it.Value()->Parameter());
-        } else if (auto* f = dynamic_cast<BRep_TFace*>(t.get())) {
-            rec.face = std::make_unique<face_state>();
-            rec.face->tol = f->Tolerance();
-            rec.face->surface = f->Surface();
-            rec.face->location = f->Location();
-            rec.face->natural = f->NaturalRestriction();
+        rec.child_begin = r.children.size();
+        for (TopoDS_Iterator it(holder_of(t), Standard_False, Standard_False); it.More(); it.Next()) {
+            r.children.push_back(it.Value());
+            todo.push_back(it.Value().TShape());
         }
-        r_->list.push_back(std::move(rec));
+        rec.child_count = r.children.size() - rec.child_begin;
+        if (auto* e = dynamic_cast<BRep_TEdge*>(t.get())) {
+            rec.kind = shape_kind::edge;
+            rec.state = r.edges.size();
+            edge_state es;
+            es.tol = e->Tolerance();
+            es.same_parameter = e->SameParameter();
+            es.same_range = e->SameRange();
+            es.degenerated = e->Degenerated();
+            es.curve_begin = r.curves.size();
+            for (BRep_ListOfCurveRepresentation::Iterator it(e->Curves()); it.More(); it.Next())
+                r.curves.push_back(note_of(it.Value()));
+            es.curve_count = r.curves.size() - es.curve_begin;
+            r.edges.push_back(es);
+        } else if (auto* v = dynamic_cast<BRep_TVertex*>(t.get())) {
+            rec.kind = shape_kind::vertex;
+            rec.state = r.vertices.size();
+            vertex_state vs;
+            vs.tol = v->Tolerance();
+            vs.pnt = v->Pnt();
+            vs.point_begin = r.points.size();
+            for (BRep_ListOfPointRepresentation::Iterator it(v->Points()); it.More(); it.Next())
+                r.points.emplace_back(it.Value(), it.Value()->Parameter());
+            vs.point_count = r.points.size() - vs.point_begin;
+            r.vertices.push_back(vs);
+        } else if (auto* f = dynamic_cast<BRep_TFace*>(t.get())) {
+            rec.kind = shape_kind::face;
+            rec.state = r.faces.size();
+            face_state fs;
+            fs.tol = f->Tolerance();
+            fs.surface = f->Surface();
+            fs.location = f->Location();
+            fs.natural = f->NaturalRestriction();
+            r.faces.push_back(std::move(fs));
+        }
+        r.list.push_back(std::move(rec));
     }
 }
 
 void occ_tshape_state::restore() const {
     TopoDS_Builder bb;
-    for (const tshape_record& rec : r_->list) {
+    const records& r = *r_;
+    for (const tshape_record& rec : r.list) {
         TopoDS_TShape& t = *rec.tshape;
         TopoDS_Shape holder = holder_of(rec.tshape);
-        const std::vector<TopoDS_Shape> now = children_of(holder);
-        if (!same_children(now, rec.children)) {
+        if (!same_children(holder, r.children, rec.child_begin, rec.child_count)) {
+            std::vector<TopoDS_Shape> now;
+            for (TopoDS_Iterator it(holder, Standard_False, Standard_False); it.More(); it.Next()) now.push_back(it.Value());
             t.Free(Standard_True);
             for (const TopoDS_Shape& c : now) bb.Remove(holder, c);
-            for (const TopoDS_Shape& c : rec.children) bb.Add(holder, c);
+            for (std::size_t i = 0; i < rec.child_count; ++i) bb.Add(holder, r.children[rec.child_begin + i]);
         }
-        if (rec.edge) {
+        if (rec.kind == shape_kind::edge) {
+            const edge_state& es = r.edges[rec.state];
             auto& e = static_cast<BRep_TEdge&>(t);
-            e.Tolerance(rec.edge->tol);
-            e.SameParameter(rec.edge->same_parameter);
-            e.SameRange(rec.edge->same_range);
-            e.Degenerated(rec.edge->degenerated);
+            e.Tolerance(es.tol);
+            e.SameParameter(es.same_parameter);
+            e.SameRange(es.same_range);
+            e.Degenerated(es.degenerated);
             BRep_ListOfCurveRepresentation& curves = e.ChangeCurves();
             curves.Clear();
-            for (const curve_note& n : rec.edge->curves) {
+            for (std::size_t i = 0; i < es.curve_count; ++i) {
+                const curve_note& n = r.curves[es.curve_begin + i];
                 put_back(n);
                 curves.Append(n.rep);
             }
-        } else if (rec.vertex) {
+        } else if (rec.kind == shape_kind::vertex) {
+            const vertex_state& vs = r.vertices[rec.state];
             auto& v = static_cast<BRep_TVertex&>(t);
-            v.Tolerance(rec.vertex->tol);
-            v.Pnt(rec.vertex->pnt);
+            v.Tolerance(vs.tol);
+            v.Pnt(vs.pnt);
             BRep_ListOfPointRepresentation& points = v.ChangePoints();
             points.Clear();
-            for (const auto& [p, param] : rec.vertex->points) {
+            for (std::size_t i = 0; i < vs.point_count; ++i) {
+                const auto& [p, param] = r.points[vs.point_begin + i];
                 p->Parameter(param);
                 points.Append(p);
             }
-        } else if (rec.face) {
+        } else if (rec.kind == shape_kind::face) {
+            const face_state& fs = r.faces[rec.state];
             auto& f = static_cast<BRep_TFace&>(t);
-            f.Tolerance(rec.face->tol);
-            f.Surface(rec.face->surface);
-            f.Location(rec.face->location);
-            f.NaturalRestriction(rec.face->natural);
+            f.Tolerance(fs.tol);
+            f.Surface(fs.surface);
+            f.Location(fs.location);
+            f.NaturalRestriction(fs.natural);
         }
         set_flags(t, rec.flags);
     }

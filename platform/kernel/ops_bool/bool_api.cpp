@@ -185,8 +185,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         unify_region region;
         if (!ops_occ::guarded([&] {
                 region = region_to_unify(res, a);
+                // The region's map of the result's edges to their faces serves the look at the
+                // whole result.
                 return !region.empty && ops_occ::may_unify(region.whole ? res : TopoDS_Shape(region.faces), true, true,
-                                                           region.border);
+                                                           region.border,
+                                                           region.whole ? region.edge_faces.get() : nullptr);
             }))
             return;
         const TopoDS_Shape unified = region.whole ? res : TopoDS_Shape(region.faces);

@@ -2,6 +2,7 @@
 // bool_imprint.cpp). Private to ops_bool/: it pulls in Open CASCADE headers.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <BRepTools_History.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
@@ -66,6 +68,9 @@ struct unify_region {
     TopTools_MapOfShape border;
     bool empty = false;      // no face to join
     bool whole = false;      // every face of the result: unify the result itself
+    // The faces of each edge of the result, as the look for the region mapped them (null when
+    // it did not: no face can join, or a face stands in two places).
+    std::shared_ptr<const TopTools_IndexedDataMapOfShapeListOfShape> edge_faces;
 };
 unify_region region_to_unify(const TopoDS_Shape& result, const TopoDS_Shape& blank);
 // Puts the faces of the unified region (the unification's shape of region, with its history)

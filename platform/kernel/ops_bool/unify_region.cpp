@@ -1,4 +1,5 @@
 // The part of a Boolean's result the same-domain unification works on (see bool_internal.h).
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,8 +58,12 @@ unify_region region_to_unify(const TopoDS_Shape& result, const TopoDS_Shape& bla
             in[i] = 1;
             todo.push_back(i);
         }
-    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-    if (!todo.empty()) TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    auto mapped = std::make_shared<TopTools_IndexedDataMapOfShapeListOfShape>();
+    TopTools_IndexedDataMapOfShapeListOfShape& edge_faces = *mapped;
+    if (!todo.empty()) {
+        TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+        r.edge_faces = mapped;
+    }
     while (!todo.empty()) {
         const std::size_t i = todo.back();
         todo.pop_back();
@@ -84,12 +89,16 @@ unify_region region_to_unify(const TopoDS_Shape& result, const TopoDS_Shape& bla
         if (in[i]) {
             ++count;
             bb.Add(r.faces, faces[i]);
-            add_subs(faces[i], TopAbs_VERTEX, region_vertices);
-            add_subs(faces[i], TopAbs_EDGE, region_edges);
         }
     r.empty = count == 0;
     r.whole = count == faces.size();
     if (r.empty || r.whole) return r;
+    // The region's vertices and edges, only for a region with faces outside it.
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (in[i]) {
+            add_subs(faces[i], TopAbs_VERTEX, region_vertices);
+            add_subs(faces[i], TopAbs_EDGE, region_edges);
+        }
     // What the region shares with the rest stays as it is: a vertex there ends edges outside the
     // region too, which a join of the edges through it would leave dangling.
     for (std::size_t i = 0; i < faces.size(); ++i) {

@@ -252,12 +252,14 @@ bool normal_at_edge_middle(const TopoDS_Face& f, const TopoDS_Edge& e, gp_Dir& n
 // Whether the faces on the two sides of an edge may become one: the unification joins faces of
 // one shell only, across an edge no third face uses, where their normals agree.
 bool pair_may_join(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    // The surfaces first: most pairs (a plane and the cylinder of a hole in it) are told apart
+    // by their kinds alone, without the normals' evaluation.
+    if (!same_surface_possible(f1, f2)) return false;
     gp_Dir n1, n2;
-    if (normal_at_edge_middle(f1, e, n1) && normal_at_edge_middle(f2, e, n2) && n1.Angle(n2) > kAngTol) return false;
-    return same_surface_possible(f1, f2);
+    return !(normal_at_edge_middle(f1, e, n1) && normal_at_edge_middle(f2, e, n2) && n1.Angle(n2) > kAngTol);
 }
 
-bool faces_may_unify(const TopoDS_Shape& s) {
+bool faces_may_unify(const TopoDS_Shape& s, const TopTools_IndexedDataMapOfShapeListOfShape* edge_faces) {
     // The shell of each face, by its TShape; a face of two shells (between two solids) counts as
     // in any shell.
     const void* const kAnyShell = &kAngTol;
@@ -272,8 +274,9 @@ bool faces_may_unify(const TopoDS_Shape& s) {
         if (ia == shell_of.end() || ib == shell_of.end()) return ia == ib;   // both outside shells
         return ia->second == kAnyShell || ib->second == kAnyShell || ia->second == ib->second;
     };
-    TopTools_IndexedDataMapOfShapeListOfShape ef;
-    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, ef);
+    TopTools_IndexedDataMapOfShapeListOfShape made;
+    if (!edge_faces) TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, made);
+    const TopTools_IndexedDataMapOfShapeListOfShape& ef = edge_faces ? *edge_faces : made;
     for (int i = 1; i <= ef.Extent(); ++i) {
         const TopoDS_Edge& e = TopoDS::Edge(ef.FindKey(i));
         if (BRep_Tool::Degenerated(e)) continue;
@@ -336,9 +339,10 @@ bool faces_may_join_across(const TopoDS_Edge& e, const TopoDS_Face& f1, const To
     return pair_may_join(e, f1, f2);
 }
 
-bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept) {
+bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept,
+               const TopTools_IndexedDataMapOfShapeListOfShape* edge_faces) {
     if (s.IsNull()) return false;
-    return (faces && faces_may_unify(s)) || (edges && edges_may_unify(s, kept));
+    return (faces && faces_may_unify(s, edge_faces)) || (edges && edges_may_unify(s, kept));
 }
 
 }  // namespace ops_occ

@@ -4,6 +4,7 @@
 // the whole shape even when nothing joins, which is most of the time (a hole drilled into a
 // plate leaves no two faces on one surface): the look decides whether to run it at all.
 
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -18,7 +19,10 @@ namespace ops_occ {
 // axes or radii) count as nothing to join. Edges through a vertex of `kept` do not count: the
 // unification keeps such a vertex, and the two edges at it (a region's vertex on its border,
 // which faces outside the region use as well).
-bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept = TopTools_MapOfShape());
+// edge_faces: the faces of each edge of s (TopExp::MapShapesAndAncestors of s, edges to faces)
+// when the caller has it already; made here otherwise.
+bool may_unify(const TopoDS_Shape& s, bool edges, bool faces, const TopTools_MapOfShape& kept = TopTools_MapOfShape(),
+               const TopTools_IndexedDataMapOfShapeListOfShape* edge_faces = nullptr);
 
 // Whether the two faces on the sides of the edge may be joined by the unification: their normals
 // agree at the edge and their surfaces may be one (errs towards true as may_unify does).
