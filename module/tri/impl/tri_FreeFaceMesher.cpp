@@ -40,6 +40,8 @@ constexpr int kRefineIterations = 1000000;
 constexpr double kSizeGrowth = 0.25;
 // The share of the graded sizes that floors the interpolated ones on a plane (GradeFromSides).
 constexpr double kFloorShare = 0.5;
+// The floor is set only on a face whose sizes it would make this many times fewer triangles of.
+constexpr double kFloorBindsAt = 3.0;
 
 // The quality bound of the free meshes: an element the smoothing leaves with an angle below it
 // is swapped with a neighbour where the Delaunay criterion asks (one in a few million, at the
@@ -231,8 +233,9 @@ private:
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
     // nodes too. Without such sides the refiner interpolates as ever. A planar face held to an
     // area bound is graded so; any other planar face keeps the interpolated sizes its solid meshes
-    // were measured with, but no finer than the graded ones: a plate whose rim holds a hundred
-    // small holes (a ball grid's substrate) had its holes' spacing interpolated across its whole
+    // were measured with, but where those would stay far finer than the graded ones over much of
+    // the face (FloorBinds), no finer than half of them: a plate whose rim holds a hundred small
+    // holes (a ball grid's substrate) had its holes' spacing interpolated across its whole
     // middle, some eighty times the triangles its sizes ask. A size limit caps the
     // sizes either way, met at the point of the surface the plane's point stands for, in the
     // plane's units: where it does not bind, the face meshes as without it.
@@ -272,6 +275,10 @@ private:
         }
         m_Graded.Build();
         if (m_Graded.Empty()) return;
+        if (!field && !FloorBinds()) {
+            m_Graded = tri_GradedSize(0.0, kSizeGrowth);
+            return;
+        }
         for (int n = 0; n <= m_Refiner.LastNode(); ++n)
             if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE) {
                 const double graded = m_Graded.SizeAt(m_Refiner.NodeCoord(n));
@@ -279,6 +286,29 @@ private:
             }
         if (field) m_Refiner.SetSizeField(&m_Graded);
         else m_Refiner.SetSizeFloor(&m_Graded, kFloorShare);
+    }
+
+    // Whether the floor changes the face by much: the triangles the start mesh's sizes ask,
+    // interpolated over each of its triangles (their corners' mean), over those they ask floored,
+    // more than kFloorBindsAt times. On a face whose sizes interpolated grow from its boundary as
+    // fast as the graded ones it is not set, and the face meshes as it did without it.
+    bool FloorBinds() const {
+        double interpolated = 0.0, floored = 0.0;
+        for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
+            if (!m_Refiner.Element(e)) continue;
+            const gsl_Point &a = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, 0)), &b = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, 1)),
+                            &c = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, 2));
+            const double area =
+                0.5 * std::fabs((b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X()));
+            double h = 0.0;
+            for (int k = 0; k < 3; ++k) h += m_Refiner.ElemSize(m_Refiner.ElemNode(e, k)) / 3.0;
+            if (!(h > 0.0)) continue;
+            const gsl_Point middle((a.X() + b.X() + c.X()) / 3.0, (a.Y() + b.Y() + c.Y()) / 3.0, 0.0);
+            const double floor = std::max(h, kFloorShare * m_Graded.SizeAt(middle));
+            interpolated += area / (h * h);
+            floored += area / (floor * floor);
+        }
+        return interpolated > kFloorBindsAt * floored;
     }
 
     // Room for about as many nodes and elements as the refinement will make (equilateral
