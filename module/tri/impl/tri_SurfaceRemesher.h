@@ -10,11 +10,22 @@
 // normal at its corners (at its middle where no corner has one; of the triangle it replaces
 // where the surface has none there either), keeps an area, and leaves the mesh a manifold.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 using tri_Vec3 = std::array<double, 3>;
+
+// The few vector sums the remesher's files share.
+namespace tri_vec {
+inline tri_Vec3 Sub(const tri_Vec3& a, const tri_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline tri_Vec3 Cross(const tri_Vec3& u, const tri_Vec3& w) {
+    return {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+}
+inline double Dot(const tri_Vec3& u, const tri_Vec3& w) { return u[0] * w[0] + u[1] * w[1] + u[2] * w[2]; }
+inline double Length(const tri_Vec3& u) { return std::sqrt(Dot(u, u)); }
+}  // namespace tri_vec
 
 // The surface the mesh lies on: the foot of a point on it (always given; false when the foot
 // lies outside the face), and its unit normal at a point on it (false where it has none, at a

@@ -21,12 +21,7 @@
 
 namespace {
 
-tri_Vec3 Sub(const tri_Vec3& a, const tri_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-tri_Vec3 Cross(const tri_Vec3& u, const tri_Vec3& w) {
-    return {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-}
-double Dot(const tri_Vec3& u, const tri_Vec3& w) { return u[0] * w[0] + u[1] * w[1] + u[2] * w[2]; }
-double Length(const tri_Vec3& u) { return std::sqrt(Dot(u, u)); }
+using namespace tri_vec;
 
 // The most inside nodes a cavity takes with the boundary node.
 constexpr std::size_t kMostTaken = 32;
