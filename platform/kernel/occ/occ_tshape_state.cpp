@@ -2,6 +2,8 @@
 #include "kernel/occ/occ_tshape_state.h"
 
 #include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <BRep_CurveOnClosedSurface.hxx>
@@ -237,6 +239,19 @@ occ_tshape_state::~occ_tshape_state() = default;
 
 std::size_t occ_tshape_state::size() const { return r_->list.size(); }
 
+namespace {
+
+// What `note` makes of each representation of an engine list, appended to `out`: where the run
+// begins in `out`, and its length.
+template <class List, class Out, class Note>
+std::pair<std::size_t, std::size_t> append_noted(const List& list, Out& out, Note note) {
+    const std::size_t begin = out.size();
+    for (typename List::Iterator it(list); it.More(); it.Next()) out.push_back(note(it.Value()));
+    return {begin, out.size() - begin};
+}
+
+}  // namespace
+
 void occ_tshape_state::add(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return;
     records& r = *r_;
@@ -262,10 +277,7 @@ void occ_tshape_state::add(const TopoDS_Shape& shape) {
             es.same_parameter = e->SameParameter();
             es.same_range = e->SameRange();
             es.degenerated = e->Degenerated();
-            es.curve_begin = r.curves.size();
-            for (BRep_ListOfCurveRepresentation::Iterator it(e->Curves()); it.More(); it.Next())
-                r.curves.push_back(note_of(it.Value()));
-            es.curve_count = r.curves.size() - es.curve_begin;
+            std::tie(es.curve_begin, es.curve_count) = append_noted(e->Curves(), r.curves, note_of);
             r.edges.push_back(es);
         } else if (auto* v = dynamic_cast<BRep_TVertex*>(t.get())) {
             rec.kind = shape_kind::vertex;
@@ -273,10 +285,10 @@ void occ_tshape_state::add(const TopoDS_Shape& shape) {
             vertex_state vs;
             vs.tol = v->Tolerance();
             vs.pnt = v->Pnt();
-            vs.point_begin = r.points.size();
-            for (BRep_ListOfPointRepresentation::Iterator it(v->Points()); it.More(); it.Next())
-                r.points.emplace_back(it.Value(), it.Value()->Parameter());
-            vs.point_count = r.points.size() - vs.point_begin;
+            std::tie(vs.point_begin, vs.point_count) =
+                append_noted(v->Points(), r.points, [](const Handle(BRep_PointRepresentation)& p) {
+                    return std::make_pair(p, p->Parameter());
+                });
             r.vertices.push_back(vs);
         } else if (auto* f = dynamic_cast<BRep_TFace*>(t.get())) {
             rec.kind = shape_kind::face;
