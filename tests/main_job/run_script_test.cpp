@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 
 namespace CAE_TEST_FILE {
 
@@ -17,10 +19,11 @@ namespace fs = std::filesystem;
 
 const fs::path kTop = fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path();
 
-std::pair<std::string, int> RunScript(const std::string& args) {
-    const fs::path build = fs::read_symlink("/proc/self/exe").parent_path();
-    const std::string command =
-        "BUILD_DIR='" + build.string() + "' bash '" + (kTop / "scripts" / "run").string() + "' " + args + " 2>&1";
+fs::path Build() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+std::pair<std::string, int> RunScript(const std::string& args, const std::string& env = "") {
+    const std::string command = env + " BUILD_DIR='" + Build().string() + "' bash '" +
+                                (kTop / "scripts" / "run").string() + "' " + args + " 2>&1";
     return CommandOutput(command);
 }
 
@@ -40,6 +43,41 @@ TEST(RunScript, APartOrAnOptionGoesToThePartJobAlone) {
         EXPECT_EQ(out.find("library started"), std::string::npos) << c.args << "\n" << out;
         EXPECT_EQ(out.find("building the library"), std::string::npos) << c.args << "\n" << out;
     }
+}
+
+// On a tree scripts/build made with the same settings, scripts/run leaves the set-up (its package
+// queries take a second a call) to scripts/build: a user meshing parts one after another pays
+// only ninja's look at the tree. Package queries that leave a mark show whether it ran.
+TEST(RunScript, ABuiltTreeRunsWithoutTheSetUp) {
+    std::string settings;
+    if (FILE* f = std::fopen((Build() / ".configured-with").c_str(), "r")) {
+        char buf[512] = {};
+        settings.assign(buf, std::fread(buf, 1, sizeof buf - 1, f));
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "the build was not configured by scripts/build (no .configured-with)";
+    }
+    const fs::path bin = fs::temp_directory_path() / ("run_script_test_" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    const fs::path mark = bin / "queried";
+    for (const char* tool : {"dpkg-query", "apt-cache", "apt-get"}) {
+        const fs::path script = bin / tool;
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\necho %s >> '%s'\nexit 1\n", tool, mark.c_str());
+        std::fclose(f);
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    // The settings the tree was configured with, split back into BUILD_TYPE and CMAKE_ARGS.
+    const std::size_t space = settings.find(' ');
+    const std::string type = settings.substr(0, space);
+    const std::string args = space == std::string::npos ? "" : settings.substr(space + 1);
+    const auto [out, status] =
+        RunScript("--help", "PATH='" + bin.string() + "':\"$PATH\" BUILD_TYPE='" + type + "' CMAKE_ARGS='" + args + "'");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("usage: part_mesh"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(mark)) << "the set-up ran:\n" << out;
+    fs::remove_all(bin);
 }
 
 }  // namespace
