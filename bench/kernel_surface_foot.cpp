@@ -8,6 +8,11 @@
 // (the remesher's and the front's asks) by us and by the engine's own iteration from a start
 // point: both should grow linearly, far under a search per node, ours within a small factor of
 // the engine's.
+// A part's faces asked in turn: each node projected onto the patch and then onto each of 100
+// planes (more surfaces than the projections kept), for n = 250, 1 000 and 4 000 nodes, by us
+// and by the engine with one projection kept per surface. The planes' feet, in closed form, must
+// not push out the patch's search grid: ours should grow linearly and stay within a small factor
+// of the engine's, not pay a new grid for every node.
 // On a torus, whose feet the engine finds in closed form, the same three asks of every node by
 // us and by the engine: ours should stay within a small factor of the engine's and grow as it.
 #include <benchmark/benchmark.h>
@@ -17,6 +22,7 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -175,6 +181,61 @@ void BM_EngineFeetNearKnownFoot(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+constexpr int kPlanesAmong = 100;
+
+SPAunit_vector PlaneNormal(int k) {
+    const double a = 0.07 * k, b = 0.6 + 0.01 * k;
+    return SPAunit_vector(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
+}
+
+void BM_OurFeetAmongPlanes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
+    for (auto _ : state) {
+        const spline s = OurPatch();
+        std::vector<plane> planes;
+        for (int k = 0; k < kPlanesAmong; ++k) planes.emplace_back(SPAposition(0.1 * k, 0, 0), PlaneNormal(k));
+        double sum = 0.0;
+        for (const SPAposition& p : nodes) {
+            sum += s.param(p).u;
+            for (const plane& pl : planes) sum += pl.param(p).u;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_EngineFeetAmongPlanes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
+    const Handle(Geom_BSplineSurface) patch = EnginePatch();
+    for (auto _ : state) {
+        GeomAPI_ProjectPointOnSurf onPatch;
+        onPatch.Init(patch, 0.0, 1.0, 0.0, 1.0);
+        std::vector<GeomAPI_ProjectPointOnSurf> onPlanes(kPlanesAmong);
+        for (int k = 0; k < kPlanesAmong; ++k) {
+            const SPAunit_vector d = PlaneNormal(k);
+            const Handle(Geom_Plane) h = new Geom_Plane(gp_Pnt(0.1 * k, 0, 0), gp_Dir(d.x(), d.y(), d.z()));
+            onPlanes[static_cast<std::size_t>(k)].Init(h, -1e100, 1e100, -1e100, 1e100);
+        }
+        double sum = 0.0;
+        for (const SPAposition& p : nodes) {
+            const gp_Pnt P(p.x(), p.y(), p.z());
+            onPatch.Perform(P);
+            double U = 0.0, V = 0.0;
+            if (onPatch.NbPoints() > 0) onPatch.LowerDistanceParameters(U, V);
+            sum += U;
+            for (GeomAPI_ProjectPointOnSurf& proj : onPlanes) {
+                proj.Perform(P);
+                if (proj.NbPoints() > 0) proj.LowerDistanceParameters(U, V);
+                sum += U;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+
 constexpr double kMajor = 3.0, kMinor = 1.0;
 
 // Nodes a little off the torus, spread over it.
@@ -217,6 +278,8 @@ BENCHMARK(BM_EngineFeetEveryAsk)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark
 BENCHMARK(BM_EngineFeetOncePerNode)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_OurFeetNearKnownFoot)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineFeetNearKnownFoot)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OurFeetAmongPlanes)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EngineFeetAmongPlanes)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_OurTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_MAIN();

@@ -44,11 +44,12 @@ class GeomAPI_ProjectPointOnSurf;
 // The engine's projection onto one handle within fixed bounds, kept between feet: its search
 // grid over the surface is built on the first point and serves every later one. A grid is
 // large, so only the surfaces projected onto most recently keep theirs (geom_surface_foot.cpp
-// holds the list); a copy starts empty.
+// holds the lists, one for grids and one for closed forms); a copy starts empty.
 struct geom_projector_cache {
     const Geom_Surface* of = nullptr;  // the handle it was made for
     double U1 = 0, U2 = 0, V1 = 0, V2 = 0;
     std::shared_ptr<GeomAPI_ProjectPointOnSurf> projector;
+    bool closed_form = false;  // the handle's projection is in closed form (no search grid)
 
     geom_projector_cache() = default;
     geom_projector_cache(const geom_projector_cache&) {}

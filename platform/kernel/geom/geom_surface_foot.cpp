@@ -93,12 +93,15 @@ void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, doub
 }
 
 // The caches holding a projection, the most recent last: past kKeptProjections the oldest lets
-// its go.
+// its go. Projections with a search grid (splines and the other general surfaces) and those in
+// closed form (plane, cylinder, cone, sphere, torus: no grid, cheap to make again) are counted
+// apart, so that the many planes of a part asked in turn do not push out the few grids that cost
+// a surface evaluation per grid point to build again.
 constexpr std::size_t kKeptProjections = 64;
-// Never destroyed: surfaces still alive at exit leave it after the statics have gone.
-std::vector<geom_projector_cache*>& recent_projections() {
-    static auto* recent = new std::vector<geom_projector_cache*>;
-    return *recent;
+// Never destroyed: surfaces still alive at exit leave them after the statics have gone.
+std::vector<geom_projector_cache*>& recent_projections(bool closed_form) {
+    static auto* recent = new std::vector<geom_projector_cache*>[2];
+    return recent[closed_form ? 1 : 0];
 }
 
 // The engine's projection onto the handle within b (the handle's own bounds, infinite ones
@@ -106,7 +109,8 @@ std::vector<geom_projector_cache*>& recent_projections() {
 // kept while the handle and the bounds stay the same.
 GeomAPI_ProjectPointOnSurf& projector(const geom_surface_impl& m, const occ_bounds& b) {
     geom_projector_cache& c = m.projection;
-    std::vector<geom_projector_cache*>& recent = recent_projections();
+    const bool closed_form = m.h->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    std::vector<geom_projector_cache*>& recent = recent_projections(closed_form);
     const bool same = c.projector && c.of == m.h.get() && c.U1 == b.U1 && c.U2 == b.U2 && c.V1 == b.V1 && c.V2 == b.V2;
     if (same) {
         if (recent.back() != &c) {
@@ -117,6 +121,7 @@ GeomAPI_ProjectPointOnSurf& projector(const geom_surface_impl& m, const occ_boun
     }
     c.clear();
     while (recent.size() >= kKeptProjections) recent.front()->clear();
+    c.closed_form = closed_form;
     auto proj = std::make_shared<GeomAPI_ProjectPointOnSurf>();
     proj->Init(m.h, b.U1, b.U2, b.V1, b.V2);
     c.of = m.h.get();
@@ -197,7 +202,7 @@ void geom_projector_cache::clear() {
     kept_feet().erase(this);
     projector.reset();
     of = nullptr;
-    std::vector<geom_projector_cache*>& recent = recent_projections();
+    std::vector<geom_projector_cache*>& recent = recent_projections(closed_form);
     recent.erase(std::find(recent.begin(), recent.end(), this));
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,7 +60,8 @@ namespace occ_detail {
 namespace {
 
 // A face's outward normal at an interior point, with the point (world of the shape given).
-bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
+// uv (may be null): the engine's parameters of the sample on the face's surface.
+bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n, double* uv = nullptr) {
     // A plane's normal is one everywhere: its origin will do, and the face's parameter box (a
     // walk over every edge of the face, long on a plate of many holes) is not needed.
     TopLoc_Location loc;
@@ -83,8 +85,10 @@ bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
     const double fr[3] = {0.5, 0.37, 0.61};
     for (double a : fr)
         for (double b : fr) {
-            BRepLProp_SLProps pr(as, u0 + a * (u1 - u0), v0 + b * (v1 - v0), 1, Precision::Confusion());
+            const double u = u0 + a * (u1 - u0), v = v0 + b * (v1 - v0);
+            BRepLProp_SLProps pr(as, u, v, 1, Precision::Confusion());
             if (!pr.IsNormalDefined()) continue;
+            if (uv) uv[0] = u, uv[1] = v;
             p = pr.Value();
             n = pr.Normal();
             if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
@@ -193,8 +197,13 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     gp_Pnt p;
     gp_Dir n;
     bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
-    if (face_normal_sample(f, p, n)) {
-        const SPAunit_vector sn = s->point_normal(spa_pos(p));
+    double at[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    if (face_normal_sample(f, p, n, at)) {
+        // The sample's own parameters, where known, start the foot: the sample lies on the
+        // surface, so it is its own foot and the search over the whole surface (a grid on a
+        // spline, lost with this surface when the face takes its copy) is not needed.
+        const SPApar_pos guess = s->impl().from_occ(at[0], at[1]);
+        const SPAunit_vector sn = s->point_normal(spa_pos(p), std::isnan(at[0]) ? nullptr : &guess);
         if (!sn.is_zero()) reversed = (sn % spa_dir(n)) < 0.0;
     }
     ent->set_geometry(make_surface(*s));

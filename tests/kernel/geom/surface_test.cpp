@@ -404,6 +404,41 @@ TEST(Spline, KeptProjectionFollowsTheSurface) {
         }
 }
 
+// Planes (feet in closed form) and splines (a kept search grid) asked in turn, more of each than
+// are kept at once, planes made and dropped in between: the planes keep their own list, so a
+// dropped or pushed-out plane takes nothing of the splines', and every foot is a fresh copy's.
+TEST(Spline, PlanesAskedBetweenKeepTheirOwnList) {
+    const spline arch = Arch();
+    const SPAposition above(1.0, 0.5, 3.0);
+    SPAposition apex;
+    arch.point_perp(above, apex);
+    std::vector<spline> arches;
+    for (int i = 0; i < 70; ++i) {
+        arches.push_back(arch);
+        arches.back() *= translate_transf(SPAvector(0, 0, i));
+    }
+    const SPAunit_vector tilt(0, 0.6, 0.8);
+    std::vector<std::unique_ptr<plane>> planes;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < static_cast<int>(arches.size()); ++i) {
+            const SPAposition p = above * translate_transf(SPAvector(0, 0, i));
+            planes.push_back(std::make_unique<plane>(SPAposition(0, 0, i), tilt));
+            const SPAvector off = p - planes.back()->eval_position(planes.back()->param(p));
+            EXPECT_NEAR((off * tilt).len(), 0.0, 1e-9) << "the plane's foot is perpendicular";
+            // Every third plane dropped at once, the others kept past the number kept.
+            if (i % 3 == 0) planes.pop_back();
+            const spline& kept = arches[static_cast<std::size_t>(i)];
+            const spline fresh = kept;  // a copy starts with nothing kept
+            SPAposition f1, f2;
+            SPApar_pos uv1, uv2;
+            kept.point_perp(p, f1, nullptr, &uv1);
+            fresh.point_perp(p, f2, nullptr, &uv2);
+            ASSERT_EQ(uv1.u, uv2.u) << "surface " << i << ", round " << round;
+            ASSERT_EQ(uv1.v, uv2.v) << "surface " << i << ", round " << round;
+            ASSERT_NEAR((f1 - apex).len(), i, 1e-7) << "surface " << i << ", round " << round;
+        }
+}
+
 // A point projected again gets the same foot to the last bit as a surface asked for the first
 // time, also after the surface has moved in place under the same point or been reversed.
 TEST(Spline, RepeatedPointHasItsFirstFoot) {
