@@ -626,6 +626,14 @@ private:
             // lose to it. Not once the best is good (a fit at a good angle ends the attempts,
             // whatever the own mesh), nor quad-dominant (its fit is judged after the quads).
             // The first attempt always runs: its failures are counted.
+            // Fine facets the same as the coarse ones the first attempt fitted make that fit
+            // again, the same mesh or the same failure, which cannot replace it (a later fit
+            // replaces an earlier one only when better): it is not made twice.
+            if (how == Facets::kFine && !fillFirst && first == Facets::kCoarse) {
+                bool plane = false;
+                const cax_DisplayMesh* start = coarse.Mesh(plane);
+                if (start && SameFacets(*mesh, *start)) continue;
+            }
             const double best = done ? std::max(fitAngle, delaunayQuality.smallestAngle) : delaunayQuality.smallestAngle;
             const double outdo = byDelaunay.refiner && !m_Quads && how != first && best < good ? best : -1.0;
             FaceResult attempt;
