@@ -613,11 +613,13 @@ private:
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
         // A fit that stands in for the face's own mesh replaces it only when better: one that
         // grows past four times its nodes is not, and stops there.
-        // The estimate's bound (FitMostNodes) is the face's, the same for every attempt.
-        const int byEstimate = FitMostNodes(*face, size);
-        m_FitMostNodes = byDelaunay.refiner
-                             ? std::min(byEstimate, std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()))
-                             : byEstimate;
+        // The estimate's bound (FitMostNodes) is the face's, the same for every attempt. It is
+        // never below kFitFewestMostNodes: a bound by the own mesh no higher is the one that
+        // holds, without the face's area measured for the estimate (the most faces' case).
+        const int byOwn = byDelaunay.refiner ? std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()) : 0;
+        m_FitMostNodes = !byDelaunay.refiner          ? FitMostNodes(*face, size)
+                         : byOwn <= kFitFewestMostNodes ? byOwn
+                                                        : std::min(FitMostNodes(*face, size), byOwn);
         // The fine facets serve both attempts from them, plain and filled first.
         FaceFacets &fine = starts.fine, &closed = starts.closed;
         for (const auto& [how, fillFirst] : attempts) {
