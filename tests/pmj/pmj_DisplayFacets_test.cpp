@@ -73,6 +73,41 @@ TEST(DisplayFacets, OppositePairsOnTheSameNodesGo) {
     }
 }
 
+// Two facet meshes are the same only when every record a road starts from is: the fit from the
+// second attempt's facets is skipped as the first attempt's again on that word alone.
+TEST(DisplayFacets, SameFacetsOnlyWhenEveryRecordIs) {
+    struct Case {
+        const char* what;
+        void (*change)(cax_DisplayMesh&);
+        bool same;
+    };
+    const Case cases[] = {
+        {"a copy", [](cax_DisplayMesh&) {}, true},
+        {"a node moved by a rounding", [](cax_DisplayMesh& m) { m.positions[4] += 1e-6f; }, false},
+        {"a normal turned", [](cax_DisplayMesh& m) { m.normals[2] = -1.0f; }, false},
+        {"a node's parameters", [](cax_DisplayMesh& m) { m.params[0] = 0.5f; }, false},
+        {"a node flagged singular", [](cax_DisplayMesh& m) { m.nodeFlags[1] = 1; }, false},
+        {"a triangle's corners turned round", [](cax_DisplayMesh& m) { std::rotate(m.elements, m.elements + 1, m.elements + 3); }, false},
+        {"one triangle fewer", [](cax_DisplayMesh& m) { m.elementCount = 1; }, false},
+        {"not every face faceted in common", [](cax_DisplayMesh& m) { m.common = 0; }, false},
+        {"a native record where the first has none", [](cax_DisplayMesh& m) {
+             m.nativeKinds = static_cast<int*>(mem_Malloc(4 * sizeof(int)));
+             std::fill(m.nativeKinds, m.nativeKinds + 4, 3);
+         }, false},
+    };
+    cax_DisplayMesh* first = Square({{0, 1, 2}, {0, 2, 3}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cax_DisplayMesh* second = Square({{0, 1, 2}, {0, 2, 3}});
+        c.change(*second);
+        EXPECT_EQ(SameFacets(*first, *second), c.same);
+        EXPECT_EQ(SameFacets(*second, *first), c.same);
+        second->elementCount = 2;
+        cax_DisplayMesh_Delete(second);
+    }
+    cax_DisplayMesh_Delete(first);
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

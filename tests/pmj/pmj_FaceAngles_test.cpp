@@ -164,4 +164,31 @@ TEST(PmjCornerBound, ACurvedFaceIsAlwaysRefined) {
     EXPECT_GT(angle, 0.0);
 }
 
+// The surface takes a fit's bound by the face's own mesh without measuring the face's area
+// wherever that bound is at or under kFitFewestMostNodes: FitMostNodes must never come out lower,
+// at any size, on a plane or a curved face (the seeds' band, whichever way the size goes, adds to
+// it), while a small size's area asks far more.
+TEST(PmjFitMostNodes, NeverBelowItsFloor) {
+    const double axis[3] = {1.0, 2.0, 0.5}, move[3] = {3.0, -1.0, 2.0};
+    double frame[9];
+    struct Case {
+        const char* what;
+        cax_BODY body;
+    };
+    const Case cases[] = {{"a plane wedge", dtr_fixtures::MovedPolygonSheet(WedgeXY(), 0.6, axis, move, frame)},
+                          {"a torus patch", dtr_fixtures::TorusPatch()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body.body, nullptr);
+        cax_BODY body = c.body;
+        gml_GeometricModel model(&body);
+        gml_FaceGI* face = SeededFace(model, 6);
+        for (const double size : {1e4, 10.0, 1.0, 0.1}) {
+            SCOPED_TRACE(size);
+            EXPECT_GE(FitMostNodes(*face, size), kFitFewestMostNodes);
+        }
+        EXPECT_GT(FitMostNodes(*face, 0.01), 2 * kFitFewestMostNodes);
+    }
+}
+
 }  // namespace CAE_TEST_FILE

@@ -1,5 +1,6 @@
 #include "pmj/impl/pmj_DisplayFacets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -92,6 +93,27 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
         mesh = nullptr;
     }
     return mesh;
+}
+
+namespace {
+
+// Whether two arrays of n values each (either null) hold the same values.
+template <class T>
+bool SameArray(const T* a, const T* b, std::size_t n) {
+    if (!a || !b) return a == b;
+    return std::equal(a, a + n, b);
+}
+
+}  // namespace
+
+bool SameFacets(const cax_DisplayMesh& a, const cax_DisplayMesh& b) {
+    if (a.nodeCount != b.nodeCount || a.elementCount != b.elementCount || a.common != b.common) return false;
+    const auto nodes = static_cast<std::size_t>(std::max(a.nodeCount, 0));
+    return SameArray(a.elements, b.elements, 3 * static_cast<std::size_t>(std::max(a.elementCount, 0))) &&
+           SameArray(a.positions, b.positions, 3 * nodes) && SameArray(a.normals, b.normals, 3 * nodes) &&
+           SameArray(a.nodeFlags, b.nodeFlags, nodes) && SameArray(a.params, b.params, 3 * nodes) &&
+           SameArray(a.nativeKinds, b.nativeKinds, nodes) && SameArray(a.nativeEntities, b.nativeEntities, nodes) &&
+           SameArray(a.nativeParams, b.nativeParams, nodes);
 }
 
 cax_DisplayMesh* FacetsOfModel(gml_GeometricModel& model, double size,

@@ -29,6 +29,10 @@ enum class Facets { kDisplay, kCoarse, kFine, kClosed };
 // not be faceted.
 cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how);
 
+// Whether two facet meshes hold the same nodes (positions, normals, flags, parameters and native
+// records) and the same triangles: a road started from either makes the same mesh.
+bool SameFacets(const cax_DisplayMesh& a, const cax_DisplayMesh& b);
+
 // The engine's meshes of the faces' facets (`how`, each face at its size) made ahead on the
 // kernel's facet threads, for the FacetsOf calls of the same faces, sizes and kind that follow:
 // their facets are the same as without. Nothing is done on one thread. What is not taken goes

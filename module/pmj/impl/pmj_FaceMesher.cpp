@@ -95,7 +95,7 @@ constexpr int kSmoothingRounds = 5;
 // boundary, so a cap far above the elements across any face.
 constexpr int kRefineIterations = 2000;
 // The nodes a face's fit may always make, whatever its estimate.
-constexpr double kFewestMostNodes = 2000.0;
+constexpr double kFewestMostNodes = kFitFewestMostNodes;
 
 Vec Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 

@@ -38,7 +38,10 @@ FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double s
                       std::string& why, int mostNodes = 0, double outdo = -1.0);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
-// along each seed span), and a few thousand more: the most a fit to its facets may make.
+// along each seed span), and kFitFewestMostNodes more: the most a fit to its facets may make.
+// Never below kFitFewestMostNodes, so a caller bounding it further to that or less need not
+// measure the face's area for it.
+constexpr int kFitFewestMostNodes = 2000;
 int FitMostNodes(const gml_FaceGI& face, double size);
 
 // The refiner's elements that stray from its curved face: their normal more than 60 degrees off

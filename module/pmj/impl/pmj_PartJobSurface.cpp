@@ -87,6 +87,15 @@ private:
     cax_DisplayMesh* m_Mesh = nullptr;
 };
 
+// A face's facets of each kind its roads and fits start from, made when first asked and kept for
+// every try of the face at one size (as quads, then as triangles, at the part's sag limit): they
+// depend on the face and the size alone.
+struct FaceStarts {
+    FaceStarts(gml_FaceGI* face, double size)
+        : coarse(face, size, Facets::kCoarse), fine(face, size, Facets::kFine), closed(face, size, Facets::kClosed) {}
+    FaceFacets coarse, fine, closed;
+};
+
 // One face's mesh as the refiner (or the QMorph mesher, a refiner too) left it, with the mesh it
 // started from and the way its elements turn against the facets'.
 struct FaceResult {
@@ -498,16 +507,17 @@ private:
         // limit (the finer sizes leave a road no room: a torus's triangles cut across its
         // face) goes again at the part's own limit, as before, rather than not at all; so
         // does a face across a wall's gap that no road meshes at the sides the wall bounds.
+        FaceStarts starts(face, size);
         auto retry = [&](bool asQuads, const char* how) {
             partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
             delaunayFailures.resize(sizes[3]);
             std::string reason;
-            const bool meshed = MeshFace(f, face, size, fitFirst, asQuads, join, lists, reason);
+            const bool meshed = MeshFace(f, face, size, fitFirst, asQuads, starts, join, lists, reason);
             if (meshed && quads && !asQuads) lists.triangles.push_back({f, why});
             if (!meshed) why += std::string("; ") + how + reason;
             return meshed;
         };
-        bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
+        bool done = MeshFace(f, face, size, fitFirst, quads, starts, join, lists, why);
         const bool thin = WallSag(f, kPartSeedSag) < kPartSeedSag || WallGapPoints(f);
         if (!done && quads) done = retry(false, "as triangles: ");
         if (!done && thin) {
@@ -524,8 +534,8 @@ private:
 
     // One face on the roads of the mesher (triangles only when `quads` is false): true when its
     // mesh went into the joiner, else the reasons in why.
-    bool MeshFace(int f, gml_FaceGI* face, double size, bool fitFirst, bool quads, SurfaceJoiner& join,
-                  FaceLists& lists, std::string& why) {
+    bool MeshFace(int f, gml_FaceGI* face, double size, bool fitFirst, bool quads, FaceStarts& starts,
+                  SurfaceJoiner& join, FaceLists& lists, std::string& why) {
         m_Quads = quads;
         std::vector<int>&partial = lists.partial, &delaunay = lists.delaunay, &fitted = lists.fitted;
         std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
@@ -534,9 +544,9 @@ private:
         FaceQuality delaunayQuality;
         // The nodes of the face's own mesh where it is a thin slab's, graded to its thickness.
         int graded = 0;
-        // The face's coarse facets, made once for both roads: the face's own road turns its
-        // triangles by them, and the fit starts from them.
-        FaceFacets coarse(face, size, Facets::kCoarse);
+        // The face's coarse facets, made once for both roads (and every try of the face): the
+        // face's own road turns its triangles by them, and the fit starts from them.
+        FaceFacets& coarse = starts.coarse;
         m_Sag = m_LooseSag ? kPartSeedSag : WallSag(f, kPartSeedSag);
         // A face meshed quad-dominant keeps its own sizes: the QMorph mesher pairs the graded
         // triangles into quads whose tetrahedra came out worse than the ungraded ones.
@@ -603,13 +613,15 @@ private:
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
         // A fit that stands in for the face's own mesh replaces it only when better: one that
         // grows past four times its nodes is not, and stops there.
-        // The estimate's bound (FitMostNodes) is the face's, the same for every attempt.
-        const int byEstimate = FitMostNodes(*face, size);
-        m_FitMostNodes = byDelaunay.refiner
-                             ? std::min(byEstimate, std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()))
-                             : byEstimate;
+        // The estimate's bound (FitMostNodes) is the face's, the same for every attempt. It is
+        // never below kFitFewestMostNodes: a bound by the own mesh no higher is the one that
+        // holds, without the face's area measured for the estimate (the most faces' case).
+        const int byOwn = byDelaunay.refiner ? std::max(kFewestFitNodes, 4 * byDelaunay.refiner->NumNodes()) : 0;
+        m_FitMostNodes = !byDelaunay.refiner          ? FitMostNodes(*face, size)
+                         : byOwn <= kFitFewestMostNodes ? byOwn
+                                                        : std::min(FitMostNodes(*face, size), byOwn);
         // The fine facets serve both attempts from them, plain and filled first.
-        FaceFacets fine(face, size, Facets::kFine), closed(face, size, Facets::kClosed);
+        FaceFacets &fine = starts.fine, &closed = starts.closed;
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
             FaceFacets& facets = how == Facets::kCoarse ? coarse : how == Facets::kFine ? fine : closed;
@@ -626,6 +638,14 @@ private:
             // lose to it. Not once the best is good (a fit at a good angle ends the attempts,
             // whatever the own mesh), nor quad-dominant (its fit is judged after the quads).
             // The first attempt always runs: its failures are counted.
+            // Fine facets the same as the coarse ones the first attempt fitted make that fit
+            // again, the same mesh or the same failure, which cannot replace it (a later fit
+            // replaces an earlier one only when better): it is not made twice.
+            if (how == Facets::kFine && !fillFirst && first == Facets::kCoarse) {
+                bool plane = false;
+                const cax_DisplayMesh* start = coarse.Mesh(plane);
+                if (start && SameFacets(*mesh, *start)) continue;
+            }
             const double best = done ? std::max(fitAngle, delaunayQuality.smallestAngle) : delaunayQuality.smallestAngle;
             const double outdo = byDelaunay.refiner && !m_Quads && how != first && best < good ? best : -1.0;
             FaceResult attempt;
