@@ -412,8 +412,9 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     if (!exists && mode == Mode::Open) DBM_FAIL("The model database \"" + path + "\" does not exist.");
     if (exists && !S_ISREG(sb.st_mode)) DBM_FAIL("\"" + path + "\" is not a file.");
 
+    const bool create = mode == Mode::Create || mode == Mode::CreateStaged;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+    if (create) flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &m->db, flags, nullptr) != SQLITE_OK) {
         const std::string msg = m->db ? sqlite3_errmsg(m->db) : "out of memory";
         DBM_FAIL("The model database \"" + path + "\" cannot be opened (" + msg + ").");
@@ -430,9 +431,15 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     // follows references, in an order unrelated to the ids: with a cache smaller than the file,
     // pages were read again and again and the load time grew faster than the model.
     sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
+    // A staged file: every transaction (the schema's too) without a journal file to write, sync
+    // and delete, and without waiting for the disk; its writer syncs the file once, whole.
+    if (mode == Mode::CreateStaged) {
+        m->Exec("PRAGMA journal_mode = MEMORY");
+        m->Exec("PRAGMA synchronous = OFF");
+    }
 
     const bool empty = !exists || sb.st_size == 0;
-    if (mode == Mode::Create && empty) {
+    if (create && empty) {
         m->CreateSchema();
     }
     m->Validate();
