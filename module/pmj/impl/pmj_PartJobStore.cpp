@@ -156,7 +156,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         std::error_code ec;
         facts.bytes = static_cast<long long>(std::filesystem::file_size(path, ec));
         if (!readBack) return facts;
-        std::shared_ptr<bas_Mdb> mdb = bas_Mdb::Open(path);
+        std::shared_ptr<bas_Mdb> mdb = m->stagedDatabase ? bas_Mdb::OpenStaged(path) : bas_Mdb::Open(path);
         const bool virtualComps =
             model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps();
         std::unique_ptr<gml_GeometricModel> part;

@@ -37,6 +37,8 @@ public:
     // moved it into place (dbm_RecordStore::Mode::CreateStaged): its saves do not wait for the
     // disk.
     static std::shared_ptr<bas_Mdb> CreateStaged(const std::string& path);
+    // As Open, for such a staged file (dbm_RecordStore::Mode::OpenStaged).
+    static std::shared_ptr<bas_Mdb> OpenStaged(const std::string& path);
 
     ~bas_Mdb();
     bas_Mdb(const bas_Mdb&) = delete;

@@ -179,11 +179,18 @@ TEST_F(CrashTest, AStagedSaveKeepsNoJournalOnDiskAndStillRollsBack) {
             store.ReplaceAll(pointers(later), {{"model", cls_NoTypeId, 2}});
         }
         EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-        dbm_RecordStore again(path, dbm_RecordStore::Mode::Open);
-        same(again, later);
-        ASSERT_EQ(again.Roots().size(), 1u);
-        EXPECT_EQ(again.Roots()[0].uid, 2u);
+        // Read again by an ordinary open, and by its writer's staged one.
+        for (const auto reading : {dbm_RecordStore::Mode::Open, dbm_RecordStore::Mode::OpenStaged}) {
+            dbm_RecordStore again(path, reading);
+            same(again, later);
+            ASSERT_EQ(again.Roots().size(), 1u);
+            EXPECT_EQ(again.Roots()[0].uid, 2u);
+        }
     }
+    // A staged open makes no file.
+    const std::string missing = tst_TempPath("stagedmissing");
+    EXPECT_THROW(dbm_RecordStore(missing, dbm_RecordStore::Mode::OpenStaged), dbm_DatabaseException);
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace
