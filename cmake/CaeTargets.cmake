@@ -750,6 +750,33 @@ function(cae_build_benchmarks)
   endforeach()
 endfunction()
 
+# The dynamic loader looks every symbol a library binds up in the program's libraries in their
+# search order (the program's own, then those it needs, breadth first), and the job runs once a
+# part: most of a small part's start went on those searches, nine in ten of them made for Open
+# CASCADE's libraries, which came after the twelve of ours. The program needs first the libraries
+# that the most symbols are bound to (counted with LD_DEBUG=bindings on a part run): each search
+# then ends after about ten libraries instead of about twenty-four. Only the program's own list
+# changes: the libraries and what a host links are as before, and a name defined twice (an inline
+# function both instantiate) is the same code in either.
+function(cae_symbol_search_order target)
+  # As options, ahead of the program's objects: CMake orders the libraries it links by their
+  # dependencies, each before those it needs, which is the slow order here.
+  set(order "LINKER:--no-as-needed")
+  foreach(lib TKSTEPBase cae_layer_kernel TKXSBase TKMath TKGeomAlgo TKSTEPAttr TKGeomBase TKernel TKG3d
+              TKBool TKBO TKTopAlgo TKSTEP TKFillet TKBRep TKOffset TKShHealing TKMesh TKSTEP209 sqlite3
+              cae_layer_sketches TKG2d cae_layer_app TKFeat cae_layer_model cae_layer_meshes
+              cae_layer_features cae_layer_wrappers)
+    if(lib STREQUAL "sqlite3")
+      list(APPEND order ${SQLite3_LIBRARY})
+    elseif(lib MATCHES "^TK")
+      list(APPEND order ${OpenCASCADE_LIBRARY_DIR}/${CMAKE_SHARED_LIBRARY_PREFIX}${lib}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    else()
+      list(APPEND order $<TARGET_FILE:${lib}>)
+    endif()
+  endforeach()
+  target_link_options(${target} PRIVATE ${order})
+endfunction()
+
 # One program per examples/<name>.cpp, with the sources of examples/<name>/ beside it (steps that
 # need a translation unit of their own). The part job (examples/part_mesh/) is compiled once, as
 # an object library that both its own program and the demonstration link: the demonstration fills
@@ -769,6 +796,9 @@ function(cae_build_examples)
       file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
     endif()
     add_executable(${stem} ${src} ${extra})
+    if(stem STREQUAL "part_mesh")
+      cae_symbol_search_order(${stem})
+    endif()
     if(stem STREQUAL "part_mesh" OR stem STREQUAL "cae_demo")
       target_link_libraries(${stem} PRIVATE cae_part_job)
     endif()

@@ -151,6 +151,8 @@ int RunJob(const Options& o) {
     if (!read) return Finish(swap, interrupted ? 130 : 1);
 
     PartJob job(body);
+    // Nobody reads the swap's new file before Finish has synced it and put it in place.
+    job.SetStagedDatabase(true);
     JobFacts facts;
     facts.tour = o.tour;
     std::unique_ptr<PartRegions> regions;

@@ -199,6 +199,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     // An earlier database at the path stays until this run's is whole.
     std::optional<DatabaseSwap> swap;
     if (swapDatabase && !o.database.empty()) swap.emplace(o.database);
+    // The new file is synced once, whole, before it is put in place (DatabaseSwap::PutInPlace).
+    if (swap) job.SetStagedDatabase(true);
     const std::string database = swap ? swap->Path() : o.database;
     JobState own;
     JobState& s = state ? *state : own;

@@ -400,6 +400,9 @@ public:
     // associated with the model (see associated_mesh.h), whose discrete entities and node kinds
     // must read back equal too.
     StoreFacts Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume, bool readBack);
+    // The databases Store writes are read by nobody before the caller has flushed them and moved
+    // them into place (a DatabaseSwap's new file): their saves then do not wait for the disk.
+    void SetStagedDatabase(bool staged);
     // The surface mesh as an SVG picture through the recording renderer: neighbouring faces in
     // different colours, the ten surface elements of lowest shape factor outlined in red, the
     // legend's lines under the title; with a failed face, that face's display facets in red.

@@ -47,6 +47,7 @@ struct PartJob::Impl {
     std::set<const void*> seamPieces;
     // The mesh regions the last Store with both meshes made, for Export to write.
     std::unique_ptr<PartMeshRegions> meshRegions;
+    bool stagedDatabase = false;
     // The tetrahedra the surface check made alongside its check, with what they were made of:
     // MeshVolume hands them out for that same surface, bridge and size.
     struct EarlyVolume {

@@ -91,6 +91,8 @@ bool SameMesh(const std::vector<float>& xyz, const std::vector<int>& cells, int 
 
 }  // namespace
 
+void PartJob::SetStagedDatabase(bool staged) { m->stagedDatabase = staged; }
+
 StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume,
                           bool readBack) {
     StoreFacts facts;
@@ -150,11 +152,11 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                              associated->DBWrite(v);
                          }});
     try {
-        bas_Mdb::Create(path)->Save(roots);
+        (m->stagedDatabase ? bas_Mdb::CreateStaged(path) : bas_Mdb::Create(path))->Save(roots);
         std::error_code ec;
         facts.bytes = static_cast<long long>(std::filesystem::file_size(path, ec));
         if (!readBack) return facts;
-        std::shared_ptr<bas_Mdb> mdb = bas_Mdb::Open(path);
+        std::shared_ptr<bas_Mdb> mdb = m->stagedDatabase ? bas_Mdb::OpenStaged(path) : bas_Mdb::Open(path);
         const bool virtualComps =
             model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps();
         std::unique_ptr<gml_GeometricModel> part;

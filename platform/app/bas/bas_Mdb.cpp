@@ -24,6 +24,16 @@ std::shared_ptr<bas_Mdb> bas_Mdb::Create(const std::string& path) {
         new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::Create)));
 }
 
+std::shared_ptr<bas_Mdb> bas_Mdb::OpenStaged(const std::string& path) {
+    return std::shared_ptr<bas_Mdb>(
+        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::OpenStaged)));
+}
+
+std::shared_ptr<bas_Mdb> bas_Mdb::CreateStaged(const std::string& path) {
+    return std::shared_ptr<bas_Mdb>(
+        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::CreateStaged)));
+}
+
 const std::string& bas_Mdb::Path() const { return m_Store->Path(); }
 
 void bas_Mdb::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m_Store->SetSaveProgressHook(std::move(hook)); }

@@ -33,6 +33,12 @@ public:
     // Opens a model database, or makes a new empty one when the file is missing or empty.
     // Refuses (and leaves alone) an existing file that is not a model database.
     static std::shared_ptr<bas_Mdb> Create(const std::string& path);
+    // As Create, for a new file that nobody reads before the caller has flushed it to disk and
+    // moved it into place (dbm_RecordStore::Mode::CreateStaged): its saves do not wait for the
+    // disk.
+    static std::shared_ptr<bas_Mdb> CreateStaged(const std::string& path);
+    // As Open, for such a staged file (dbm_RecordStore::Mode::OpenStaged).
+    static std::shared_ptr<bas_Mdb> OpenStaged(const std::string& path);
 
     ~bas_Mdb();
     bas_Mdb(const bas_Mdb&) = delete;

@@ -388,13 +388,16 @@ struct dbm_RecordStore::Impl {
         return "";
     }
 
-    void Validate() {
+    // structure: the whole file's structure is checked too (not for a staged file, which no
+    // program but its writer has touched).
+    void Validate(bool structure) {
         const std::int64_t appId = QueryInt("PRAGMA application_id");
         if (appId != kApplicationId || !HasTable("cae_meta") || !HasTable("records") || !HasTable("roots") ||
             MetaValue("format") != kFormatName)
             DBM_FAIL("The file \"" + path + "\" is not a model database.");
         if (MetaValue("format_version") != kFormatVersion)
             DBM_FAIL("The model database \"" + path + "\" was written in a format this program cannot read.");
+        if (!structure) return;
         // Structural check of the whole file: a damaged or truncated file is refused here.
         Statement st(db, "PRAGMA quick_check", path);
         const int rc = sqlite3_step(st.get());
@@ -409,11 +412,12 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     m->path = path;
     struct stat sb {};
     const bool exists = ::stat(path.c_str(), &sb) == 0;
-    if (!exists && mode == Mode::Open) DBM_FAIL("The model database \"" + path + "\" does not exist.");
+    if (!exists && (mode == Mode::Open || mode == Mode::OpenStaged)) DBM_FAIL("The model database \"" + path + "\" does not exist.");
     if (exists && !S_ISREG(sb.st_mode)) DBM_FAIL("\"" + path + "\" is not a file.");
 
+    const bool create = mode == Mode::Create || mode == Mode::CreateStaged;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+    if (create) flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &m->db, flags, nullptr) != SQLITE_OK) {
         const std::string msg = m->db ? sqlite3_errmsg(m->db) : "out of memory";
         DBM_FAIL("The model database \"" + path + "\" cannot be opened (" + msg + ").");
@@ -430,12 +434,19 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     // follows references, in an order unrelated to the ids: with a cache smaller than the file,
     // pages were read again and again and the load time grew faster than the model.
     sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
+    // A staged file: every transaction (the schema's too) without a journal file to write, sync
+    // and delete, and without waiting for the disk; its writer syncs the file once, whole.
+    if (mode == Mode::CreateStaged || mode == Mode::OpenStaged) {
+        m->Exec("PRAGMA journal_mode = MEMORY");
+        m->Exec("PRAGMA synchronous = OFF");
+    }
 
     const bool empty = !exists || sb.st_size == 0;
-    if (mode == Mode::Create && empty) {
+    if (create && empty) {
         m->CreateSchema();
     }
-    m->Validate();
+    const bool staged = mode == Mode::CreateStaged || mode == Mode::OpenStaged;
+    m->Validate(!staged);
     // The check has read every page of the file into the cache: the file's size in memory
     // before any record is loaded. The pages a load needs are read again as it goes.
     sqlite3_db_release_memory(m->db);

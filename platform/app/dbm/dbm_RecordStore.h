@@ -17,6 +17,16 @@ public:
     enum class Mode {
         Create,  // open a model database, or make a new one when the file is missing or empty
         Open,    // open an existing model database
+        // As Create, for a file that no other program reads before its writer has flushed it
+        // to disk and moved it into place (a job's new database, written beside the earlier
+        // one): a save keeps its rollback journal in memory and does not wait for the disk. A
+        // failed save still rolls back whole; a crash of the machine or a kill during a save
+        // leaves the file damaged, which is why it must not stand where readers look. Opening
+        // such a file again leaves out the scan of its whole structure that Create and Open
+        // make (a read-back of a large model spent a tenth of its time there): its records are
+        // still checked as they are read.
+        CreateStaged,
+        OpenStaged,  // open an existing staged file (as Open, with CreateStaged's settings)
     };
     struct Root {
         std::string name;

@@ -63,6 +63,10 @@ TopoDS_Shape sewn_shape(const occ_volumes& v) {
 // changes operands in place (the face unification after a Boolean rewrites p-curves of the
 // faces it keeps, even when the Boolean is then refused): nothing done to the body may reach
 // the host's shape.
+// The copy is not only a guard: it stores on every edge the p-curve of each planar face it
+// bounds, which a shape just read leaves for the engine to project anew at every query. Without
+// the copy (tried for a part read for the body alone) the part job's model stage, its check and
+// its faces' inner points, took twice as long as the copy saved.
 TopoDS_Shape own_copy(const TopoDS_Shape& shape) {
     BRepBuilderAPI_Copy dup(shape, Standard_True, Standard_False);
     if (!dup.IsDone()) sys_error(kernel_err::API_FAILED);

@@ -132,6 +132,67 @@ TEST_F(CrashTest, ASaveLargerThanItsCacheRollsBackAndCommitsWhole) {
     EXPECT_EQ(again.Roots()[0].uid, 2u);
 }
 
+// A staged database (a new file its writer flushes and moves into place itself) keeps no journal
+// on disk while a save runs, yet a save that fails after its pages went to the file still rolls
+// back to the earlier records, and a whole one reads back equal through an ordinary open. The
+// ordinary mode, beside it, does keep its journal on disk: what the check tells apart.
+TEST_F(CrashTest, AStagedSaveKeepsNoJournalOnDiskAndStillRollsBack) {
+    // 3000 records of 8 KB: 24 MB, past the pages a save keeps in memory.
+    auto records = [](char fill) {
+        std::vector<cls_Record> out(3000);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].uid = i + 1;
+            out[i].typeId = cls_NoTypeId;
+            out[i].Set("bytes", cls_Value::MakeBlob(std::string(8192, static_cast<char>(fill + i % 7))));
+        }
+        return out;
+    };
+    auto pointers = [](const std::vector<cls_Record>& rs) {
+        std::vector<const cls_Record*> out;
+        for (const cls_Record& r : rs) out.push_back(&r);
+        return out;
+    };
+    const std::vector<cls_Record> earlier = records('a'), later = records('k');
+    auto same = [](dbm_RecordStore& store, const std::vector<cls_Record>& expected) {
+        ASSERT_EQ(store.RecordCount(), expected.size());
+        for (const cls_Record& r : expected) {
+            const std::shared_ptr<const cls_Record> back = store.Fetch(r.uid);
+            ASSERT_NE(back, nullptr) << r.uid;
+            ASSERT_EQ(back->Encode(), r.Encode()) << r.uid;
+        }
+    };
+    for (const auto mode : {dbm_RecordStore::Mode::CreateStaged, dbm_RecordStore::Mode::Create}) {
+        const bool staged = mode == dbm_RecordStore::Mode::CreateStaged;
+        const std::string path = tst_TempPath(staged ? "stagedsave" : "plainsave");
+        {
+            dbm_RecordStore store(path, mode);
+            store.ReplaceAll(pointers(earlier), {{"model", cls_NoTypeId, 1}});
+            bool journal = false;
+            store.SetSaveProgressHook([&](std::size_t n) {
+                journal = journal || std::filesystem::exists(path + "-journal");
+                if (n >= 2048) throw dbm_DatabaseException("writer failed");
+            });
+            EXPECT_THROW(store.ReplaceAll(pointers(later), {{"model", cls_NoTypeId, 2}}), dbm_DatabaseException);
+            EXPECT_EQ(journal, !staged);
+            same(store, earlier);
+            store.SetSaveProgressHook(nullptr);
+            store.ReplaceAll(pointers(later), {{"model", cls_NoTypeId, 2}});
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+        // Read again by an ordinary open, and by its writer's staged one.
+        for (const auto reading : {dbm_RecordStore::Mode::Open, dbm_RecordStore::Mode::OpenStaged}) {
+            dbm_RecordStore again(path, reading);
+            same(again, later);
+            ASSERT_EQ(again.Roots().size(), 1u);
+            EXPECT_EQ(again.Roots()[0].uid, 2u);
+        }
+    }
+    // A staged open makes no file.
+    const std::string missing = tst_TempPath("stagedmissing");
+    EXPECT_THROW(dbm_RecordStore(missing, dbm_RecordStore::Mode::OpenStaged), dbm_DatabaseException);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE
