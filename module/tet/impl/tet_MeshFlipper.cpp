@@ -327,7 +327,12 @@ public:
     // in the same order. A removed tetrahedron's slot stays free until a new one takes it, so
     // with none free every slot holds one and nothing moves.
     void Compact() {
-        std::size_t out = m_Free.empty() ? m_Tets.size() : 0;
+        // The node lists were taken from the memory's and changed: made again below.
+        const bool relist = m_Memory && !m_Listed.empty() && !m_Memory->tetsListed;
+        const bool moves = !m_Free.empty();
+        std::vector<int>* slotOf = relist && moves ? &m_Memory->relistSlot : nullptr;  // by old slot: its new one
+        if (slotOf) slotOf->assign(static_cast<std::size_t>(Count()), -1);
+        std::size_t out = moves ? 0 : m_Tets.size();
         for (std::size_t i = out; i < m_Tets.size(); i += 4)
             if (m_Tets[i] >= 0) {
                 for (int k = 0; k < 4; ++k) m_Tets[out + k] = m_Tets[i + k];
@@ -336,6 +341,7 @@ public:
                     m_Q[to] = m_Q[from];
                     m_Memory->flipTriedAt[to] = m_Memory->flipTriedAt[from];
                     m_Memory->splitTriedAt[to] = m_Memory->splitTriedAt[from];
+                    if (slotOf) (*slotOf)[from] = static_cast<int>(to);
                 }
                 out += 4;
             }
@@ -346,6 +352,43 @@ public:
             m_Memory->splitTriedAt.resize(out / 4);
             m_Memory->quality = std::move(m_Q);
         }
+        if (relist) Relist(moves);
+    }
+
+    // The memory's lists of each node's tetrahedra made again from the ones it had and the
+    // nodes' lists changed here, as ListTets would make them of the compacted mesh (each in
+    // increasing order), but read in order instead of scattered over the whole mesh: a node
+    // whose list was never taken kept every tetrahedron it had (a change takes the lists of
+    // every corner it touches), and the slots keep their order as they close up.
+    void Relist(bool moves) {
+        tet_MeshFlipper::Memory& memory = *m_Memory;
+        const std::vector<int>& oldStart = memory.tetStart;
+        const std::vector<int>& oldList = memory.tetList;
+        const std::size_t kept = oldStart.size() - 1, nodes = m_Around.size();
+        std::vector<int>& start = memory.relistStart;
+        std::vector<int>& list = memory.relistList;
+        const std::vector<int>& slotOf = memory.relistSlot;
+        const auto taken = [&](std::size_t v) { return v >= kept || m_Listed[v]; };
+        start.resize(nodes + 1);
+        start[0] = 0;
+        for (std::size_t v = 0; v < nodes; ++v)
+            start[v + 1] = start[v] + (taken(v) ? static_cast<int>(m_Around[v].size()) : oldStart[v + 1] - oldStart[v]);
+        list.resize(static_cast<std::size_t>(start[nodes]));
+        for (std::size_t v = 0; v < nodes; ++v) {
+            int* to = list.data() + start[v];
+            if (!taken(v)) {
+                const int* from = oldList.data() + oldStart[v];
+                const int* end = oldList.data() + oldStart[v + 1];
+                if (moves) std::transform(from, end, to, [&](int t) { return slotOf[static_cast<std::size_t>(t)]; });
+                else std::copy(from, end, to);
+                continue;
+            }
+            for (int t : m_Around[v]) *to++ = moves ? slotOf[static_cast<std::size_t>(t)] : t;
+            std::sort(list.data() + start[v], to);
+        }
+        std::swap(memory.tetStart, start);
+        std::swap(memory.tetList, list);
+        memory.tetsListed = true;
     }
 
 private:
