@@ -61,6 +61,25 @@ TEST(PmjFilledSurface, TellsTetrahedraThatDoNotFillTheirSurface) {
     }
 }
 
+// A surface triangle naming a node the surface does not have (numbered as the check might number
+// a node inside) is filled by no tetrahedron's face, however the faces are keyed.
+TEST(PmjFilledSurface, ATriangleOnANodeBeyondTheSurfaceIsNeverFilled) {
+    std::vector<int> tets = kTets;
+    tets.insert(tets.end(), {1, 3, 7, 8});  // past the side x = 1, to the node inside 8
+    std::vector<float> tetXyz = CubeNodes();
+    tetXyz.insert(tetXyz.end(), {2.0f, 0.5f, 0.5f});
+    for (const int beyond : {8, 16}) {
+        std::vector<int> triangles = kTriangles;
+        triangles.insert(triangles.end(), {1, 3, beyond});
+        std::vector<int> faceOf = kFaceOf;
+        faceOf.push_back(7);
+        const SurfaceFill fill = CheckSurfaceFilled(CubeNodes(), triangles, faceOf, tetXyz, tets);
+        EXPECT_EQ(fill.unfilledTriangles, 2) << beyond;
+        EXPECT_EQ(fill.strayFaces, 3) << beyond;
+        EXPECT_EQ(fill.faces, (std::set<int>{6, 7})) << beyond;
+    }
+}
+
 // The tetrahedra's nodes in an order of their own (not the surface's first): matched by their
 // coordinates, the same verdicts.
 TEST(PmjFilledSurface, MatchesNodesByTheirCoordinates) {

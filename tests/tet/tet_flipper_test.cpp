@@ -152,7 +152,9 @@ TEST(TetMeshFlipper, NothingChangesWhereNoFlipHelps) {
 // surface). Flips alone mend some of the poor tetrahedra but not the worst (it has a short edge
 // no flip or split takes away); the edge splits then add free nodes that mend most of the rest.
 // Either way the held nodes stay, and the surface, the volume and a conforming mesh are kept.
-TEST(TetMeshFlipper, TheImproverFlipsAndSplitsWhereNoNodeMayMove) {
+// Two cubes a side, each cut into six tetrahedra round its diagonal, the middle node pushed
+// towards a corner: poor tetrahedra with every node held (all are, the middle one too).
+Mesh HeldCubes() {
     Mesh start;
     std::map<std::array<int, 3>, int> node;
     for (int k = 0; k <= 2; ++k)
@@ -166,6 +168,39 @@ TEST(TetMeshFlipper, TheImproverFlipsAndSplitsWhereNoNodeMayMove) {
                 auto corner = [&](int bits) { return node[{i + (bits & 1), j + (bits >> 1 & 1), k + (bits >> 2 & 1)}]; };
                 for (const auto& p : kPaths) start.Tet(corner(0), corner(p[0]), corner(p[1]), corner(7));
             }
+    return start;
+}
+
+// The memory's lists of each node's tetrahedra, which a sweep started from makes again for the
+// mesh it leaves: the same as listing that mesh afresh, after flips and after splits (which add
+// nodes), or the next sweep and the improver's node searches would read tetrahedra that are gone.
+TEST(TetMeshFlipper, TheMemorysNodeListsStandAfterItsSweeps) {
+    Mesh m = HeldCubes();
+    const int held = static_cast<int>(m.xyz.size() / 3);
+    tet_MeshFlipper::Memory memory;
+    memory.Start(m.xyz, m.tets);
+    memory.ListTets(held, m.tets);
+    auto expectListed = [&](const char* after) {
+        tet_MeshFlipper::Memory fresh;
+        fresh.ListTets(static_cast<int>(m.xyz.size() / 3), m.tets);
+        EXPECT_TRUE(memory.tetsListed) << after;
+        EXPECT_EQ(fresh.tetStart, memory.tetStart) << after;
+        EXPECT_EQ(fresh.tetList, memory.tetList) << after;
+    };
+    const tet_MeshFlipper::Report flips = tet_MeshFlipper::Flip(m.xyz, m.tets, 0.25, memory);
+    ASSERT_GT(flips.Total(), 0);
+    expectListed("flips");
+    const tet_MeshFlipper::Report splits = tet_MeshFlipper::Split(m.xyz, m.tets, 0.25, held, memory);
+    ASSERT_GT(splits.splits, 0);
+    expectListed("splits");
+    // A sweep that changes nothing leaves them as they are.
+    const std::vector<int> list = memory.tetList;
+    tet_MeshFlipper::Flip(m.xyz, m.tets, -1.0, memory);
+    EXPECT_EQ(list, memory.tetList);
+}
+
+TEST(TetMeshFlipper, TheImproverFlipsAndSplitsWhereNoNodeMayMove) {
+    const Mesh start = HeldCubes();
     const double worst = start.Worst(), volume = start.TotalVolume();
     const auto surface = start.Surface();
     const int held = static_cast<int>(start.xyz.size() / 3);

@@ -129,6 +129,13 @@ TEST(TetMeshImprover, ScaledJacobianIsTheSmallestCornerToTheBit) {
         const double got = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
         ASSERT_EQ(std::signbit(want), std::signbit(got)) << trial;
         ASSERT_EQ(want, got) << trial;
+        // The flips judge a new tetrahedron on its determinant first and measure it with that
+        // one: the same value, and none positive on a determinant that is not.
+        const double det = tet_MeshImprover::Determinant(c[0], c[1], c[2], c[3]);
+        ASSERT_EQ(got, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3], det)) << trial;
+        if (!(det > 0.0)) {
+            ASSERT_FALSE(got > 0.0) << trial;
+        }
     }
 }
 

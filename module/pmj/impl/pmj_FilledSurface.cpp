@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -57,21 +59,35 @@ std::string SurfaceFill::Describe() const {
     return text;
 }
 
-SurfaceFill CheckSurfaceFilled(const std::vector<float>& surfaceXyz, const std::vector<int>& triangles,
-                               const std::vector<int>& faceOf, const std::vector<float>& tetXyz,
-                               const std::vector<int>& tets) {
-    const std::vector<int> of = SurfaceNodeOf(surfaceXyz, tetXyz);
-    std::vector<Triple> tetFaces;
+namespace {
+
+// A face by its three nodes: the sorted triple, or where every node number fits in kKeyBits bits
+// the three packed into one word (sorted in a fraction of the time; equal faces alike either way).
+constexpr int kKeyBits = 21;
+using Packed = std::uint64_t;
+
+Packed Pack(int a, int b, int c) {
+    if (a > b) std::swap(a, b);
+    if (b > c) std::swap(b, c);
+    if (a > b) std::swap(a, b);
+    return (static_cast<Packed>(a) << (2 * kKeyBits)) | (static_cast<Packed>(b) << kKeyBits) | static_cast<Packed>(c);
+}
+
+// The tetrahedra's faces against the surface's triangles, with the faces named by key(a, b, c)
+// from the tetrahedra's surface nodes (node(v)) and from the triangles' own nodes.
+template <class Key, class MakeKey, class Node>
+SurfaceFill Compare(const std::vector<int>& triangles, const std::vector<int>& faceOf, const std::vector<int>& tets,
+                    MakeKey key, Node node) {
+    std::vector<Key> tetFaces;
     tetFaces.reserve(tets.size());
     for (std::size_t t = 0; t + 3 < tets.size(); t += 4) {
-        const int n[4] = {of[static_cast<std::size_t>(tets[t])], of[static_cast<std::size_t>(tets[t + 1])],
-                          of[static_cast<std::size_t>(tets[t + 2])], of[static_cast<std::size_t>(tets[t + 3])]};
-        for (int skip = 0; skip < 4; ++skip) tetFaces.push_back(Sorted(n[(skip + 1) % 4], n[(skip + 2) % 4], n[(skip + 3) % 4]));
+        const int n[4] = {node(tets[t]), node(tets[t + 1]), node(tets[t + 2]), node(tets[t + 3])};
+        for (int skip = 0; skip < 4; ++skip) tetFaces.push_back(key(n[(skip + 1) % 4], n[(skip + 2) % 4], n[(skip + 3) % 4]));
     }
     std::sort(tetFaces.begin(), tetFaces.end());
     // The faces of one tetrahedron only: the boundary the tetrahedra have.
     SurfaceFill fill;
-    std::vector<Triple> boundary;
+    std::vector<Key> boundary;
     for (std::size_t i = 0; i < tetFaces.size();) {
         std::size_t j = i + 1;
         while (j < tetFaces.size() && tetFaces[j] == tetFaces[i]) ++j;
@@ -79,17 +95,16 @@ SurfaceFill CheckSurfaceFilled(const std::vector<float>& surfaceXyz, const std::
         else if (j - i > 2) ++fill.overfullFaces;
         i = j;
     }
-    std::vector<Triple> surface;
+    std::vector<Key> surface;
     surface.reserve(triangles.size() / 3);
-    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
-        surface.push_back(Sorted(triangles[t], triangles[t + 1], triangles[t + 2]));
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) surface.push_back(key(triangles[t], triangles[t + 1], triangles[t + 2]));
     std::vector<std::size_t> order(surface.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return surface[a] < surface[b]; });
     // Both sorted: walked together. A triangle twice in the surface is filled at most once.
     std::size_t b = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
-        const Triple& s = surface[order[k]];
+        const Key& s = surface[order[k]];
         while (b < boundary.size() && boundary[b] < s) {
             ++fill.strayFaces;
             ++b;
@@ -104,4 +119,28 @@ SurfaceFill CheckSurfaceFilled(const std::vector<float>& surfaceXyz, const std::
     }
     fill.strayFaces += static_cast<int>(boundary.size() - b);
     return fill;
+}
+
+}  // namespace
+
+SurfaceFill CheckSurfaceFilled(const std::vector<float>& surfaceXyz, const std::vector<int>& triangles,
+                               const std::vector<int>& faceOf, const std::vector<float>& tetXyz,
+                               const std::vector<int>& tets) {
+    const std::vector<int> of = SurfaceNodeOf(surfaceXyz, tetXyz);
+    const auto surfaceNode = [&](int v) { return of[static_cast<std::size_t>(v)]; };
+    // Packed: a surface node keeps its number, the node i inside becomes surface nodes + i (of
+    // gives it as -1 - i), so that no two nodes share one; the triangles' nodes must be surface
+    // nodes (any other could meet an inside node's number).
+    const std::size_t surfaceNodes = surfaceXyz.size() / 3, nodes = tetXyz.size() / 3;
+    bool packs = surfaceNodes + nodes < (std::size_t{1} << kKeyBits);
+    for (std::size_t i = 0; packs && i < triangles.size(); ++i)
+        packs = triangles[i] >= 0 && static_cast<std::size_t>(triangles[i]) < surfaceNodes;
+    if (packs) {
+        const int inside = static_cast<int>(surfaceNodes);
+        return Compare<Packed>(triangles, faceOf, tets, Pack, [&](int v) {
+            const int s = surfaceNode(v);
+            return s >= 0 ? s : inside + (-1 - s);
+        });
+    }
+    return Compare<Triple>(triangles, faceOf, tets, Sorted, surfaceNode);
 }

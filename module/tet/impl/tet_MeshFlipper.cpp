@@ -224,7 +224,13 @@ public:
             double q[2], v[2];
         };
         std::array<Scored, kMaxRing * kMaxRing * kMaxRing> scored;
-        std::array<bool, kMaxRing * kMaxRing * kMaxRing> done{};
+        // A triangle is scored when its slot holds this call's stamp (no clearing a call).
+        std::array<unsigned, kMaxRing * kMaxRing * kMaxRing>& done = m_Scored;
+        const unsigned stamp = ++m_ScoredStamp;
+        if (stamp == 0) {
+            done.fill(0);
+            m_ScoredStamp = 1;
+        }
         const int kind = n == 3 ? 32 : n == 4 ? 44 : 100 + n;
         for (const std::vector<Triangle>& triangulation : Triangulations(n)) {
             double after = 1.0, newVolume = 0.0;
@@ -233,13 +239,18 @@ public:
                 const std::size_t slot = (static_cast<std::size_t>(t[0]) * kMaxRing + static_cast<std::size_t>(t[1])) * kMaxRing +
                                          static_cast<std::size_t>(t[2]);
                 Scored& s = scored[slot];
-                if (!done[slot]) {
+                if (done[slot] != m_ScoredStamp) {
+                    // A side turned inside out ends every triangulation holding its triangle:
+                    // the other side is then not needed either.
                     for (int side = 0; side < 2; ++side) {
                         const Tet m = made(t, side);
-                        s.q[side] = Quality(m.data());
-                        s.v[side] = Volume(m.data());
+                        s.q[side] = Measure(m.data(), s.v[side]);
+                        if (!(s.q[side] > 0.0)) {
+                            s.q[1] = 0.0;
+                            break;
+                        }
                     }
-                    done[slot] = true;
+                    done[slot] = m_ScoredStamp;
                 }
                 for (int side = 0; side < 2 && !inverted; ++side) {
                     if (!(s.q[side] > 0.0)) inverted = true;
@@ -312,12 +323,17 @@ public:
         return true;
     }
 
-    // Drops the slots of removed tetrahedra.
     // Drops the slots of removed tetrahedra, and gives the memory back its qualities and tries
-    // in the same order.
+    // in the same order. A removed tetrahedron's slot stays free until a new one takes it, so
+    // with none free every slot holds one and nothing moves.
     void Compact() {
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < m_Tets.size(); i += 4)
+        // The node lists were taken from the memory's and changed: made again below.
+        const bool relist = m_Memory && !m_Listed.empty() && !m_Memory->tetsListed;
+        const bool moves = !m_Free.empty();
+        std::vector<int>* slotOf = relist && moves ? &m_Memory->relistSlot : nullptr;  // by old slot: its new one
+        if (slotOf) slotOf->assign(static_cast<std::size_t>(Count()), -1);
+        std::size_t out = moves ? 0 : m_Tets.size();
+        for (std::size_t i = out; i < m_Tets.size(); i += 4)
             if (m_Tets[i] >= 0) {
                 for (int k = 0; k < 4; ++k) m_Tets[out + k] = m_Tets[i + k];
                 if (m_Memory) {
@@ -325,6 +341,7 @@ public:
                     m_Q[to] = m_Q[from];
                     m_Memory->flipTriedAt[to] = m_Memory->flipTriedAt[from];
                     m_Memory->splitTriedAt[to] = m_Memory->splitTriedAt[from];
+                    if (slotOf) (*slotOf)[from] = static_cast<int>(to);
                 }
                 out += 4;
             }
@@ -335,6 +352,43 @@ public:
             m_Memory->splitTriedAt.resize(out / 4);
             m_Memory->quality = std::move(m_Q);
         }
+        if (relist) Relist(moves);
+    }
+
+    // The memory's lists of each node's tetrahedra made again from the ones it had and the
+    // nodes' lists changed here, as ListTets would make them of the compacted mesh (each in
+    // increasing order), but read in order instead of scattered over the whole mesh: a node
+    // whose list was never taken kept every tetrahedron it had (a change takes the lists of
+    // every corner it touches), and the slots keep their order as they close up.
+    void Relist(bool moves) {
+        tet_MeshFlipper::Memory& memory = *m_Memory;
+        const std::vector<int>& oldStart = memory.tetStart;
+        const std::vector<int>& oldList = memory.tetList;
+        const std::size_t kept = oldStart.size() - 1, nodes = m_Around.size();
+        std::vector<int>& start = memory.relistStart;
+        std::vector<int>& list = memory.relistList;
+        const std::vector<int>& slotOf = memory.relistSlot;
+        const auto taken = [&](std::size_t v) { return v >= kept || m_Listed[v]; };
+        start.resize(nodes + 1);
+        start[0] = 0;
+        for (std::size_t v = 0; v < nodes; ++v)
+            start[v + 1] = start[v] + (taken(v) ? static_cast<int>(m_Around[v].size()) : oldStart[v + 1] - oldStart[v]);
+        list.resize(static_cast<std::size_t>(start[nodes]));
+        for (std::size_t v = 0; v < nodes; ++v) {
+            int* to = list.data() + start[v];
+            if (!taken(v)) {
+                const int* from = oldList.data() + oldStart[v];
+                const int* end = oldList.data() + oldStart[v + 1];
+                if (moves) std::transform(from, end, to, [&](int t) { return slotOf[static_cast<std::size_t>(t)]; });
+                else std::copy(from, end, to);
+                continue;
+            }
+            for (int t : m_Around[v]) *to++ = moves ? slotOf[static_cast<std::size_t>(t)] : t;
+            std::sort(list.data() + start[v], to);
+        }
+        std::swap(memory.tetStart, start);
+        std::swap(memory.tetList, list);
+        memory.tetsListed = true;
     }
 
 private:
@@ -367,9 +421,15 @@ private:
     double Volume(const int* v) const {
         double c[4][3];
         for (int k = 0; k < 4; ++k) Point(v[k], c[k]);
-        double u[3], w[3], x[3];
-        for (int i = 0; i < 3; ++i) u[i] = c[1][i] - c[0][i], w[i] = c[2][i] - c[0][i], x[i] = c[3][i] - c[0][i];
-        return u[0] * (w[1] * x[2] - w[2] * x[1]) - u[1] * (w[0] * x[2] - w[2] * x[0]) + u[2] * (w[0] * x[1] - w[1] * x[0]);
+        return tet_MeshImprover::Determinant(c[0], c[1], c[2], c[3]);
+    }
+    // The quality of a new tetrahedron with its volume (as Volume gives it) in volume; 0, its
+    // edges not measured, where that volume is not positive (so is its quality then).
+    double Measure(const int* v, double& volume) const {
+        double c[4][3];
+        for (int k = 0; k < 4; ++k) Point(v[k], c[k]);
+        volume = tet_MeshImprover::Determinant(c[0], c[1], c[2], c[3]);
+        return volume > 0.0 ? tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3], volume) : 0.0;
     }
 
     // What a change of the tetrahedra old is judged against: their worst quality, their summed
@@ -406,11 +466,13 @@ private:
         const Cavity cavity = CavityOf(c.old);
         double after = 1.0, newVolume = 0.0;
         for (const Tet& m : c.made) {
-            const double q = Quality(m.data());
+            // Turned inside out or flat: it fails on its volume, its edges not measured.
+            double volume;
+            const double q = Measure(m.data(), volume);
             if (!(q > 0.0)) return;
             after = std::min(after, q);
             if (Beaten(cavity, after, best)) return;
-            newVolume += Volume(m.data());
+            newVolume += volume;
         }
         if (!Improves(cavity, after, newVolume, best)) return;
         c.worst = after;
@@ -486,6 +548,8 @@ private:
     // Scratch of the tries, kept so that each try does not allocate its own.
     Change m_Candidate;
     std::vector<int> m_Ring, m_EdgeTets;
+    mutable std::array<unsigned, kMaxRing * kMaxRing * kMaxRing> m_Scored{};  // RemoveEdge's: the stamp of the call that scored each slot
+    mutable unsigned m_ScoredStamp = 0;
     mutable std::vector<int> m_Sorted;
     mutable std::vector<std::pair<int, int>> m_Pairs;
     mutable std::vector<char> m_Used;
@@ -513,9 +577,10 @@ std::vector<std::pair<double, int>> Poor(const std::vector<double>& quality, con
                                          int held = -1) {
     std::vector<std::pair<double, int>> poor;
     for (std::size_t t = 0; t < quality.size(); ++t) {
+        if (!(quality[t] < target)) continue;  // most: their corners are not read
         const int* v = &tets[4 * t];
         if (held >= 0 && (v[0] >= held || v[1] >= held || v[2] >= held || v[3] >= held)) continue;
-        if (quality[t] < target) poor.emplace_back(quality[t], static_cast<int>(t));
+        poor.emplace_back(quality[t], static_cast<int>(t));
     }
     std::sort(poor.begin(), poor.end());
     return poor;
@@ -558,19 +623,21 @@ bool InRange(const std::vector<float>& xyz, const std::vector<int>& tets) {
 
 }  // namespace
 
-void tet_MeshFlipper::Memory::Start(const std::vector<float>& xyz, const std::vector<int>& tets) {
+void tet_MeshFlipper::Memory::Start(const std::vector<float>& xyz, const std::vector<int>& tets, bool measured) {
     clock = 0;
     changedAt.assign(xyz.size() / 3, 0);
-    const std::size_t count = tets.size() / 4;
-    quality.resize(count);
+    std::size_t count = tets.size() / 4;
+    inRange = InRange(xyz, tets);
+    if (measured && quality.size() == count) count = 0;
+    quality.resize(tets.size() / 4);
     for (std::size_t t = 0; t < count; ++t) {
         double c[4][3];
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
         quality[t] = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
     }
-    flipTriedAt.assign(count, -1);
-    splitTriedAt.assign(count, -1);
+    flipTriedAt.assign(tets.size() / 4, -1);
+    splitTriedAt.assign(tets.size() / 4, -1);
     tetsListed = false;
 }
 
@@ -579,7 +646,8 @@ void tet_MeshFlipper::Memory::ListTets(int nodes, const std::vector<int>& tets) 
     for (int v : tets) ++tetStart[static_cast<std::size_t>(v) + 1];
     for (std::size_t i = 1; i < tetStart.size(); ++i) tetStart[i] += tetStart[i - 1];
     tetList.resize(tets.size());
-    std::vector<int> fill(tetStart.begin(), tetStart.end() - 1);
+    std::vector<int>& fill = listFill;
+    fill.assign(tetStart.begin(), tetStart.end() - 1);
     for (std::size_t i = 0; i < tets.size(); ++i)
         tetList[static_cast<std::size_t>(fill[static_cast<std::size_t>(tets[i])]++)] = static_cast<int>(i / 4);
     tetsListed = true;
@@ -613,7 +681,7 @@ tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vec
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
                                               Memory& memory) {
     Report report;
-    if (!InRange(xyz, tets) || memory.quality.size() != tets.size() / 4) return report;
+    if (!memory.inRange || memory.quality.size() != tets.size() / 4) return report;
     const std::vector<std::pair<double, int>> poor = Poor(memory.quality, tets, target);
     if (poor.empty()) return report;
     Flipper flipper(xyz, tets, poor, nullptr, &memory);
@@ -624,7 +692,7 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
 tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vector<int>& tets, double target,
                                                int heldNodes, Memory& memory) {
     Report report;
-    if (!InRange(xyz, tets) || memory.quality.size() != tets.size() / 4) return report;
+    if (!memory.inRange || memory.quality.size() != tets.size() / 4) return report;
     const std::vector<std::pair<double, int>> poor = Poor(memory.quality, tets, target, heldNodes);
     if (poor.empty()) return report;
     Flipper flipper(xyz, tets, poor, &xyz, &memory);

@@ -54,11 +54,19 @@ public:
         std::vector<std::vector<int>> around;  // the sweeps' room for each node's tetrahedra, kept between them
         // Each node's tetrahedra in increasing order (tetList[tetStart[v]] to before
         // tetStart[v + 1]), where tetsListed: for the tetrahedra as they stand. A sweep that
-        // changes them clears tetsListed; the caller lists them again (ListTets) when it needs it.
+        // starts from them makes them again for the mesh it leaves (reading the ones it had, in
+        // order); one that does not clears tetsListed if it changes the mesh, and the caller
+        // lists them again (ListTets) when it needs it.
         std::vector<int> tetStart, tetList;
+        std::vector<int> listFill;  // ListTets' room, kept between its runs
+        std::vector<int> relistStart, relistList, relistSlot;  // the sweeps' room for making them again
         bool tetsListed = false;
-        // Sized for xyz and tets as they stand, the qualities measured, nothing tried.
-        void Start(const std::vector<float>& xyz, const std::vector<int>& tets);
+        // Every node index of the tetrahedra names a node of xyz (Start checks it; the sweeps,
+        // which make tetrahedra only of nodes they have, keep it so).
+        bool inRange = false;
+        // Sized for xyz and tets as they stand, the qualities measured (taken as they are where
+        // measured: quality then holds every tetrahedron's), nothing tried.
+        void Start(const std::vector<float>& xyz, const std::vector<int>& tets, bool measured = false);
         void ListTets(int nodes, const std::vector<int>& tets);
     };
 

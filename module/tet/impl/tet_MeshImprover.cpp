@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <utility>
 
 namespace {
@@ -37,9 +38,17 @@ double Determinant(const double* const p[4]) {
            e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
 }
 
-double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
-    const double det = Determinant(p);
+double ScaledJacobianOf(const double* const p[4], const double length[4][4], double det) {
     const double numerator = std::sqrt(2.0) * det;
+    // Every corner's product positive (all but degenerate tetrahedra): the largest or the
+    // smallest of four, the same whichever way they are compared.
+    const double p0 = length[0][1] * length[0][2] * length[0][3], p1 = length[1][0] * length[1][2] * length[1][3],
+                 p2 = length[2][0] * length[2][1] * length[2][3], p3 = length[3][0] * length[3][1] * length[3][2];
+    if (p0 > 0.0 && p1 > 0.0 && p2 > 0.0 && p3 > 0.0 && !std::isnan(numerator)) {
+        const double divisor = numerator >= 0.0 ? std::max(std::max(p0, p1), std::max(p2, p3))
+                                                : std::min(std::min(p0, p1), std::min(p2, p3));
+        return std::clamp(numerator / divisor, -1.0, 1.0);
+    }
     double largest = 0.0, smallest = 0.0;
     bool any = false;
     for (int k = 0; k < 4; ++k) {
@@ -69,14 +78,32 @@ void Round(double* p) {
 // The search round one node: its tetrahedra with their other corners and the lengths of the
 // edges away from the node kept, so that a trial position costs only the node's own edges.
 class NodeSearch {
+    struct Around {
+        double corner[4][3];
+        double length[4][4];
+        int slot = 0;  // the node's corner
+        double detSlope = 0.0;  // the length of the determinant's gradient in the node's place
+    };
+
 public:
+    // What the searches round one node after another keep (the room of their tetrahedra), so
+    // that each search allocates nothing.
+    struct Room {
+        std::vector<Around> around;
+        std::vector<int> near;
+        std::vector<double> low;
+    };
+
     // shortcuts: KeepNear keeps only the tetrahedra that may hold the smallest value.
     NodeSearch(const std::vector<float>& xyz, const std::vector<int>& tets, const NodeTets& around, int node,
-               bool shortcuts)
+               bool shortcuts, Room& room)
         : m_Xyz(xyz), m_Tets(tets), m_Node(node), m_Shortcuts(shortcuts),
           m_Begin(around.list.data() + around.start[static_cast<std::size_t>(node)]),
-          m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]) {
-        m_Around.resize(static_cast<std::size_t>(m_End - m_Begin));
+          m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]), m_Near(room.near),
+          m_Low(room.low) {
+        const std::size_t count = static_cast<std::size_t>(m_End - m_Begin);
+        if (room.around.size() < count) room.around.resize(count);
+        m_Around = std::span<Around>(room.around.data(), count);
         for (std::size_t i = 0; i < m_Around.size(); ++i) {
             Around& a = m_Around[i];
             const int* v = &m_Tets[4 * static_cast<std::size_t>(m_Begin[i])];
@@ -311,13 +338,6 @@ public:
     }
 
 private:
-    struct Around {
-        double corner[4][3];
-        double length[4][4];
-        int slot = 0;  // the node's corner
-        double detSlope = 0.0;  // the length of the determinant's gradient in the node's place
-    };
-
     // Bounds on the scaled Jacobian of a's tetrahedron with the node anywhere within delta of p
     // (left at -2 and 2 where they cannot be given).
     static void Bounds(const Around& a, const double* p, double delta, double& low, double& high) {
@@ -366,7 +386,7 @@ private:
         for (int x = 0; x < 4; ++x)
             for (int y = x + 1; y < 4; ++y)
                 length[x][y] = length[y][x] = x == a.slot || y == a.slot ? EdgeLength(c[x], c[y]) : a.length[x][y];
-        return ScaledJacobianOf(c, length);
+        return ScaledJacobianOf(c, length, Determinant(c));
     }
 
     const std::vector<float>& m_Xyz;
@@ -375,20 +395,31 @@ private:
     bool m_Shortcuts;
     const int* m_Begin;
     const int* m_End;
-    std::vector<Around> m_Around;
+    std::span<Around> m_Around;  // the node's tetrahedra, in the room
     mutable std::size_t m_Last = 0;
-    mutable std::vector<int> m_Near;  // KeepNear's tetrahedra (indices into m_Around)
-    mutable std::vector<double> m_Low;
+
+    std::vector<int>& m_Near;  // KeepNear's tetrahedra (indices into m_Around)
+    std::vector<double>& m_Low;
 };
 
 }  // namespace
 
 double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3) {
+    return ScaledJacobian(p0, p1, p2, p3, Determinant(p0, p1, p2, p3));
+}
+
+double tet_MeshImprover::Determinant(const double* p0, const double* p1, const double* p2, const double* p3) {
+    const double* p[4] = {p0, p1, p2, p3};
+    return ::Determinant(p);
+}
+
+double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3,
+                                        double determinant) {
     const double* p[4] = {p0, p1, p2, p3};
     double length[4][4];
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b) length[a][b] = length[b][a] = EdgeLength(p[a], p[b]);
-    return ScaledJacobianOf(p, length);
+    return ScaledJacobianOf(p, length, determinant);
 }
 
 tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std::vector<int>& tets,
@@ -448,15 +479,26 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             poor += q[t] < settings.target;
         }
     };
+    // With the shortcuts the qualities stand exact from here to the end (each change measures
+    // what it makes or moves), so the mesh is measured once before and counted after.
+    auto count = [&](double& worst, int& poor) {
+        worst = 1.0;
+        poor = 0;
+        for (const double value : q) {
+            worst = std::min(worst, value);
+            poor += value < settings.target;
+        }
+    };
     measure(report.worstBefore, report.poorBefore);
     report.worstAfter = report.worstBefore;
     report.poorAfter = report.poorBefore;
     if (report.poorBefore == 0) return report;
 
-    memory.Start(xyz, tets);
+    memory.Start(xyz, tets, true);
     std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
     std::vector<long> searchedAt;  // by node: when its search (of this phase) last found nothing, or -1
     std::vector<int> free;
+    NodeSearch::Room room;
     // First the worst is raised (node moves up its slope, flips, splits); then, with relief, the
     // other poor tetrahedra are lifted by moves and flips that keep the worst round each change,
     // so that what the first phase reached stands: it alone decides the mesh's worst.
@@ -495,7 +537,7 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
             const int v = free[i];
             long& searched = searchedAt[static_cast<std::size_t>(v)];
             if (settings.shortcuts && searched >= 0 && memory.changedAt[static_cast<std::size_t>(v)] <= searched) continue;
-            const NodeSearch search(xyz, tets, around, v, settings.shortcuts);
+            const NodeSearch search(xyz, tets, around, v, settings.shortcuts, room);
             double p[3] = {xyz[3 * static_cast<std::size_t>(v)], xyz[3 * static_cast<std::size_t>(v) + 1],
                            xyz[3 * static_cast<std::size_t>(v) + 2]};
             double worst = search.Worst(p);
@@ -554,7 +596,8 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         }
         if (!any) break;
     }
-    measure(report.worstAfter, report.poorAfter);
+    if (settings.shortcuts) count(report.worstAfter, report.poorAfter);
+    else measure(report.worstAfter, report.poorAfter);
     report.movedNodes = static_cast<int>(std::count(moved.begin(), moved.end(), 1));
     return report;
 }

@@ -60,6 +60,11 @@ public:
     // determinant over the product of the corner's three edge lengths, scaled to 1 for the
     // regular tetrahedron; negative when inside out, 0 when degenerate.
     static double ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3);
+    // Six times the signed volume of the tetrahedron (the determinant of its edges from p0), to
+    // the bit as ScaledJacobian measures it; and ScaledJacobian given that determinant, for a
+    // caller that looks at the volume first.
+    static double Determinant(const double* p0, const double* p1, const double* p2, const double* p3);
+    static double ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3, double determinant);
 
 private:
     static Report Run(std::vector<float>& xyz, std::vector<int>& tets, int fixedNodes, const Settings& settings);
