@@ -14,24 +14,23 @@ bas_Mdb::~bas_Mdb() {
     m_Session->ReleaseObjects();
 }
 
+// The database over a record store opened in one of its modes.
+std::shared_ptr<bas_Mdb> bas_Mdb::InMode(const std::string& path, int mode) {
+    return std::shared_ptr<bas_Mdb>(
+        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, static_cast<dbm_RecordStore::Mode>(mode))));
+}
+
 std::shared_ptr<bas_Mdb> bas_Mdb::Open(const std::string& path) {
-    return std::shared_ptr<bas_Mdb>(
-        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::Open)));
+    return InMode(path, static_cast<int>(dbm_RecordStore::Mode::Open));
 }
-
 std::shared_ptr<bas_Mdb> bas_Mdb::Create(const std::string& path) {
-    return std::shared_ptr<bas_Mdb>(
-        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::Create)));
+    return InMode(path, static_cast<int>(dbm_RecordStore::Mode::Create));
 }
-
 std::shared_ptr<bas_Mdb> bas_Mdb::OpenStaged(const std::string& path) {
-    return std::shared_ptr<bas_Mdb>(
-        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::OpenStaged)));
+    return InMode(path, static_cast<int>(dbm_RecordStore::Mode::OpenStaged));
 }
-
 std::shared_ptr<bas_Mdb> bas_Mdb::CreateStaged(const std::string& path) {
-    return std::shared_ptr<bas_Mdb>(
-        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::CreateStaged)));
+    return InMode(path, static_cast<int>(dbm_RecordStore::Mode::CreateStaged));
 }
 
 const std::string& bas_Mdb::Path() const { return m_Store->Path(); }

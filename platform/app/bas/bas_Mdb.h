@@ -83,6 +83,8 @@ public:
 
 private:
     explicit bas_Mdb(std::shared_ptr<dbm_RecordStore> store);
+    // `mode` is a dbm_RecordStore::Mode, which this header does not see.
+    static std::shared_ptr<bas_Mdb> InMode(const std::string& path, int mode);
     cls_Ref RootRef(const std::string& name);
 
     std::shared_ptr<dbm_RecordStore> m_Store;
