@@ -22,7 +22,9 @@ int cax_Body_EnclosedRegion(cax_BODY* body, cax_BODY* region, aci_EnclosedRegion
         BODY* made = nullptr;
         enclosed_region_report report;
         const outcome result = api_enclosed_region(b, made, &report, faces);
-        if (facts) *facts = {report.lumps, report.rebuilt, report.first, report.volume_before, report.volume_after, ""};
+        if (facts)
+            *facts = {report.lumps, report.rebuilt, report.first, report.volume_before, report.volume_after,
+                      report.split_at_touching, ""};
         if (!result.ok() || !made) {
             const char* why = find_err_mess(result.error_number());
             if (facts) facts->why = why ? why : "";

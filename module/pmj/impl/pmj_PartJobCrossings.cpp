@@ -260,8 +260,9 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
         }
         if (touching.first > 0) {
-            // As for faces that cross: the solid rebuilt as the region its faces enclose may
-            // have them meet along an edge of both.
+            // As for faces that cross: the solid is rebuilt as the region its faces enclose, the
+            // face touched split along the line where they touch, so that they meet along an
+            // edge of both.
             m->ownCrossing = touching;
             throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " +
                            std::to_string(touching.first) + " and " + std::to_string(touching.second) +
@@ -396,5 +397,6 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     facts.solids = r.rebuilt;
     facts.volumeBefore = r.volumeBefore;
     facts.volumeAfter = r.volumeAfter;
+    facts.touching = r.touching;
     return facts;
 }

@@ -19,6 +19,7 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/ops_local/touching_lines.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -134,9 +135,18 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, occ_body_converte
         if (mine && shape.ShapeType() == TopAbs_SOLID && OneRegion(lump)) {
             const std::vector<TopoDS_Shape> cells =
                 ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape), faces); });
+            // Where the region touches itself along a line, the faces on both sides are split
+            // along it (a solid read with such lines holds them already, crossing or not).
+            int touching = 0;
             if (!cells.empty()) {
                 keep = ops_occ::guarded([&] { return Joined(cells); });
                 if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &touching); });
+            } else {
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(shape, &touching); });
+            }
+            facts.split_at_touching += touching;
+            if (!cells.empty() || touching > 0) {
                 if (facts.rebuilt++ == 0) facts.first = number;
                 facts.volume_before += ops_occ::volume(shape);
                 facts.volume_after += ops_occ::volume(keep);
