@@ -78,7 +78,7 @@ BODY* TouchingPosts(int n) {
     BODY* region = nullptr;
     const TopoDS_Shape posts = touching_pin::PostsInSlots(n);
     if (posts.IsNull() || !api_body_from_host_shape(posts, body).ok()) return nullptr;
-    if (!api_enclosed_region(body, region).ok()) region = nullptr;
+    if (!api_enclosed_region(body, region, nullptr, {}, true).ok()) region = nullptr;
     api_del_entity(body);
     return region;
 }

@@ -180,7 +180,10 @@ TEST_F(EnclosedRegion, AFaceTouchedAlongALineInsideItIsSplitAlongTheLine) {
         }
         BODY* region = nullptr;
         enclosed_region_report report;
-        const outcome result = api_enclosed_region(body, region, &report);
+        // Unasked, the lines stay: the faces do not cross, and there is nothing to rebuild.
+        EXPECT_EQ(api_enclosed_region(body, region, &report).error_number(), kernel_err::BAD_ARGUMENT);
+        EXPECT_EQ(region, nullptr);
+        const outcome result = api_enclosed_region(body, region, &report, {}, true);
         ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(report.rebuilt, 1);
