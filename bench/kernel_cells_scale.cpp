@@ -1,7 +1,10 @@
 // The cells of a solid as the size of its lump grows: a plate with n x n holes through it (1 to 64
 // holes), its cell attached by our layer (a closed shell: no volume maker) and,
 // side by side, the regions Open CASCADE's volume maker finds in the same faces, the work the
-// attachment did for every lump before. Our layer should grow linearly with the faces.
+// attachment did for every lump before. Our layer should grow linearly with the faces. The same
+// for a row of 1 to 8 posts touching their slots' walls along lines (edges of four faces, two of
+// them tangent there): 4.5 to 22 ms here against the volume maker's 15 to 71 (the attachment
+// took 15 to 101 ms when it left such lumps to the volume maker).
 #include <benchmark/benchmark.h>
 
 #include <BOPAlgo_MakerVolume.hxx>
@@ -12,11 +15,14 @@
 #include <map>
 
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/touching_pin.h"
 #include "kernel_holed_plate.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/host/host_body.h"
+#include "kernel/ops_local/enclosed_region.h"
 
 namespace {
 
@@ -61,6 +67,55 @@ void BM_AttachCellsVolumeMaker(benchmark::State& st) {
     st.counters["faces"] = Faces(plate);
 }
 BENCHMARK(BM_AttachCellsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// A row of n round posts standing in slots their own width, as the solid rebuild leaves it: each
+// wall split along the line its post touches, four faces meeting along the line, the post's two
+// leaving it tangent to the wall's. Our layer closes the shell round those edges by the faces'
+// curvature (no volume maker); side by side, the volume maker on the same faces, which the
+// attachment ran on such a lump before.
+BODY* TouchingPosts(int n) {
+    BODY* body = nullptr;
+    BODY* region = nullptr;
+    const TopoDS_Shape posts = touching_pin::PostsInSlots(n);
+    if (posts.IsNull() || !api_body_from_host_shape(posts, body).ok()) return nullptr;
+    if (!api_enclosed_region(body, region, nullptr, {}, true).ok()) region = nullptr;
+    api_del_entity(body);
+    return region;
+}
+
+void BM_AttachCellsTouchingPosts(benchmark::State& st) {
+    kernel_fixtures::start_modeller();
+    BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
+    if (!posts) return st.SkipWithError("the posts could not be made");
+    for (auto _ : st) {
+        if (!api_ct_attach(posts).ok()) st.SkipWithError("attachment failed");
+        st.PauseTiming();
+        api_ct_lose_cells(posts);
+        st.ResumeTiming();
+    }
+    st.counters["faces"] = Faces(posts);
+}
+BENCHMARK(BM_AttachCellsTouchingPosts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_AttachCellsTouchingPostsVolumeMaker(benchmark::State& st) {
+    kernel_fixtures::start_modeller();
+    BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
+    if (!posts) return st.SkipWithError("the posts could not be made");
+    occ_body_converter conv;
+    TopTools_ListOfShape faces;
+    for (TopExp_Explorer x(conv.to_shape(posts), TopAbs_FACE); x.More(); x.Next()) faces.Append(x.Current());
+    for (auto _ : st) {
+        BOPAlgo_MakerVolume mv;
+        mv.SetArguments(faces);
+        mv.SetIntersect(Standard_True);
+        mv.SetRunParallel(Standard_False);
+        mv.Perform();
+        if (mv.HasErrors()) st.SkipWithError("volume maker failed");
+        benchmark::DoNotOptimize(mv.Shape());
+    }
+    st.counters["faces"] = Faces(posts);
+}
+BENCHMARK(BM_AttachCellsTouchingPostsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

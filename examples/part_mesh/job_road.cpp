@@ -105,8 +105,8 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
         const SolidRebuildFacts& b = facts.rebuild;
         if (b.done)
             Say("  solid %d: its own faces crossed; rebuilt as the region they enclose (volume %.6g, %.6g as its "
-                "faces gave it); the stages run again on it\n",
-                b.solid, b.volumeAfter, b.volumeBefore);
+                "faces gave it)%s; the stages run again on it\n",
+                b.solid, b.volumeAfter, b.volumeBefore, TouchingText(b.touching).c_str());
         else Say("  not rebuilt: %s\n", b.why.c_str());
     }
 }

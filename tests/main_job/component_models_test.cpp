@@ -53,6 +53,10 @@ const Case kCases[] = {
     // fine spacing was interpolated across the plate's whole middle, 87 000 triangles on one face
     // and 21 times the tetrahedra estimated.
     {"BGA-352_35.0x35.0mm_Layout26x26_P1.27mm", "", "21 times the tetrahedra estimated"},
+    // A terminal block whose round screws stand in slots their own width: rebuilt for its leads'
+    // crossing faces, the screws' sides lay on the slots' walls along lines the walls' faces did
+    // not hold, and the surface check ended on faces touching away from their edges.
+    {"Altech_AK300_1x02_P5.00mm_45-Degree", "", "faces 1 and 12 touched away from any edge they share"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

@@ -1,9 +1,11 @@
 // The job on a solid whose own faces touch away from any edge they share: a round rod standing
 // out of a wall and lying on the floor plate, its side touching the plate along a line, as the
-// engine's union leaves it (the line is an edge of the rod's side but not of the plate's face).
-// No mesh of the two faces keeps clear of the other, so the surface check's mend ends at once
-// with that reason on every road, and does not mesh them again round after round; the same rod
-// lifted a little off the plate meshes.
+// engine's union leaves it (the line is an edge of the rod's side but not of the plate's face),
+// and a bar lying on a block, held by a post aside, the line wholly inside the block's top. No
+// mesh of the two faces keeps clear of the other, so the surface check's mend ends at once, does
+// not mesh them again round after round, and the solid is rebuilt with the plate's face split
+// along the line: the part then meshes on every road. The same rod lifted a little off the plate
+// meshes as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,9 @@
 
 #include "cae/impl/CAE_Module.h"
 #include "cax/impl/cax_Handles.h"
+#include "fixtures/crossing_lead.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/touching_pin.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "pmj/pmj_MeshJob.h"
@@ -51,7 +55,10 @@ TopoDS_Shape RodOnPlate(double lift) {
 
 }  // namespace
 
-TEST_F(PmjTouchingFaces, FacesThatTouchAreNamedAtOnceAndFacesApartMesh) {
+TopoDS_Shape RodLying() { return RodOnPlate(0.0); }
+TopoDS_Shape RodLifted() { return RodOnPlate(0.05); }
+
+TEST_F(PmjTouchingFaces, FacesThatTouchAreNamedAtOnceAndTheSolidSplitAlongTheLineMeshes) {
     struct Road {
         const char* what;
         pmj_SurfaceRoad road;
@@ -60,31 +67,44 @@ TEST_F(PmjTouchingFaces, FacesThatTouchAreNamedAtOnceAndFacesApartMesh) {
         {"quad-dominant", pmj_SurfaceRoad::kQuad},
         {"the Delaunay road", pmj_SurfaceRoad::kDelaunay},
     };
-    for (const double lift : {0.0, 0.05}) {
-        const TopoDS_Shape part = RodOnPlate(lift);
+    struct Part {
+        const char* what;
+        TopoDS_Shape (*make)();
+        bool touches;
+    } parts[] = {
+        {"the rod on the plate", RodLying, true},
+        {"the bar on the block", touching_pin::BarOnBlock, true},
+        {"the rod lifted", RodLifted, false},
+    };
+    for (const Part& p : parts) {
+        const TopoDS_Shape part = p.make();
         ASSERT_FALSE(part.IsNull());
+        const double volume = crossing_lead::Volume(part);
         for (const Road& c : roads) {
-            SCOPED_TRACE(std::string(c.what) + (lift > 0.0 ? ", the rod lifted" : ", the rod on the plate"));
+            SCOPED_TRACE(std::string(c.what) + ", " + p.what);
             BODY* body = nullptr;
             ASSERT_TRUE(api_body_from_host_shape(part, body).ok());
             pmj_JobOptions o;
             o.road = c.road;
             o.database = (m_Scratch.path() / "rod.mdb").string();
             const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
-            if (lift > 0.0) {
-                EXPECT_TRUE(r.done) << r.failedStage << ": " << r.error;
-                EXPECT_GT(r.tetrahedra, 0);
-                continue;
-            }
-            EXPECT_FALSE(r.done);
-            EXPECT_EQ(r.failedStage, "surface check");
-            EXPECT_NE(r.error.find("touch each other away from any edge they share"), std::string::npos) << r.error;
-            EXPECT_EQ(r.error.find("meshed again"), std::string::npos) << r.error;
-            // The surface is made once for the part and once for the solid rebuilt from its
-            // faces (the engine's region keeps the touch), each mended once before the verdict.
+            ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+            EXPECT_GT(r.tetrahedra, 0);
+            EXPECT_EQ(r.quality.inverted, 0);
+            EXPECT_NEAR(r.partVolume, volume, 1e-6 * volume);
             const auto surfaces = std::count_if(r.times.begin(), r.times.end(),
                                                 [](const pmj_StageTime& t) { return t.stage == "surface mesh"; });
-            EXPECT_LE(surfaces, 2);
+            if (!p.touches) {
+                EXPECT_TRUE(r.notes.empty());
+                EXPECT_EQ(surfaces, 1);
+                continue;
+            }
+            // The surface is made once for the part and once for the solid rebuilt, the first
+            // mend ended at once by the faces touching.
+            EXPECT_EQ(surfaces, 2);
+            ASSERT_EQ(r.notes.size(), 1u);
+            EXPECT_NE(r.notes[0].find("1 face split where it touches itself along a line"), std::string::npos)
+                << r.notes[0];
         }
     }
 }

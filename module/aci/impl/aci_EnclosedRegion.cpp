@@ -9,7 +9,7 @@
 #include "kernel/ops_local/enclosed_region.h"
 
 int cax_Body_EnclosedRegion(cax_BODY* body, cax_BODY* region, aci_EnclosedRegion* facts, const cax_ENTITY* near,
-                            int count) {
+                            int count, int touching) {
     if (region) region->body = nullptr;
     return aci_CaxF([&] {
         BODY* b = body ? Acis(body) : nullptr;
@@ -21,8 +21,10 @@ int cax_Body_EnclosedRegion(cax_BODY* body, cax_BODY* region, aci_EnclosedRegion
         }
         BODY* made = nullptr;
         enclosed_region_report report;
-        const outcome result = api_enclosed_region(b, made, &report, faces);
-        if (facts) *facts = {report.lumps, report.rebuilt, report.first, report.volume_before, report.volume_after, ""};
+        const outcome result = api_enclosed_region(b, made, &report, faces, touching != 0);
+        if (facts)
+            *facts = {report.lumps, report.rebuilt, report.first, report.volume_before, report.volume_after,
+                      report.split_at_touching, ""};
         if (!result.ok() || !made) {
             const char* why = find_err_mess(result.error_number());
             if (facts) facts->why = why ? why : "";

@@ -52,3 +52,7 @@ long PeakResidentKB();
 
 // A count for reading: whole below a million, else in millions.
 std::string CountText(double n);
+
+// What a solid rebuild split where the solid touched itself, for the sentence on the rebuild:
+// empty for no face, else "; N face(s) split where it touches itself along a line".
+std::string TouchingText(int faces);

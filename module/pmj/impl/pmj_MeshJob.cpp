@@ -157,6 +157,12 @@ std::string CountText(double n) {
     return text;
 }
 
+std::string TouchingText(int faces) {
+    if (faces <= 0) return "";
+    return "; " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+           " split where it touches itself along a line";
+}
+
 std::string JobOptionError(const pmj_JobOptions& o, bool hostModel) {
     if (!(o.elementSize >= 0.0) || !std::isfinite(o.elementSize)) return "the element size must be a positive length";
     if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
@@ -380,7 +386,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
             pmj_JobResult second = RunJobStages(job, hostModel, again, callbacks, &s, reports, false);
             second.times.insert(second.times.begin(), r.times.begin(), r.times.end());
             second.notes.insert(second.notes.begin(), "solid " + std::to_string(s.rebuild.solid) +
-                                                          ": its own faces crossed; rebuilt as the region they enclose");
+                                                          ": its own faces crossed; rebuilt as the region they enclose" +
+                                                          TouchingText(s.rebuild.touching));
             r = std::move(second);
         } else {
             const std::vector<pmj_StageTime> times = r.times;

@@ -328,6 +328,7 @@ struct SolidRebuildFacts {
     int solid = 0;        // the first solid rebuilt (1-based)
     int solids = 0;       // solids rebuilt
     double volumeBefore = 0.0, volumeAfter = 0.0;
+    int touching = 0;     // faces split along a line where the solid touches itself
     std::string why;      // why not, when not done
 };
 

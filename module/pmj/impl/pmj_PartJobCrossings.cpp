@@ -182,6 +182,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
     CrossingFacts facts;
     m->early.reset();
     m->ownCrossing = {0, 0};
+    m->ownTouching = false;
     m->crossingFaces.clear();
     if (!volumeMesher.empty()) {
         // The bridges run the same check beside their meshing and take their tetrahedra only
@@ -260,9 +261,12 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
         }
         if (touching.first > 0) {
-            // As for faces that cross: the solid rebuilt as the region its faces enclose may
-            // have them meet along an edge of both.
+            // As for faces that cross: the solid is rebuilt as the region its faces enclose, and
+            // the face touched is split along the line where they touch, so that they meet along
+            // an edge of both (only here: a part whose mesh keeps clear of such a line meshes as
+            // it is).
             m->ownCrossing = touching;
+            m->ownTouching = true;
             throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " +
                            std::to_string(touching.first) + " and " + std::to_string(touching.second) +
                            " touch each other away from any edge they share, which no mesh of them can keep clear of");
@@ -347,6 +351,7 @@ bool PartJob::FailedFacesCross(const std::vector<int>& failed) {
     // crosses nothing but meets the boxes of many others, costly for the rebuild to ask about.
     std::set<int> crossing;
     m->ownCrossing = FacesCrossingAny(model, near, boxes, &crossing);
+    m->ownTouching = false;
     m->crossingFaces.assign(crossing.begin(), crossing.end());
     return OwnFacesCross();
 }
@@ -362,8 +367,10 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
         facts.why = "the model is the host's, whose faces the job does not change";
         return facts;
     }
-    if (m->solidRebuilds >= 2 || (m->solidRebuilds == 1 && !m->lastRebuildNarrowed)) {
-        facts.why = "the solid was rebuilt once already";
+    // A solid that touches itself is split where it does once, whatever rebuilds came before.
+    const bool touching = m->ownTouching;
+    if (touching ? m->touchingRebuilt : (m->solidRebuilds >= 2 || (m->solidRebuilds == 1 && !m->lastRebuildNarrowed))) {
+        facts.why = touching ? "the solid was split where it touches itself once already" : "the solid was rebuilt once already";
         return facts;
     }
     // First only crossings with the faces found crossing are looked for: asking every pair of
@@ -375,7 +382,8 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
             if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
     cax_BODY region{nullptr};
     aci_EnclosedRegion r;
-    if (cax_Body_EnclosedRegion(&m->body, &region, &r, near.data(), static_cast<int>(near.size())) != 0 || !region.body) {
+    if (cax_Body_EnclosedRegion(&m->body, &region, &r, near.data(), static_cast<int>(near.size()), touching ? 1 : 0) != 0 ||
+        !region.body) {
         facts.why = r.lumps > 0 && r.rebuilt == 0 ? std::string("the engine found no solid's faces crossing")
                                                   : "the engine could not make one valid solid of the region (" + r.why + ")";
         return facts;
@@ -388,7 +396,9 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     m->body = region;
     ++m->solidRebuilds;
     m->lastRebuildNarrowed = !near.empty();
+    m->touchingRebuilt = m->touchingRebuilt || touching;
     m->ownCrossing = {0, 0};
+    m->ownTouching = false;
     m->crossingFaces.clear();
 
     facts.done = true;
@@ -396,5 +406,6 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     facts.solids = r.rebuilt;
     facts.volumeBefore = r.volumeBefore;
     facts.volumeAfter = r.volumeAfter;
+    facts.touching = r.touching;
     return facts;
 }

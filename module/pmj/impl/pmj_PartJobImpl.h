@@ -74,7 +74,11 @@ struct PartJob::Impl {
     };
     std::unique_ptr<AssociationAhead> associationAhead;
     // The two faces (1-based) of the part's own that MendCrossings found crossing; 0 when none.
+    // ownTouching: they touch along a line inside one of them rather than pass through each other
+    // (the rebuild then splits the face there, once: touchingRebuilt).
     std::pair<int, int> ownCrossing{0, 0};
+    bool ownTouching = false;
+    bool touchingRebuilt = false;
     // The faces the first rebuild looks for crossings with (1-based): the surface check's
     // crossing faces, or the pair found crossing about a face no road meshed.
     std::vector<int> crossingFaces;

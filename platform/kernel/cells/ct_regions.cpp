@@ -52,8 +52,11 @@ std::vector<side> sorted_sides(const region& r) {
 // edge has its face's material on the side of smaller angle, one running against it on the side
 // of greater angle. The shell closes round the edge when, in the order of those angles, the
 // coedges alternate: each wedge of material then lies between a coedge running against the edge
-// and the next one round, running with it. False when they do not alternate, or two faces leave
-// the edge at no clear angle apart (tangent there), which is left to the volume maker.
+// and the next one round, running with it. Two faces that leave the edge tangent to each other (a
+// round pin against a flat wall) part by their curvature: their order is then that of the
+// directions to points of their surfaces a short step into them. False when the coedges do not
+// alternate, or two faces leave the edge at no clear angle apart even so, which is left to the
+// volume maker.
 bool pinched_edge_closes(EDGE* e, const std::vector<COEDGE*>& cs) {
     if (cs.size() < 4 || cs.size() % 2 || !e->geometry()) return false;
     try {
@@ -65,12 +68,23 @@ bool pinched_edge_closes(EDGE* e, const std::vector<COEDGE*>& cs) {
         if (e->sense() == REVERSED) along = -along;
         if (!(along.len() > 0.0)) return false;
         along = along / along.len();
+        const double step = 1e-3 * e->length();
         SPAvector u, w;
-        std::vector<std::pair<double, bool>> round;   // angle, runs with the edge
+        // Angle round the edge and whether the coedge runs with it: at the edge, and a step in.
+        std::vector<std::pair<double, bool>> round, stepped;
+        const auto angle = [&](SPAvector d) {
+            d = d - (d % along) * along;
+            const double len = d.len();
+            if (!(len > kernel_tol::angle)) return -1.0;
+            d = d / len;
+            double a = std::atan2(d % w, d % u);
+            return a < 0.0 ? a + 2.0 * M_PI : a;
+        };
         for (COEDGE* c : cs) {
             FACE* f = c->loop() ? c->loop()->face() : nullptr;
             if (!f || !f->geometry()) return false;
-            SPAvector n = f->geometry()->equation().point_normal(p);
+            const surface& sf = f->geometry()->equation();
+            SPAvector n = sf.point_normal(p);
             if (f->sense() == REVERSED) n = -n;
             const bool with = c->sense() == FORWARD;
             SPAvector into = n * (with ? along : -along);
@@ -82,18 +96,25 @@ bool pinched_edge_closes(EDGE* e, const std::vector<COEDGE*>& cs) {
                 u = into;
                 w = along * u;
             }
-            double a = std::atan2(into % w, into % u);
-            if (a < 0.0) a += 2.0 * M_PI;
-            round.push_back({a, with});
+            round.push_back({angle(into), with});
+            SPAposition in;
+            sf.point_perp(p + step * into, in);
+            stepped.push_back({angle(in - p), with});
         }
-        std::sort(round.begin(), round.end());
-        for (std::size_t k = 0; k < round.size(); ++k) {
-            const auto& here = round[k];
-            const auto& next = round[(k + 1) % round.size()];
-            const double gap = k + 1 < round.size() ? next.first - here.first : next.first + 2.0 * M_PI - here.first;
-            if (!(gap > kernel_tol::angle) || here.second == next.second) return false;
-        }
-        return true;
+        // 1 when the coedges alternate round the edge, 0 when not, -1 when two leave it at no
+        // clear angle apart.
+        const auto alternate = [](std::vector<std::pair<double, bool>> at) {
+            std::sort(at.begin(), at.end());
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                const double next = k + 1 < at.size() ? at[k + 1].first : at.front().first + 2.0 * M_PI;
+                if (at[k].first < 0.0 || !(next - at[k].first > kernel_tol::angle)) return -1;
+            }
+            for (std::size_t k = 0; k < at.size(); ++k)
+                if (at[k].second == at[(k + 1) % at.size()].second) return 0;
+            return 1;
+        };
+        const int first = alternate(round);
+        return first == 1 || (first < 0 && alternate(stepped) == 1);
     } catch (const geom_error&) {
         return false;
     }

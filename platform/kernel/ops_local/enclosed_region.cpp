@@ -19,6 +19,7 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/ops_local/touching_lines.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -113,8 +114,8 @@ namespace {
 
 // The region of each lump whose faces cross, the faces of `named` (when not empty) the only ones
 // intersected each on its own; into `all`, every other lump as it was.
-void RebuildLumps(BODY* body, const std::vector<FACE*>& named, occ_body_converter& conv, TopoDS_Compound& all,
-                  enclosed_region_report& facts) {
+void RebuildLumps(BODY* body, const std::vector<FACE*>& named, bool touching, occ_body_converter& conv,
+                  TopoDS_Compound& all, enclosed_region_report& facts) {
     BRep_Builder bb;
     bb.MakeCompound(all);
     facts = enclosed_region_report();
@@ -134,9 +135,18 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, occ_body_converte
         if (mine && shape.ShapeType() == TopAbs_SOLID && OneRegion(lump)) {
             const std::vector<TopoDS_Shape> cells =
                 ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape), faces); });
+            // Where the region touches itself along a line, the faces on both sides are split
+            // along it (a solid read with such lines holds them already, crossing or not).
+            int split = 0;
             if (!cells.empty()) {
                 keep = ops_occ::guarded([&] { return Joined(cells); });
                 if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
+                if (touching) keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &split); });
+            } else if (touching) {
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(shape, &split); });
+            }
+            facts.split_at_touching += split;
+            if (!cells.empty() || split > 0) {
                 if (facts.rebuilt++ == 0) facts.first = number;
                 facts.volume_before += ops_occ::volume(shape);
                 facts.volume_after += ops_occ::volume(keep);
@@ -149,7 +159,8 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, occ_body_converte
 
 }  // namespace
 
-outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report, const std::vector<FACE*>& near) {
+outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report, const std::vector<FACE*>& near,
+                            bool touching) {
     region = nullptr;
     enclosed_region_report facts;
     BODY* made = nullptr;
@@ -157,9 +168,9 @@ outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* r
         check_live(body);
         occ_body_converter conv;
         TopoDS_Compound all;
-        RebuildLumps(body, near, conv, all, facts);
+        RebuildLumps(body, near, touching, conv, all, facts);
         // The crossings need not be those near the faces named: when none is, every face is asked.
-        if (facts.rebuilt == 0 && !near.empty()) RebuildLumps(body, {}, conv, all, facts);
+        if (facts.rebuilt == 0 && !near.empty()) RebuildLumps(body, {}, touching, conv, all, facts);
         if (facts.rebuilt == 0) sys_error(kernel_err::BAD_ARGUMENT, body);
         made = ops_occ::guarded([&] { return occ_body_from_shape(all); });
         if (!made) sys_error(kernel_err::API_FAILED, body);

@@ -21,18 +21,23 @@ class FACE;
 
 struct enclosed_region_report {
     int lumps = 0;    // lumps of the body
-    int rebuilt = 0;  // of those, rebuilt as their region (their own faces crossed)
+    int rebuilt = 0;  // of those, rebuilt as their region (their own faces crossed or touched)
     int first = 0;    // the first rebuilt lump (1-based, in the body's order); 0 for none
     double volume_before = 0.0, volume_after = 0.0;  // of the rebuilt lumps: as their faces gave it, and after
+    int split_at_touching = 0;  // faces split along a line where their lump touches itself
 };
 
 // A new body (region) for the body: each lump whose faces cross each other is the region they
-// enclose, every other lump as it was; the body itself is left as it is. A lump of several shells
-// (solids side by side, a void) or with faces inside it (cells sharing a face) is left as it is. Fails, with region null, with
-// BAD_ARGUMENT when no lump's faces cross (nothing to rebuild), and API_FAILED when the engine
-// cannot split the faces or the region it finds is not one valid solid per lump.
+// enclose, every other lump as it was; the body itself is left as it is. With `touching`, where
+// the region (or a lump whose faces do not cross) touches itself along a line inside one of its
+// faces, that face is split along the line (split_at_touching_lines), and the lump counts as
+// rebuilt; without, such lines stay as the engine leaves them (a mesh may keep clear of them). A
+// lump of several shells (solids side by side, a void) or with faces inside it (cells sharing a
+// face) is left as it is. Fails, with region null, with BAD_ARGUMENT when no lump's faces cross
+// (or touch so, with `touching`): nothing to rebuild; and API_FAILED when the engine cannot split
+// the faces or the region it finds is not one valid solid per lump.
 // Faces `near` (of the body, where the caller saw the crossing) narrow the search: only crossings
 // with one of them are looked for, which costs those faces alone instead of every pair of faces;
 // where none of them is found crossing, every face is asked.
 outcome api_enclosed_region(BODY* body, BODY*& region, enclosed_region_report* report = nullptr,
-                            const std::vector<FACE*>& near = {});
+                            const std::vector<FACE*>& near = {}, bool touching = false);

@@ -14,6 +14,7 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/crossing_lead.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/touching_pin.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
@@ -148,6 +149,58 @@ TEST_F(EnclosedRegion, OnlyTheSolidWhoseFacesCrossIsRebuilt) {
     EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
     EXPECT_TRUE(api_del_entity(region).ok());
     EXPECT_TRUE(api_del_entity(body).ok());
+}
+
+// A solid touching itself along a line that ends inside the face it touches, or lies wholly inside
+// it: the face holds the line nowhere among its edges, so a mesh of it has no nodes along it. The
+// region has that face split along the line, so that the line is an edge of the faces on both
+// sides, and nothing else changed.
+TEST_F(EnclosedRegion, AFaceTouchedAlongALineInsideItIsSplitAlongTheLine) {
+    struct Case {
+        const char* what;
+        TopoDS_Shape (*make)();
+        int lines;  // where the solid touches itself, each in a face of its own
+    };
+    const Case cases[] = {
+        {"a post in a slot its own width: a line up from each wall's edge", touching_pin::PostInSlot, 2},
+        {"a bar lying on a block: a segment inside the top face", touching_pin::BarOnBlock, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TopoDS_Shape shape = k.make();
+        ASSERT_FALSE(shape.IsNull());
+        ASSERT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_body_from_host_shape(shape, body).ok());
+        const int faces = kernel_fixtures::count(body, topo_filter::FACE);
+        const double before = kernel_fixtures::volume_of(body);
+        {
+            occ_body_converter conv;
+            ASSERT_EQ(touching_pin::EdgesInsideOtherFaces(conv.to_shape(body)), k.lines);  // the fault
+        }
+        BODY* region = nullptr;
+        enclosed_region_report report;
+        // Unasked, the lines stay: the faces do not cross, and there is nothing to rebuild.
+        EXPECT_EQ(api_enclosed_region(body, region, &report).error_number(), kernel_err::BAD_ARGUMENT);
+        EXPECT_EQ(region, nullptr);
+        const outcome result = api_enclosed_region(body, region, &report, {}, true);
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(report.rebuilt, 1);
+        EXPECT_EQ(report.split_at_touching, k.lines);
+        EXPECT_EQ(Lumps(region), 1);
+        EXPECT_NEAR(kernel_fixtures::volume_of(region), before, 1e-6 * before);
+        // Each touched face in two, the lines edges of four faces and in no face any more.
+        EXPECT_EQ(kernel_fixtures::count(region, topo_filter::FACE), faces + k.lines);
+        occ_body_converter conv;
+        const TopoDS_Shape rebuilt = conv.to_shape(region);
+        EXPECT_TRUE(BRepCheck_Analyzer(rebuilt).IsValid());
+        EXPECT_EQ(touching_pin::EdgesInsideOtherFaces(rebuilt), 0);
+        EXPECT_EQ(touching_pin::EdgesOfFourFaces(rebuilt), k.lines);
+        EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), faces);
+        EXPECT_TRUE(api_del_entity(region).ok());
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
 }
 
 TEST_F(EnclosedRegion, NothingIsMadeWhereNoLumpHoldsFacesThatCross) {
