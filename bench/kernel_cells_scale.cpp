@@ -32,29 +32,31 @@ double Faces(BODY* body) {
     return faces.iteration_count();
 }
 
+// Our layer's attachment of the body's cells, taken off again outside the timing.
+void TimeAttach(benchmark::State& st, BODY* body) {
+    for (auto _ : st) {
+        if (!api_ct_attach(body).ok()) st.SkipWithError("attachment failed");
+        st.PauseTiming();
+        api_ct_lose_cells(body);
+        st.ResumeTiming();
+    }
+    st.counters["faces"] = Faces(body);
+}
+
 void BM_AttachCellsOurLayer(benchmark::State& st) {
     kernel_fixtures::start_modeller();
     BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
     if (!plate) return st.SkipWithError("the plate could not be made");
-    for (auto _ : st) {
-        if (!api_ct_attach(plate).ok()) st.SkipWithError("attachment failed");
-        st.PauseTiming();
-        api_ct_lose_cells(plate);
-        st.ResumeTiming();
-    }
-    st.counters["faces"] = Faces(plate);
+    TimeAttach(st, plate);
 }
 BENCHMARK(BM_AttachCellsOurLayer)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The volume maker on the faces our layer converts the plate's to (the conversion outside the
+// The volume maker on the faces our layer converts the body's to (the conversion outside the
 // timing), as the attachment ran it.
-void BM_AttachCellsVolumeMaker(benchmark::State& st) {
-    kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
-    if (!plate) return st.SkipWithError("the plate could not be made");
+void TimeVolumeMaker(benchmark::State& st, BODY* body) {
     occ_body_converter conv;
     TopTools_ListOfShape faces;
-    for (TopExp_Explorer x(conv.to_shape(plate), TopAbs_FACE); x.More(); x.Next()) faces.Append(x.Current());
+    for (TopExp_Explorer x(conv.to_shape(body), TopAbs_FACE); x.More(); x.Next()) faces.Append(x.Current());
     for (auto _ : st) {
         BOPAlgo_MakerVolume mv;
         mv.SetArguments(faces);
@@ -64,7 +66,16 @@ void BM_AttachCellsVolumeMaker(benchmark::State& st) {
         if (mv.HasErrors()) st.SkipWithError("volume maker failed");
         benchmark::DoNotOptimize(mv.Shape());
     }
-    st.counters["faces"] = Faces(plate);
+    st.counters["faces"] = Faces(body);
+}
+
+// The volume maker on the faces our layer converts the plate's to (the conversion outside the
+// timing), as the attachment ran it.
+void BM_AttachCellsVolumeMaker(benchmark::State& st) {
+    kernel_fixtures::start_modeller();
+    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
+    if (!plate) return st.SkipWithError("the plate could not be made");
+    TimeVolumeMaker(st, plate);
 }
 BENCHMARK(BM_AttachCellsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -87,13 +98,7 @@ void BM_AttachCellsTouchingPosts(benchmark::State& st) {
     kernel_fixtures::start_modeller();
     BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
     if (!posts) return st.SkipWithError("the posts could not be made");
-    for (auto _ : st) {
-        if (!api_ct_attach(posts).ok()) st.SkipWithError("attachment failed");
-        st.PauseTiming();
-        api_ct_lose_cells(posts);
-        st.ResumeTiming();
-    }
-    st.counters["faces"] = Faces(posts);
+    TimeAttach(st, posts);
 }
 BENCHMARK(BM_AttachCellsTouchingPosts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -101,19 +106,7 @@ void BM_AttachCellsTouchingPostsVolumeMaker(benchmark::State& st) {
     kernel_fixtures::start_modeller();
     BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
     if (!posts) return st.SkipWithError("the posts could not be made");
-    occ_body_converter conv;
-    TopTools_ListOfShape faces;
-    for (TopExp_Explorer x(conv.to_shape(posts), TopAbs_FACE); x.More(); x.Next()) faces.Append(x.Current());
-    for (auto _ : st) {
-        BOPAlgo_MakerVolume mv;
-        mv.SetArguments(faces);
-        mv.SetIntersect(Standard_True);
-        mv.SetRunParallel(Standard_False);
-        mv.Perform();
-        if (mv.HasErrors()) st.SkipWithError("volume maker failed");
-        benchmark::DoNotOptimize(mv.Shape());
-    }
-    st.counters["faces"] = Faces(posts);
+    TimeVolumeMaker(st, posts);
 }
 BENCHMARK(BM_AttachCellsTouchingPostsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
