@@ -12,6 +12,7 @@
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
 #include <Extrema_ExtPC.hxx>
+#include <Extrema_ExtPS.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -34,6 +35,23 @@ bool elementary_foot(const BRepAdaptor_Surface& s, const gp_Pnt& p, double& u, d
         case GeomAbs_Torus: ElSLib::Parameters(s.Torus(), p, u, v); return true;
         default: return false;
     }
+}
+
+// The parameters of the point's foot on any other surface: the nearest of the feet the engine's
+// projection finds within the face's bounds, found as the face classifier finds them (so the
+// classifier in the parameter plane sees what it sees from the point). One search, where the
+// full way runs three (the distance, its classification and the classification again).
+bool searched_foot(const BRepAdaptor_Surface& s, const gp_Pnt& p, double tol, double u0, double u1, double v0,
+                   double v1, double& u, double& v) {
+    Extrema_ExtPS ext;
+    ext.Initialize(s, u0, u1, v0, v1, tol, tol);
+    ext.Perform(p);
+    if (!ext.IsDone() || ext.NbExt() < 1) return false;
+    int best = 1;
+    for (int i = 2; i <= ext.NbExt(); ++i)
+        if (ext.SquareDistance(i) < ext.SquareDistance(best)) best = i;
+    ext.Point(best).Parameter(u, v);
+    return true;
 }
 
 // A periodic parameter brought into the face's bounds as the engine's projection brings it
@@ -82,9 +100,9 @@ bool plainly_inside_face(const TopoDS_Face& f, const gp_Pnt& p, double tol, face
     try {
         const BRepAdaptor_Surface s(f, Standard_False);
         double u = 0.0, v = 0.0;
-        if (!elementary_foot(s, p, u, v)) return false;
         double u0, u1, v0, v1;
         BRepTools::UVBounds(f, u0, u1, v0, v1);
+        if (!elementary_foot(s, p, u, v) && !searched_foot(s, p, tol, u0, u1, v0, v1, u, v)) return false;
         if (!into_bounds(u, s.IsUPeriodic(), s.IsUPeriodic() ? s.UPeriod() : 0.0, u0, u1)) return false;
         if (!into_bounds(v, s.IsVPeriodic(), s.IsVPeriodic() ? s.VPeriod() : 0.0, v0, v1)) return false;
         const gp_Pnt foot = s.Value(u, v);

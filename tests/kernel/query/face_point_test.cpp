@@ -3,7 +3,7 @@
 // for inside), it is given for every point that lies on the face well clear of its boundary, and
 // it is refused near an edge or a vertex, on a seam, at a pole or apex, off the surface and
 // outside the face. Over real faces: planes, cylinders (whole and in part), a cone, a sphere, a
-// torus and the faces a cut leaves.
+// torus, the faces a cut leaves and B-spline faces of the same shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,19 +83,23 @@ std::vector<named_shape> Shapes() {
         {"sphere", BRepPrimAPI_MakeSphere(tilted, 2.5).Shape()},
         {"torus", BRepPrimAPI_MakeTorus(tilted, 4.0, 1.0).Shape()},
         {"block with hole and dent", BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(block, hole).Shape(), ball).Shape()},
+        // Free-form faces: the same shapes as B-spline surfaces.
+        {"B-spline cylinder", BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeCylinder(tilted, 2.0, 5.0).Shape()).Shape()},
+        {"B-spline torus", BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeTorus(tilted, 4.0, 1.0).Shape()).Shape()},
+        {"B-spline block with hole",
+         BRepBuilderAPI_NurbsConvert(BRepAlgoAPI_Cut(block, hole).Shape()).Shape()},
     };
 }
 
 // The points to try on a face: a grid over its parameter bounds (inside and outside the face,
-// on seams, at poles), each on the surface, within the tolerance off it and well off it; and
+// on seams, at poles), n steps a side, each on the surface, within the tolerance off it and well off it; and
 // along every edge, on it and at a fraction of the tolerance from it.
-std::vector<gp_Pnt> Probes(const TopoDS_Face& f) {
+std::vector<gp_Pnt> Probes(const TopoDS_Face& f, int n) {
     std::vector<gp_Pnt> out;
     double u0, u1, v0, v1;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
     const BRepAdaptor_Surface s(f);
     BRepLProp_SLProps props(s, 1, 1e-9);
-    constexpr int n = 14;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
             const double u = u0 + (u1 - u0) * i / n, v = v0 + (v1 - v0) * j / n;
@@ -128,8 +132,9 @@ TEST(FacePoint, QuickAnswerIsTheFullAnswerWhereGivenAndIsGivenWellInside) {
     for (const named_shape& ns : Shapes()) {
         int quick = 0, plainlyInside = 0, nearBoundary = 0;
         for (const TopoDS_Face& f : FacesOf(ns.shape)) {
-            const bool elementary = BRepAdaptor_Surface(f).GetType() <= GeomAbs_Torus;
-            for (const gp_Pnt& p : Probes(f)) {
+            // Fewer on free-form faces, whose full answers are slow.
+            const int n = BRepAdaptor_Surface(f).GetType() <= GeomAbs_Torus ? 14 : 7;
+            for (const gp_Pnt& p : Probes(f, n)) {
                 query_occ::face_foot ff;
                 const bool fast = query_occ::plainly_inside_face(f, p, kTol, ff);
                 const full_answer a = FullWay(f, p);
@@ -144,7 +149,7 @@ TEST(FacePoint, QuickAnswerIsTheFullAnswerWhereGivenAndIsGivenWellInside) {
                     EXPECT_GT(a.boundary, 2.0 * kTol) << where;
                 }
                 // On the face, clear of its boundary: the quick answer must come.
-                if (elementary && a.in == TopAbs_IN && a.d <= 0.5 * kTol && a.boundary > 10.0 * kTol) {
+                if (a.in == TopAbs_IN && a.d <= 0.5 * kTol && a.boundary > 10.0 * kTol) {
                     ++plainlyInside;
                     EXPECT_TRUE(fast) << "refused " << where;
                 }
@@ -165,24 +170,7 @@ TEST(FacePoint, QuickAnswerIsTheFullAnswerWhereGivenAndIsGivenWellInside) {
     }
 }
 
-TEST(FacePoint, RefusesFreeFormFacesAndNullFaces) {
-    // The same cylinder as B-spline faces: no closed-form foot, so even its middle goes the full way.
-    const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape();
-    const TopoDS_Shape nurbs = BRepBuilderAPI_NurbsConvert(cyl).Shape();
-    int tried = 0;
-    for (const TopoDS_Shape& shape : {cyl, nurbs}) {
-        for (const TopoDS_Face& f : FacesOf(shape)) {
-            const BRepAdaptor_Surface s(f);
-            double u0, u1, v0, v1;
-            BRepTools::UVBounds(f, u0, u1, v0, v1);
-            const gp_Pnt p = s.Value(0.37 * u0 + 0.63 * u1, 0.41 * v0 + 0.59 * v1);
-            query_occ::face_foot ff;
-            EXPECT_EQ(query_occ::plainly_inside_face(f, p, kTol, ff), s.GetType() <= GeomAbs_Torus);
-            EXPECT_EQ(FullWay(f, p).in, TopAbs_IN);
-            ++tried;
-        }
-    }
-    EXPECT_EQ(tried, 6);
+TEST(FacePoint, RefusesANullFace) {
     query_occ::face_foot ff;
     EXPECT_FALSE(query_occ::plainly_inside_face(TopoDS_Face(), gp_Pnt(0, 0, 0), kTol, ff));
 }
