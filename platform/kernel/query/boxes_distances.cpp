@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <TopoDS.hxx>
+
 #include "kernel/api_bracket.h"
 #include "kernel/box_cache.h"
 #include "kernel/geom/geom_occ.h"
@@ -11,6 +13,7 @@
 #include "kernel/helpers/index_threads.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/query/face_point.h"
 #include "kernel/query/query_occ.h"
 
 using namespace query_occ;
@@ -95,9 +98,18 @@ outcome api_entity_point_distance(ENTITY* ent, const SPAposition& pos, SPApositi
     API_NOP_BEGIN
         occ_body_converter conv;
         TopoDS_Shape s = world_shape(conv, ent);
-        dist_result r = distance(s, vertex_at(pos), ent);
-        closest = spa_pos(r.p1);
-        dist = r.d;
+        // A point plainly inside a face: its foot, without the search over the whole face.
+        face_foot ff;
+        if (is_FACE(ent) && s.ShapeType() == TopAbs_FACE &&
+            ops_occ::guarded([&] { return plainly_inside_face(TopoDS::Face(s), occ_pnt(pos), SPAresabs, ff); },
+                             kernel_err::API_FAILED, ent)) {
+            closest = spa_pos(ff.foot);
+            dist = ff.d;
+        } else {
+            dist_result r = distance(s, vertex_at(pos), ent);
+            closest = spa_pos(r.p1);
+            dist = r.d;
+        }
     API_NOP_END
     return result;
 }

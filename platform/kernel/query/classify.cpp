@@ -13,6 +13,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/query/face_point.h"
 #include "kernel/query/query_occ.h"
 
 using namespace query_occ;
@@ -63,6 +64,13 @@ outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOpt
                     if (solid) return 0;
                     if (distance(rest, vertex_at(pos), e).d <= tol) r = point_boundary_entity;
                 }
+                return 0;
+            }
+            // A point plainly inside a face is inside, without the distance search and the
+            // projection again.
+            face_foot ff;
+            if (is_FACE(e) && s.ShapeType() == TopAbs_FACE && plainly_inside_face(TopoDS::Face(s), p, tol, ff)) {
+                r = point_inside_entity;
                 return 0;
             }
             const double d = distance(s, vertex_at(pos), e).d;
