@@ -61,6 +61,13 @@ struct Scratch {
     }
 };
 
+// The job's share of tetrahedra below a scaled Jacobian of 0.2 is printed, and under `most`.
+void ExpectShareBelow(const std::string& out, double most, const std::string& road = "") {
+    const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
+    EXPECT_GE(share, 0.0) << road;
+    EXPECT_LT(share, most) << road;
+}
+
 // The job on the hard part on each road, each run's road and output to check; a run that fails
 // fails the test.
 template <class Check>
@@ -100,9 +107,7 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
     for (const char* road : {"", "--delaunay"}) {
         const job_checks::JobRun r = job_checks::RunJob(scratch.path / "bore_under_lid.step", road, scratch.path / "out", 120);
         ASSERT_EQ(r.status, 0) << road << "\n" << r.out;
-        const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
-        EXPECT_GE(share, 0.0) << road;
-        EXPECT_LT(share, 0.5) << road;
+        ExpectShareBelow(r.out, 0.5, road);
     }
 }
 
@@ -114,9 +119,7 @@ TEST(HardParts, TheFaceAcrossAThinWallsGapKeepsTheTetrahedraAcrossItSound) {
 TEST(HardParts, AThinSlabsTetrahedraStandOnSidesLikeItsThickness) {
     OnEachRoad("thin_floor", "thin_floor_quality", {"", "--quad", "--delaunay"},
                [](const std::string& road, const std::string& out) {
-                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
-                   EXPECT_GE(share, 0.0) << road;
-                   EXPECT_LT(share, 1.5) << road;
+                   ExpectShareBelow(out, 1.5, road);
                });
 }
 
@@ -129,9 +132,7 @@ TEST(HardParts, AThinSlabsTetrahedraStandOnSidesLikeItsThickness) {
 TEST(HardParts, AWedgeThinningToASharpEdgeIsNotGradedAsASlab) {
     OnEachRoad("tapered_corners", "tapered_corners_quality", {"", "--quad", "--delaunay"},
                [](const std::string& road, const std::string& out) {
-                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
-                   EXPECT_GE(share, 0.0) << road;
-                   EXPECT_LT(share, 2.0) << road;
+                   ExpectShareBelow(out, 2.0, road);
                });
 }
 
@@ -147,9 +148,7 @@ TEST(HardParts, AThinSlabsFaceTakesTheFitWhereTheFitIsNoCoarser) {
                [](const std::string& road, const std::string& out) {
                    const double angle = job_checks::Figure(out, R"(smallest triangle angle ([0-9.]+) deg)");
                    EXPECT_GT(angle, 17.0) << road;
-                   const double share = job_checks::Figure(out, R"(below 0\.2 \(([0-9.]+) %\))");
-                   EXPECT_GE(share, 0.0) << road;
-                   EXPECT_LT(share, 1.2) << road;
+                   ExpectShareBelow(out, 1.2, road);
                });
 }
 
@@ -183,9 +182,7 @@ TEST(HardParts, ThinPinsSplitAlongTheirSeamsGetNoTrianglesOfNoAngle) {
     EXPECT_NE(r.out.find("sharp triangles: none below 5 deg"), std::string::npos) << r.out;
     EXPECT_GE(job_checks::Figure(r.out, R"(\nquality: [^\n]*smallest triangle angle ([0-9.e+-]+) deg)"), 5.0) << r.out;
     EXPECT_GT(job_checks::Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 0.01) << r.out;
-    const double share = job_checks::Figure(r.out, R"(below 0\.2 \(([0-9.]+) %\))");
-    EXPECT_GE(share, 0.0);
-    EXPECT_LT(share, 12.0);
+    ExpectShareBelow(r.out, 12.0);
 }
 
 // A wire far thinner than the size on the Delaunay road: split along its seam, each half's
