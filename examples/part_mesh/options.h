@@ -9,7 +9,7 @@ struct Options {
     double fraction = 0.1;
     bool fractionGiven = false;  // without --size or --fraction the job picks the size (DefaultSize)
     int refine = 0;
-    int threads = 0;  // 0: the job's default (the machine's cores, at most 8)
+    int threads = 0;  // 0: the job's default (the cores it may run on, at most 8)
     double minSize = 0.0;  // the smallest size; 0 for a tenth of the element size
     std::string mesher = "auto";
     bool quad = false;

@@ -49,8 +49,9 @@ struct pmj_JobOptions {
     // The threads the job works on where the work of faces is independent (the engine's facets
     // of the faces), and the worker processes forked from the host's for the faces' roads (each
     // face's mesh comes back to the job; the workers end before the job returns, or with the
-    // host if it is killed); 0: the machine's cores, at most 8; 1: one thread, no workers. The
-    // mesh is the same whatever the count.
+    // host if it is killed); 0: the cores the job may run on (its CPU affinity and its control
+    // group's quota), at most 8; 1: one thread, no workers. The mesh is the same whatever the
+    // count.
     int threads = 0;
     // The model database to write; empty: nothing is stored. The run writes beside a database
     // already there, which stays until the new one is whole: a run that does not end well keeps

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "app/uti/uti_UsableCores.h"
 #include "acm/impl/acm_Face.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_DatabaseSwap.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-// The most threads a job takes, and the most it takes by default (the machine's cores beyond
+// The most threads a job takes, and the most it takes by default (the cores it may run on beyond
 // that gain little on the faces of a part and take them from the host).
 constexpr int kMostJobThreads = 64;
 constexpr int kDefaultMostThreads = 8;
@@ -36,7 +36,7 @@ constexpr int kDefaultMostThreads = 8;
 class FacetThreads {
 public:
     explicit FacetThreads(int asked) : m_Before(cax_FacetThreads()) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        const int cores = uti_UsableCores();
         cax_SetFacetThreads(asked > 0 ? asked : std::clamp(cores, 1, kDefaultMostThreads));
     }
     FacetThreads(const FacetThreads&) = delete;
@@ -168,7 +168,7 @@ std::string JobOptionError(const pmj_JobOptions& o, bool hostModel) {
     if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
         return "the size fraction must lie between 0 and 1";
     if (o.refine < 0 || o.refine > 6) return "refine must be 0 to 6";
-    if (o.threads < 0 || o.threads > kMostJobThreads) return "threads must be 0 (the machine's cores) to " + std::to_string(kMostJobThreads);
+    if (o.threads < 0 || o.threads > kMostJobThreads) return "threads must be 0 (the cores the job may run on) to " + std::to_string(kMostJobThreads);
     if (!(o.smallestSize >= 0.0) || !std::isfinite(o.smallestSize)) return "the smallest size must be a positive length";
     if (o.tetMesher != "auto" && o.tetMesher != "ghs" && o.tetMesher != "tgrid")
         return "the tetrahedral mesher must be ghs, tgrid or auto, not \"" + o.tetMesher + "\"";
