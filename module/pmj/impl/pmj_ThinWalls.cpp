@@ -156,7 +156,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         std::vector<WallPoint> points;
         for (int n : nodes) {
             const gsl_Point p(at(n)[0], at(n)[1], at(n)[2]);
-            if (kept.FirstNear(p, apart, points.size()) != points.size()) continue;
+            if (kept.AnyNear(p, apart)) continue;
             kept.Add(p, points.size());
             points.push_back({{p.X(), p.Y(), p.Z()}, wall.side});
         }
