@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "cax/impl/cax_DisplayMesh.h"
 
@@ -65,35 +66,39 @@ void FacetGaps::Sort() {
         m_Corner[c] = lo[c];
         m_Count[c] = static_cast<int>(std::floor((hi[c] - lo[c]) / m_Cell)) + 1;
     }
-    auto span = [&](int t, int c, int& a, int& b) {
-        double l = HUGE_VAL, h = -HUGE_VAL;
-        for (int v = 0; v < 3; ++v) {
-            const double x = m_Facets->positions[3 * m_Facets->elements[3 * t + v] + c];
-            l = std::min(l, x), h = std::max(h, x);
+    // Each triangle's cells (the ranges along each axis its box meets), found once for both
+    // passes: the counts, then the triangles into their places.
+    const int triangles = m_Facets->elementCount;
+    std::vector<int> spans(6 * static_cast<std::size_t>(triangles));
+    for (int t = 0; t < triangles; ++t) {
+        const int* e = &m_Facets->elements[3 * t];
+        int* r = &spans[6 * static_cast<std::size_t>(t)];
+        for (int c = 0; c < 3; ++c) {
+            double l = HUGE_VAL, h = -HUGE_VAL;
+            for (int v = 0; v < 3; ++v) {
+                const double x = m_Facets->positions[3 * e[v] + c];
+                l = std::min(l, x), h = std::max(h, x);
+            }
+            r[c] = std::clamp(static_cast<int>(std::floor((l - m_Corner[c]) / m_Cell)), 0, m_Count[c] - 1);
+            r[3 + c] = std::clamp(static_cast<int>(std::floor((h - m_Corner[c]) / m_Cell)), 0, m_Count[c] - 1);
         }
-        a = std::clamp(static_cast<int>(std::floor((l - m_Corner[c]) / m_Cell)), 0, m_Count[c] - 1);
-        b = std::clamp(static_cast<int>(std::floor((h - m_Corner[c]) / m_Cell)), 0, m_Count[c] - 1);
-    };
+    }
     m_First.assign(static_cast<std::size_t>(m_Count[0]) * m_Count[1] * m_Count[2] + 1, 0);
-    // Two passes: the counts, then the triangles into their places.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<int> next;
-        if (pass == 1) {
-            for (std::size_t c = 1; c < m_First.size(); ++c) m_First[c] += m_First[c - 1];
-            m_Items.resize(static_cast<std::size_t>(m_First.back()));
-            next.assign(m_First.begin(), m_First.end() - 1);
-        }
-        for (int t = 0; t < m_Facets->elementCount; ++t) {
-            int a[3], b[3];
-            for (int c = 0; c < 3; ++c) span(t, c, a[c], b[c]);
-            for (int k = a[2]; k <= b[2]; ++k)
-                for (int j = a[1]; j <= b[1]; ++j)
-                    for (int i = a[0]; i <= b[0]; ++i) {
-                        const int cell = CellIndex(i, j, k);
-                        if (pass == 0) ++m_First[static_cast<std::size_t>(cell) + 1];
-                        else m_Items[static_cast<std::size_t>(next[static_cast<std::size_t>(cell)]++)] = t;
-                    }
-        }
+    for (int t = 0; t < triangles; ++t) {
+        const int* r = &spans[6 * static_cast<std::size_t>(t)];
+        for (int k = r[2]; k <= r[5]; ++k)
+            for (int j = r[1]; j <= r[4]; ++j)
+                for (int i = r[0]; i <= r[3]; ++i) ++m_First[static_cast<std::size_t>(CellIndex(i, j, k)) + 1];
+    }
+    for (std::size_t c = 1; c < m_First.size(); ++c) m_First[c] += m_First[c - 1];
+    m_Items.resize(static_cast<std::size_t>(m_First.back()));
+    std::vector<int> next(m_First.begin(), m_First.end() - 1);
+    for (int t = 0; t < triangles; ++t) {
+        const int* r = &spans[6 * static_cast<std::size_t>(t)];
+        for (int k = r[2]; k <= r[5]; ++k)
+            for (int j = r[1]; j <= r[4]; ++j)
+                for (int i = r[0]; i <= r[3]; ++i)
+                    m_Items[static_cast<std::size_t>(next[static_cast<std::size_t>(CellIndex(i, j, k))]++)] = t;
     }
 }
 

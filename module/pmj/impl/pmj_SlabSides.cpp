@@ -107,7 +107,7 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& mesh
         // Whether the ray from p meets the slab's other face; its points kept if so.
         auto measure = [&](const std::array<double, 3>& p, const double into[3]) {
             const gsl_Point at(p[0], p[1], p[2]);
-            if (cast.FirstNear(at, 0.5 * spacing, casts) != casts) return false;
+            if (cast.AnyNear(at, 0.5 * spacing)) return false;
             cast.Add(at, casts++);
             int other = 0, triangle = -1;
             const double t = gaps.Behind(f, p.data(), into, &other, &triangle);
@@ -145,7 +145,7 @@ std::map<int, std::vector<WallPoint>> FindSlabPoints(const cax_DisplayMesh& mesh
         std::vector<WallPoint> thinned;
         for (const WallPoint& w : points) {
             const gsl_Point p(w.at[0], w.at[1], w.at[2]);
-            if (kept.FirstNear(p, 0.5 * w.side, thinned.size()) != thinned.size()) continue;
+            if (kept.AnyNear(p, 0.5 * w.side)) continue;
             kept.Add(p, thinned.size());
             thinned.push_back(w);
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -69,15 +70,25 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         if (own.empty()) continue;
         // The nodes inside the face's facets: a ray from a boundary node would meet the
         // neighbouring face at the node itself.
-        std::map<std::pair<int, int>, int> sides;
+        // (Sorted arrays where maps and sets of nodes cost an allocation a node: the same
+        // sides, rim and inner nodes in the same order.)
+        std::vector<std::pair<int, int>> sides;
+        sides.reserve(3 * own.size());
         for (int t : own)
             for (int k = 0; k < 3; ++k) {
                 const int a = mesh.elements[3 * t + k], b = mesh.elements[3 * t + (k + 1) % 3];
-                ++sides[{std::min(a, b), std::max(a, b)}];
+                sides.emplace_back(std::min(a, b), std::max(a, b));
             }
-        std::set<int> rim, inside;
-        for (const auto& [side, uses] : sides)
-            if (uses == 1) rim.insert(side.first), rim.insert(side.second);
+        std::sort(sides.begin(), sides.end());
+        std::vector<int> rim, inside;
+        for (std::size_t i = 0; i < sides.size();) {
+            std::size_t j = i + 1;
+            while (j < sides.size() && sides[j] == sides[i]) ++j;
+            if (j - i == 1) rim.push_back(sides[i].first), rim.push_back(sides[i].second);
+            i = j;
+        }
+        std::sort(rim.begin(), rim.end());
+        rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
         double area = 0.0;
         std::vector<double> bends;
         for (int t : own) {
@@ -100,8 +111,10 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
             }
             if (bend >= 0.0) bends.push_back(bend);
             for (int k = 0; k < 3; ++k)
-                if (!rim.count(e[k])) inside.insert(e[k]);
+                if (!std::binary_search(rim.begin(), rim.end(), e[k])) inside.push_back(e[k]);
         }
+        std::sort(inside.begin(), inside.end());
+        inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
         if (bends.empty() || inside.empty()) continue;
         const std::size_t step = std::max<std::size_t>(1, inside.size() / kGapRays);
         std::vector<double> points, normals;
@@ -156,7 +169,7 @@ std::map<int, ThinWall> FindThinWalls(gml_GeometricModel& model, double size, do
         std::vector<WallPoint> points;
         for (int n : nodes) {
             const gsl_Point p(at(n)[0], at(n)[1], at(n)[2]);
-            if (kept.FirstNear(p, apart, points.size()) != points.size()) continue;
+            if (kept.AnyNear(p, apart)) continue;
             kept.Add(p, points.size());
             points.push_back({{p.X(), p.Y(), p.Z()}, wall.side});
         }

@@ -23,6 +23,39 @@ inline std::uint64_t edge_key(int a, int b) {
     return (static_cast<std::uint64_t>(lo) << 32) | hi;
 }
 
+// A side of a triangle: its edge's key and the triangle.
+struct half {
+    std::uint64_t key;
+    int tri;
+};
+
+// The sides in the order of their keys, then of their triangles, the sides given in the order of
+// their triangles (as the refinement lists them). Two stable counting passes, by the edge's
+// higher node, then by its lower one, come to that order in time linear in the sides and nodes,
+// where a comparison sort of the sides was a fifth of all the refinement did; sides of equal key
+// and triangle are alike, so the order is the comparison sort's to the bit. A node index outside
+// the nodes (never the refinement's own) falls back on that sort.
+void sort_halves(std::vector<half>& halves, std::size_t nodes, std::vector<half>& spare,
+                 std::vector<std::size_t>& counts) {
+    bool inside = nodes > 0 && nodes < (std::size_t(1) << 31);
+    for (std::size_t i = 1; inside && i < halves.size(); ++i) inside = halves[i - 1].tri <= halves[i].tri;
+    for (std::size_t i = 0; inside && i < halves.size(); ++i)
+        inside = (halves[i].key >> 32) < nodes && (halves[i].key & 0xffffffffu) < nodes;
+    if (!inside) {
+        std::sort(halves.begin(), halves.end(),
+                  [](const half& x, const half& y) { return x.key < y.key || (x.key == y.key && x.tri < y.tri); });
+        return;
+    }
+    spare.resize(halves.size());
+    for (const int shift : {0, 32}) {
+        counts.assign(nodes + 1, 0);
+        for (const half& h : halves) ++counts[((h.key >> shift) & 0xffffffffu) + 1];
+        for (std::size_t n = 1; n <= nodes; ++n) counts[n] += counts[n - 1];
+        for (const half& h : halves) spare[counts[(h.key >> shift) & 0xffffffffu]++] = h;
+        halves.swap(spare);
+    }
+}
+
 inline double dist(const SPAposition& a, const SPAposition& b) {
     const double dx = a.x() - b.x(), dy = a.y() - b.y(), dz = a.z() - b.z();
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -139,11 +172,8 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     if (!by_length && !by_dev) return 0;
     const std::size_t start_nodes = m.nodes.size();
 
-    struct half {
-        std::uint64_t key;
-        int tri;
-    };
-    std::vector<half> halves;
+    std::vector<half> halves, spare;
+    std::vector<std::size_t> counts;
     std::vector<char> touched;
     struct cand {
         double len;
@@ -187,8 +217,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         halves.reserve(m.tris.size() * 3);
         for (int t = 0; t < static_cast<int>(m.tris.size()); ++t)
             for (int k = 0; k < 3; ++k) halves.push_back({edge_key(m.tris[t][k], m.tris[t][(k + 1) % 3]), t});
-        std::sort(halves.begin(), halves.end(),
-                  [](const half& x, const half& y) { return x.key < y.key || (x.key == y.key && x.tri < y.tri); });
+        sort_halves(halves, m.nodes.size(), spare, counts);
 
         cands.clear();
         for (std::size_t i = 0; i < halves.size();) {
