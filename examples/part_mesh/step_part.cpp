@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <regex>
 #include <string>
 #include <vector>
@@ -82,8 +87,10 @@ void SetStepMessages(bool verbose) {
 
 namespace {
 
-// Reads the file and transfers its shape, in the process that calls it. False with the reason.
-bool ReadAndTransfer(const std::string& path, TopoDS_Shape& shape, std::string& error) {
+// Reads the file and transfers its shape, in the process that calls it, and hands the shape to
+// take while the reader still holds it. False with the reason.
+bool ReadAndTransfer(const std::string& path, const std::function<void(const TopoDS_Shape&)>& take,
+                     std::string& error) {
     try {
         STEPControl_Reader reader;
         if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
@@ -96,12 +103,16 @@ bool ReadAndTransfer(const std::string& path, TopoDS_Shape& shape, std::string& 
             ShowRaw();
             return false;
         }
-        shape = reader.OneShape();
+        take(reader.OneShape());
     } catch (const Standard_Failure& e) {
         error = "the STEP file " + path + " could not be read: " + (e.GetMessageString() ? e.GetMessageString() : "");
         return false;
     }
     return true;
+}
+
+bool ReadAndTransfer(const std::string& path, TopoDS_Shape& shape, std::string& error) {
+    return ReadAndTransfer(path, [&shape](const TopoDS_Shape& read) { shape = read; }, error);
 }
 
 // The entities the reader could not read (a damaged file names types it does not know, or gives
@@ -119,10 +130,10 @@ int EntitiesReadWithErrors(const std::string& path) {
     return count;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -132,32 +143,58 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::string ReadAll(int fd) {
     std::string text;
-    char buffer[4096];
+    std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        text.append(buffer.data(), static_cast<std::size_t>(n));
     }
     return text;
 }
 
+// An output stream's buffer that writes to a file descriptor (the worker's end of the pipe).
+class PipeBuffer : public std::streambuf {
+public:
+    explicit PipeBuffer(int fd) : m_Fd(fd), m_Buffer(std::size_t{1} << 16) {
+        setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain() {
+        const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        if (n > 0 && !WriteAll(m_Fd, pbase(), n)) return false;
+        setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
+        return true;
+    }
+    int m_Fd;
+    std::vector<char> m_Buffer;
+};
+
+// What the worker's first byte says it sends.
+constexpr char kShapeFollows = 'S';
+constexpr char kReasonFollows = 'E';
+// The worker's exit when the shape could not be written whole.
+constexpr int kHandOverFailed = 3;
+
 // The reader's transfer follows the file's references without checking every one: a damaged
 // entity can make it read through a null and end the process. So the reading runs in a worker
-// process, which hands the shape back in the engine's binary form through a temporary file (or
-// the reason it failed through a pipe); the worker's end by a signal is a damaged file, not a
-// crash of the job.
+// process, which hands the shape back through a pipe in the engine's binary form (or the reason
+// it failed); the worker's end by a signal is a damaged file, not a crash of the job. The worker
+// ends as soon as the shape is written, without taking the reader's session and the shape apart
+// (the process's memory goes with it).
 bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& error) {
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    std::string name = (ec ? std::filesystem::path("/tmp") : dir).string() + "/part_mesh_step_XXXXXX";
-    const int file = ::mkstemp(name.data());
-    if (file < 0) return ReadAndTransfer(path, shape, error);
-    ::close(file);
-    struct Remove {
-        std::string name;
-        ~Remove() { std::remove(name.c_str()); }
-    } remove{name};
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return ReadAndTransfer(path, shape, error);
     std::fflush(nullptr);
@@ -169,20 +206,33 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
     }
     if (pid == 0) {
         ::close(pipeFds[0]);
-        TopoDS_Shape read;
+        const int out = pipeFds[1];
         std::string why;
-        bool ok = ReadAndTransfer(path, read, why);
-        if (ok && !BinTools::Write(read, name.c_str())) {
-            ok = false;
-            why = "the STEP file " + path + " was read, but its shape could not be handed over";
-        }
-        WriteAll(pipeFds[1], ok ? std::string() : why);
-        ::close(pipeFds[1]);
+        const bool read = ReadAndTransfer(
+            path,
+            [out](const TopoDS_Shape& read) {
+                bool sent = WriteAll(out, &kShapeFollows, 1);
+                try {
+                    PipeBuffer buffer(out);
+                    std::ostream stream(&buffer);
+                    if (sent) BinTools::Write(read, stream);
+                    sent = sent && stream.flush().good();
+                } catch (const Standard_Failure&) {
+                    sent = false;
+                }
+                std::fflush(nullptr);
+                ::_exit(sent ? 0 : kHandOverFailed);
+            },
+            why);
+        (void)read;
+        WriteAll(out, &kReasonFollows, 1);
+        WriteAll(out, why.data(), why.size());
+        ::close(out);
         std::fflush(nullptr);
-        ::_exit(ok ? 0 : 1);
+        ::_exit(1);
     }
     ::close(pipeFds[1]);
-    const std::string why = ReadAll(pipeFds[0]);
+    std::string sent = ReadAll(pipeFds[0]);
     ::close(pipeFds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -193,12 +243,21 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
                 (bad > 0 ? " (" + std::to_string(bad) + " of its entities could not be read)" : std::string());
         return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bool exited = WIFEXITED(status);
+    if (exited && WEXITSTATUS(status) == kHandOverFailed) {
+        error = "the STEP file " + path + " was read, but its shape could not be handed over";
+        return false;
+    }
+    if (!exited || WEXITSTATUS(status) != 0 || sent.empty() || sent[0] != kShapeFollows) {
+        const std::string why = !sent.empty() && sent[0] == kReasonFollows ? sent.substr(1) : std::string();
         error = why.empty() ? "the STEP file " + path + " could not be read" : why;
         return false;
     }
     try {
-        if (!BinTools::Read(shape, name.c_str())) {
+        sent.erase(0, 1);
+        std::istringstream stream(std::move(sent));
+        BinTools::Read(shape, stream);
+        if (!stream || shape.IsNull()) {
             error = "the STEP file " + path + " was read, but its shape could not be taken back";
             return false;
         }

@@ -2,6 +2,7 @@
 // element edge, over small hand-built meshes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/bme/bme_FEMList.h"
@@ -200,6 +201,39 @@ TEST(GmeShortestEdge, CornerToCornerAndEmptyLists) {
     auto lone = tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 5, 5, 5}, {{"S3", {0, 1, 2}}});
     EXPECT_EQ(gme_GetShortestElemEdgeAroundNode(lone.get(), 3), 0.0);
     EXPECT_EQ(gme_GetShortestElemEdgeAroundNode(lone.get(), 99), 0.0);
+}
+
+// The shortest edge at a node of linear triangles and tetrahedra (every two nodes an edge) and
+// of a quadrilateral (whose diagonal is no edge): each case names the fault it guards.
+TEST(GmeShortestEdge, AroundANodeOfSimplicesAndQuadrilaterals) {
+    struct Case {
+        const char* fault;
+        std::vector<float> xyz;
+        const char* type;
+        std::vector<int> conn;
+        unsigned node;
+        double shortest;
+    };
+    // A tetrahedron with its three edges at node 0 along the axes, 2, 3 and 4 long.
+    const std::vector<float> corner{0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
+    // A dart: corner 2 lies 1.41 from corner 0, across the quadrilateral, and 10 along its sides.
+    const std::vector<float> dart{0, 0, 0, 10, 0, 0, 1, 1, 0, 0, 10, 0};
+    const Case cases[] = {
+        {"an edge at the node left out", corner, "C3D4", {0, 1, 2, 3}, 0, 2.0},
+        {"an edge away from the node counted (3 to 1 is 4.47, 1 to 2 3.61)", corner, "C3D4", {0, 1, 2, 3}, 3, 4.0},
+        {"the node's place in the row mistaken for its number", corner, "C3D4", {3, 2, 1, 0}, 2, 3.0},
+        {"a tetrahedron collapsed onto the node not found at length 0", corner, "C3D4", {0, 0, 1, 2}, 0, 0.0},
+        {"a triangle's edge at the node left out", corner, "S3", {0, 2, 3}, 3, 4.0},
+        {"a quadrilateral's diagonal taken for an edge", dart, "S4R", {0, 1, 2, 3}, 0, 10.0},
+    };
+    for (const Case& c : cases) {
+        auto mesh = tst_GmeMesh(c.xyz, {{c.type, c.conn}});
+        EXPECT_NEAR(gme_GetShortestElemEdgeAroundNode(mesh.get(), c.node), c.shortest, 1e-6) << c.fault;
+    }
+    // Two tetrahedra sharing a face: the node's edges in both count, the nearest in the second.
+    auto pair = tst_GmeMesh({0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 1.5f, 1.5f, 0.5f},
+                            {{"C3D4", {0, 1, 2, 3, 1, 2, 3, 4}}});
+    EXPECT_NEAR(gme_GetShortestElemEdgeAroundNode(pair.get(), 1), std::sqrt(0.25 + 2.25 + 0.25), 1e-6);
 }
 
 }  // namespace

@@ -330,6 +330,19 @@ double gme_GetShortestElemEdgeAroundNode(const bme_Mesh* mesh, unsigned node) {
     ForEachElementAt(*mesh, node, [&](const bme_ElementClass* cls, unsigned row, unsigned element) {
         const shp_Topology* s = cls->GetShape();
         if (!s) return;
+        // A linear triangle or tetrahedron has an edge between every two of its nodes: the
+        // edges at the node are the node with each other position of the row (the same lengths
+        // as through its faces' edges, each met once instead of twice, with no edge table read).
+        if ((s->Primitive() == shp_TRI3 && s->NumNodes() == 3) || (s->Primitive() == shp_TET4 && s->NumNodes() == 4)) {
+            const int* nodes = cls->GetElemConnectivity(row);
+            const int n = s->NumNodes();
+            for (int i = 0; i < n; ++i) {
+                if (static_cast<unsigned>(nodes[i]) != node) continue;
+                for (int j = 0; j < n; ++j)
+                    if (j != i) best = std::min(best, Distance2(*mesh, node, static_cast<unsigned>(nodes[j])));
+            }
+            return;
+        }
         for (int f = 0; f < s->GetNumFaces(); ++f)
             for (int e = 0; e < s->NumFaceEdges(f); ++e) {
                 const ElementFaceEdge edge(element, static_cast<unsigned>(f), static_cast<unsigned>(e));
