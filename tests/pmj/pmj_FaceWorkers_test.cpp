@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,3 +141,33 @@ TEST(PmjFaceWorkers, AShortRecordReadsAsNotOk) {
 }
 
 }  // namespace CAE_TEST_FILE
+
+// One piece beside the caller's own work: its bytes come back whole while the caller goes on
+// (the caller's changes after the fork are not the worker's); a piece that throws or a worker
+// that dies gives nothing, and no child is left either way, taken or not.
+TEST(PmjFaceWorkers, APieceBesideTheCallerComesBackOrIsLeftToIt) {
+    std::string seen = "before";
+    {
+        WorkerAside aside([&seen] { return seen + std::string(300000, 'x'); });
+        ASSERT_TRUE(aside.Started());
+        seen = "after";
+        const std::optional<std::string> bytes = aside.Take();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, "before" + std::string(300000, 'x'));
+        EXPECT_FALSE(aside.Take()) << "a piece is taken once";
+    }
+    const std::function<std::string()> failing[] = {
+        [] { return std::string(), throw std::runtime_error("no quality"), std::string(); },
+        [] { return ::kill(::getpid(), SIGKILL), std::string("never"); },
+    };
+    for (const auto& work : failing) {
+        WorkerAside aside(work);
+        ASSERT_TRUE(aside.Started());
+        EXPECT_FALSE(aside.Take());
+    }
+    {
+        WorkerAside untaken([] { return ::usleep(2000000), std::string("late"); });
+        ASSERT_TRUE(untaken.Started());
+    }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}

@@ -20,6 +20,8 @@
 #include "fixtures/touching_boxes.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "pmj/impl/pmj_JobStages.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 namespace CAE_TEST_FILE {
 
@@ -308,6 +310,40 @@ TEST_F(PmjMeshJob, SeveralThreadsMeshAsOne) {
         EXPECT_EQ(one.quality.smallestTriangleAngle, four.quality.smallestTriangleAngle);
         EXPECT_EQ(one.quality.tetsBelow02, four.quality.tetsBelow02);
     }
+}
+
+// With a database and several threads the tetrahedra's shapes are measured in a worker beside
+// the store: the job keeps that worker's facts, the same to the bit as one process measures them
+// (the tetrahedra's histograms among them), and the facts' bytes read back only whole.
+TEST_F(PmjMeshJob, TheQualityMeasuredBesideTheStoreIsTheSame) {
+    std::vector<std::string> facts;
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        BODY* block = kernel_fixtures::make_cuboid(20.0, 10.0, 10.0);
+        BODY* tool = kernel_fixtures::make_cylinder(2.0, 30.0);
+        ASSERT_TRUE(block && tool && api_subtract(tool, block).ok());
+        PartJob job(cax_BODY{block});
+        pmj_JobOptions o;
+        o.elementSize = 2.0;
+        o.threads = threads;
+        o.database = (m_Scratch.path() / ("beside" + std::to_string(threads) + ".mdb")).string();
+        JobState s;
+        const pmj_JobResult r = RunJobStages(job, false, o, pmj_JobCallbacks(), &s);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_GT(r.tetrahedra, 0);
+        EXPECT_EQ(s.quality.tets.count, r.tetrahedra);
+        int binned = 0;
+        for (int n : s.quality.tets.shapeBins) binned += n;
+        EXPECT_EQ(binned, r.tetrahedra);
+        EXPECT_EQ(s.quality.minScaledJacobian, r.quality.minScaledJacobian);
+        facts.push_back(QualityBytes(s.quality));
+        QualityFacts back;
+        ASSERT_TRUE(QualityFromBytes(facts.back(), back));
+        EXPECT_EQ(QualityBytes(back), facts.back());
+        EXPECT_FALSE(QualityFromBytes(facts.back().substr(0, facts.back().size() - 1), back));
+        EXPECT_FALSE(QualityFromBytes(facts.back() + std::string(8, '\0'), back));
+    }
+    EXPECT_EQ(facts[0], facts[1]);
 }
 
 // A host's own stages run in the job's order, each before the job's stage it names (or after the

@@ -180,3 +180,51 @@ WorkerRun RunInWorkers(int workers, int count, const std::function<WorkerOutcome
     ::munmap(shared, sizeof(WorkerCounters));
     return run;
 }
+
+WorkerAside::WorkerAside(const std::function<std::string()>& work) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    const pid_t parent = ::getpid();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(ends[0]), ::close(ends[1]);
+        return;
+    }
+    if (pid == 0) {
+        ::close(ends[0]);
+        // The counters are the worker's own: it alone takes the one piece.
+        WorkerCounters counters;
+        WorkerLoop(ends[1], parent, counters, 1, [&work](int) { return WorkerOutcome{work(), false}; }, 0);
+    }
+    ::close(ends[1]);
+    m_Pid = pid;
+    m_Fd = ends[0];
+}
+
+WorkerAside::~WorkerAside() {
+    std::vector<WorkerPipe> pipes(1);
+    pipes[0].pid = m_Pid;
+    pipes[0].fd = m_Fd;
+    EndWorkers(pipes, true);
+}
+
+std::optional<std::string> WorkerAside::Take() {
+    if (m_Pid <= 0) return std::nullopt;
+    std::vector<WorkerPipe> pipes(1);
+    pipes[0].pid = m_Pid;
+    pipes[0].fd = m_Fd;
+    m_Pid = -1;
+    m_Fd = -1;
+    std::vector<std::optional<std::string>> results(1);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t n = ::read(pipes[0].fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pipes[0].pending.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    pipes[0].Take(results);
+    EndWorkers(pipes, false);
+    return results[0];
+}

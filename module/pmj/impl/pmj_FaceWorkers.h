@@ -35,6 +35,24 @@ struct WorkerRun {
 WorkerRun RunInWorkers(int workers, int count, const std::function<WorkerOutcome(int)>& work, int mostFailures,
                        const std::function<void(int)>& progress, const std::function<bool()>& interrupted);
 
+// One piece of work in a forked worker while the caller goes on with work of its own (the
+// quality measured beside the store). Take waits for the piece's bytes: nothing when no worker
+// could start, or it threw or died, and the caller then does the piece itself, as if there had
+// been no worker. A worker not taken is ended with the object.
+class WorkerAside {
+public:
+    explicit WorkerAside(const std::function<std::string()>& work);
+    ~WorkerAside();
+    WorkerAside(const WorkerAside&) = delete;
+    WorkerAside& operator=(const WorkerAside&) = delete;
+    bool Started() const { return m_Pid > 0; }
+    std::optional<std::string> Take();
+
+private:
+    int m_Pid = -1;
+    int m_Fd = -1;
+};
+
 // The bytes of a piece's result: numbers, strings and arrays in one order, read back in it.
 class WorkerBytes {
 public:
@@ -80,6 +98,8 @@ public:
         return v;
     }
     bool Ok() const { return m_Ok; }
+    // Every byte read.
+    bool AtEnd() const { return m_Ok && m_At == m_Bytes.size(); }
 
 private:
     void Raw(void* p, std::size_t n);

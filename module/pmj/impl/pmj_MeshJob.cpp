@@ -22,6 +22,7 @@
 #include "acm/impl/acm_Face.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_DatabaseSwap.h"
+#include "pmj/impl/pmj_FaceWorkers.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
 
@@ -340,8 +341,16 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.cellVolumes.clear();
         for (const CellFill& c : s.volume.cells) r.cellVolumes.push_back({c.cell, c.cellVolume, c.volume});
     });
+    // With a database to write and room for a worker process, the tetrahedra's shapes are
+    // measured in a worker beside the store (both are one core's work): this stage measures what
+    // the result's quality tells, and the worker's whole facts replace its own once the store is
+    // done. The facts are the same either way.
+    std::optional<WorkerAside> besideStore;
     stage("quality", true, [&] {
-        s.quality = job.Evaluate(s.surface, &s.volume);
+        const bool beside = !o.database.empty() && cax_FacetThreads() > 1;
+        if (beside)
+            besideStore.emplace([&job, &s] { return QualityBytes(job.Evaluate(s.surface, &s.volume)); });
+        s.quality = job.Evaluate(s.surface, &s.volume, !(besideStore && besideStore->Started()));
         r.quality.worstTriangleShape = s.quality.triangles.worstShape;
         r.quality.smallestTriangleAngle = s.quality.triangles.smallestAngle;
         r.quality.smallestQuadHalfAngle = s.quality.quadShape.smallestHalfAngle;
@@ -357,6 +366,13 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         s.stored = job.Store(database, &s.surface, &s.volume, true);
         r.stored = s.stored.equal;
     });
+    if (besideStore && besideStore->Started()) {
+        const std::optional<std::string> bytes = besideStore->Take();
+        besideStore.reset();
+        // A worker that did not send its facts back (it died, or its measures threw) leaves them
+        // to this process, which meets what the worker met.
+        if (!bytes || !QualityFromBytes(*bytes, s.quality)) run("quality", [&] { s.quality = job.Evaluate(s.surface, &s.volume); });
+    }
     stage("", false, {});
     s.meshed = r.failedStage.empty();
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);

@@ -204,6 +204,11 @@ struct QualityFacts {
     std::vector<std::pair<int, float>> sharpFaces;
 };
 
+// The quality facts as bytes (a worker's result), every number to the bit, and read back: false
+// when the bytes are not such facts.
+std::string QualityBytes(const QualityFacts& q);
+bool QualityFromBytes(const std::string& bytes, QualityFacts& q);
+
 // A surface triangle below this many degrees is named with its face in the summary.
 constexpr float kSharpAngle = 5.0f;
 
@@ -395,7 +400,10 @@ public:
     // the interior's tetrahedra where the bridge takes it; otherwise they follow the surface's
     // mean edge, which on parts with small features is far below the element size.
     VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher, double elementSize = 0.0);
-    QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume);
+    // The meshes' quality. Without tetShapes, the tetrahedra's scaled Jacobians alone (their
+    // shape and angle histograms, worst and solver checks and the census of the poor on short
+    // sides left out): what the result's quality tells, the rest measured elsewhere.
+    QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume, bool tetShapes = true);
     // Stores the model (and the meshes when given) in the model database file; with readBack,
     // reads everything again and compares. With both meshes it also stores them as one mesh
     // associated with the model (see associated_mesh.h), whose discrete entities and node kinds

@@ -1,10 +1,13 @@
 // The quality stage of the part job: histograms, the worst elements and the solver's checks.
 #include "pmj/impl/pmj_PartJob.h"
 
+#include "pmj/impl/pmj_FaceWorkers.h"
 #include "pmj/impl/pmj_MeshRecords.h"
 #include "pmj/impl/pmj_QuadFace.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,7 +18,7 @@
 #include "btr/impl/btr_Mesh.h"
 #include "tet/impl/tet_ShortEdgeCensus.h"
 
-QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
+QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume, bool tetShapes) {
     QualityFacts q;
     // The five of lowest shape factor so far (not every element: a record with a name for each
     // of a million tetrahedra took more memory than the mesh).
@@ -104,8 +107,10 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
         k.worst = quads;
     }
     if (volume) {
-        std::unique_ptr<gme_Mesh> mesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
-        take(*mesh, q.tets, "C3D4", nullptr);
+        if (tetShapes) {
+            std::unique_ptr<gme_Mesh> mesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
+            take(*mesh, q.tets, "C3D4", nullptr);
+        }
         double sum = 0.0;
         for (int t = 0; t < volume->Tets(); ++t) {
             const int* c = &volume->tets[4 * static_cast<std::size_t>(t)];
@@ -122,7 +127,7 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
         }
         q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
         // The volume's first nodes are the surface's (the bridges keep its order).
-        if (q.below02 > 0 && volume->xyz.size() >= surface.xyz.size() &&
+        if (tetShapes && q.below02 > 0 && volume->xyz.size() >= surface.xyz.size() &&
             std::equal(surface.xyz.begin(), surface.xyz.end(), volume->xyz.begin())) {
             std::vector<int> faceOf;
             const std::vector<int> triangles = surface.BoundaryTriangles(&faceOf);
@@ -138,4 +143,94 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
     q.worst = all;
     std::sort(q.sharpFaces.begin(), q.sharpFaces.end());
     return q;
+}
+
+namespace {
+
+// Every number as its bits, so that the facts read back are the ones written.
+struct QualityWriter {
+    WorkerBytes b;
+    void Real(double v) { b.Int(std::bit_cast<std::int64_t>(v)); }
+    void Real(float v) { b.Int(std::bit_cast<std::int32_t>(v)); }
+    void Bins(const int (&bins)[5]) {
+        for (int v : bins) b.Int(v);
+    }
+    void Worst(const std::vector<WorstElement>& list) {
+        b.Int(static_cast<std::int64_t>(list.size()));
+        for (const WorstElement& e : list) b.Text(e.type), b.Int(e.index), b.Int(e.face), Real(e.shape), Real(e.smallAngle);
+    }
+    void Type(const TypeQuality& t) {
+        b.Text(t.type), b.Int(t.count), Bins(t.shapeBins), Bins(t.angleBins), Real(t.worstShape), Real(t.smallestAngle);
+    }
+};
+
+struct QualityReader {
+    WorkerReader r;
+    int Int() { return static_cast<int>(r.Int()); }
+    double Real() { return std::bit_cast<double>(r.Int()); }
+    float Single() { return std::bit_cast<float>(static_cast<std::int32_t>(r.Int())); }
+    void Bins(int (&bins)[5]) {
+        for (int& v : bins) v = Int();
+    }
+    bool bad = false;
+    // A count past what the bytes could hold is not a count of these facts.
+    std::size_t Count() {
+        const std::int64_t n = r.Int();
+        if (n < 0 || static_cast<std::size_t>(n) > bytes) return bad = true, 0;
+        return static_cast<std::size_t>(n);
+    }
+    std::size_t bytes;
+    void Worst(std::vector<WorstElement>& list) {
+        list.resize(Count());
+        for (WorstElement& e : list) e.type = r.Text(), e.index = Int(), e.face = Int(), e.shape = Single(), e.smallAngle = Single();
+    }
+    void Type(TypeQuality& t) {
+        t.type = r.Text(), t.count = Int();
+        Bins(t.shapeBins), Bins(t.angleBins);
+        t.worstShape = Single(), t.smallestAngle = Single();
+    }
+};
+
+}  // namespace
+
+std::string QualityBytes(const QualityFacts& q) {
+    QualityWriter w;
+    w.Type(q.triangles), w.Type(q.quads), w.Type(q.tets);
+    const QuadQuality& k = q.quadShape;
+    w.Bins(k.deviationBins);
+    w.Real(k.largestDeviation), w.Real(k.largestAngle), w.Real(k.largestAspectRatio), w.Real(k.smallestHalfAngle);
+    w.Worst(k.worst);
+    w.Bins(q.jacobianBins);
+    w.Real(q.minScaledJacobian), w.Real(q.meanScaledJacobian);
+    w.b.Int(q.below02), w.b.Int(q.below01), w.b.Int(q.poorOnShortSides), w.b.Int(q.shortSides);
+    w.b.Int(static_cast<std::int64_t>(q.shortSideFaces.size()));
+    for (const auto& [face, count] : q.shortSideFaces) w.b.Int(face), w.b.Int(count);
+    w.b.Int(q.inverted), w.b.Int(q.invertedQuads), w.b.Int(q.solverFailures);
+    w.Worst(q.worst);
+    w.b.Int(static_cast<std::int64_t>(q.sharpFaces.size()));
+    for (const auto& [face, angle] : q.sharpFaces) w.b.Int(face), w.Real(angle);
+    return std::move(w.b.bytes);
+}
+
+bool QualityFromBytes(const std::string& bytes, QualityFacts& out) {
+    QualityReader r{WorkerReader(bytes), false, bytes.size()};
+    QualityFacts q;
+    r.Type(q.triangles), r.Type(q.quads), r.Type(q.tets);
+    QuadQuality& k = q.quadShape;
+    r.Bins(k.deviationBins);
+    k.largestDeviation = r.Single(), k.largestAngle = r.Single(), k.largestAspectRatio = r.Single();
+    k.smallestHalfAngle = r.Single();
+    r.Worst(k.worst);
+    r.Bins(q.jacobianBins);
+    q.minScaledJacobian = r.Real(), q.meanScaledJacobian = r.Real();
+    q.below02 = r.Int(), q.below01 = r.Int(), q.poorOnShortSides = r.Int(), q.shortSides = r.Int();
+    q.shortSideFaces.resize(r.Count());
+    for (auto& [face, count] : q.shortSideFaces) face = r.Int(), count = r.Int();
+    q.inverted = r.Int(), q.invertedQuads = r.Int(), q.solverFailures = r.Int();
+    r.Worst(q.worst);
+    q.sharpFaces.resize(r.Count());
+    for (auto& [face, angle] : q.sharpFaces) face = r.Int(), angle = r.Single();
+    if (r.bad || !r.r.AtEnd()) return false;
+    out = std::move(q);
+    return true;
 }
