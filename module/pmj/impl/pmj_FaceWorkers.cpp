@@ -90,6 +90,30 @@ struct WorkerPipe {
     }
 };
 
+// A worker forked with a pipe back: in the worker, `others` (the pipes of workers started
+// before) closed and child(fd) run, which does not return; here, its pipe, or a pipe of no
+// process (pid -1) when it could not start.
+WorkerPipe StartWorker(const std::vector<WorkerPipe>& others, const std::function<void(int fd)>& child) {
+    WorkerPipe p;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return p;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(ends[0]), ::close(ends[1]);
+        return p;
+    }
+    if (pid == 0) {
+        ::close(ends[0]);
+        for (const WorkerPipe& o : others) ::close(o.fd);
+        child(ends[1]);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    p.pid = pid;
+    p.fd = ends[0];
+    return p;
+}
+
 void EndWorkers(std::vector<WorkerPipe>& pipes, bool kill) {
     for (WorkerPipe& p : pipes) {
         if (p.fd >= 0) ::close(p.fd), p.fd = -1;
@@ -126,22 +150,8 @@ WorkerRun RunInWorkers(int workers, int count, const std::function<WorkerOutcome
     const pid_t parent = ::getpid();
     std::fflush(nullptr);
     for (int w = 0; w < workers && w < count; ++w) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) break;
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            ::close(ends[0]), ::close(ends[1]);
-            break;
-        }
-        if (pid == 0) {
-            ::close(ends[0]);
-            for (const WorkerPipe& p : pipes) ::close(p.fd);
-            WorkerLoop(ends[1], parent, *counters, count, work, mostFailures);
-        }
-        ::close(ends[1]);
-        WorkerPipe p;
-        p.pid = pid;
-        p.fd = ends[0];
+        WorkerPipe p = StartWorker(pipes, [&](int fd) { WorkerLoop(fd, parent, *counters, count, work, mostFailures); });
+        if (p.pid < 0) break;
         pipes.push_back(std::move(p));
     }
     run.workers = static_cast<int>(pipes.size());
@@ -182,24 +192,15 @@ WorkerRun RunInWorkers(int workers, int count, const std::function<WorkerOutcome
 }
 
 WorkerAside::WorkerAside(const std::function<std::string()>& work) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return;
     const pid_t parent = ::getpid();
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(ends[0]), ::close(ends[1]);
-        return;
-    }
-    if (pid == 0) {
-        ::close(ends[0]);
+    const WorkerPipe p = StartWorker({}, [&](int fd) {
         // The counters are the worker's own: it alone takes the one piece.
         WorkerCounters counters;
-        WorkerLoop(ends[1], parent, counters, 1, [&work](int) { return WorkerOutcome{work(), false}; }, 0);
-    }
-    ::close(ends[1]);
-    m_Pid = pid;
-    m_Fd = ends[0];
+        WorkerLoop(fd, parent, counters, 1, [&work](int) { return WorkerOutcome{work(), false}; }, 0);
+    });
+    m_Pid = p.pid;
+    m_Fd = p.fd;
 }
 
 WorkerAside::~WorkerAside() {
