@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/cmdC/cmdC_WIP.h"
@@ -24,10 +25,30 @@ int Columns() {
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
+// When the first interrupt came (the monotonic clock's nanoseconds); only the handler writes it,
+// and the interrupt is held while the handler runs.
+volatile long long g_firstInterrupt = 0;
+// An interrupt this soon after the first is the same one: a time limit sends one to the program
+// and one to its process group, a moment apart.
+constexpr long long kSameInterruptNs = 200'000'000;
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
 
 extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program
+    const long long now = MonotonicNs();
+    if (!g_interrupted) {
+        g_interrupted = 1;
+        g_firstInterrupt = now;
+        return;
+    }
+    // A second Ctrl-C ends the program.
+    if (now - g_firstInterrupt < kSameInterruptNs) return;
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
 }
 
 using Clock = std::chrono::steady_clock;

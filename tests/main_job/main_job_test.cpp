@@ -70,10 +70,11 @@ struct Result {
 };
 
 // Runs the program with the arguments; with `interruptAfter`, sends Ctrl-C (SIGINT) once that
-// line has appeared on its standard output.
+// line has appeared on its standard output, and with `againAfterMs` a second one that long after
+// the first.
 // Standard error goes to a file (`errors`), read at the end.
 Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, const std::string& interruptAfter = "",
-                  const char* program = "part_mesh") {
+                  const char* program = "part_mesh", int againAfterMs = -1) {
     Result r;
     int out[2];
     if (pipe(out) != 0) return r;
@@ -99,6 +100,10 @@ Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, 
         r.out.append(buffer, static_cast<std::size_t>(n));
         if (!interruptAfter.empty() && !sent && r.out.find(interruptAfter) != std::string::npos) {
             kill(pid, SIGINT);
+            if (againAfterMs >= 0) {
+                usleep(static_cast<useconds_t>(againAfterMs) * 1000);
+                kill(pid, SIGINT);
+            }
             sent = true;
         }
     }
@@ -1326,6 +1331,16 @@ TEST_F(MainJob, CtrlCEndsTheStageAndKeepsTheSavedModel) {
     const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
     EXPECT_TRUE(mdb->HasRoot("part"));
     EXPECT_FALSE(mdb->HasRoot("volume mesh"));
+}
+
+// A time limit sends its Ctrl-C to the program and to its process group, a moment apart: the
+// second is the same interrupt, which ends the stage as one does, not the program at once.
+TEST_F(MainJob, TwoCtrlCsAMomentApartAreOneInterrupt) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string(), "--refine", "2"},
+                             dir / "err.txt", "stage: surface mesh", "part_mesh", 1);
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_NE(r.err.find("interrupted by the user during the"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("keeps the last saved model"), std::string::npos) << r.err;
 }
 
 // The demonstration fills its block from the part job's sized surface: once from the display
