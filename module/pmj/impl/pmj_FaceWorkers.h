@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // What a worker made of one piece: its bytes, and whether it counts as a failed piece (enough
@@ -57,6 +58,12 @@ private:
 class WorkerBytes {
 public:
     void Int(std::int64_t v) { Raw(&v, sizeof v); }
+    // A value of a plain type (a number, an array of them) as its bytes: read back to the bit.
+    template <class T>
+    void Plain(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Raw(&v, sizeof v);
+    }
     void Text(const std::string& s) {
         Int(static_cast<std::int64_t>(s.size()));
         bytes.append(s);
@@ -81,6 +88,17 @@ public:
         std::int64_t v = 0;
         Raw(&v, sizeof v);
         return v;
+    }
+    template <class T>
+    void Plain(T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Raw(&v, sizeof v);
+    }
+    // A count of things still to read: not ok (and 0) when it is past the bytes left.
+    std::size_t Count() {
+        const std::int64_t n = Int();
+        if (n < 0 || static_cast<std::size_t>(n) > m_Bytes.size() - m_At) return m_Ok = false, 0;
+        return static_cast<std::size_t>(n);
     }
     std::string Text() {
         const std::int64_t n = Int();

@@ -6,7 +6,6 @@
 #include "pmj/impl/pmj_QuadFace.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -147,90 +146,62 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
 
 namespace {
 
-// Every number as its bits, so that the facts read back are the ones written.
-struct QualityWriter {
+// The facts one way (a writer) or the other (a reader) in one order, every number as its bits.
+struct QualityOut {
     WorkerBytes b;
-    void Real(double v) { b.Int(std::bit_cast<std::int64_t>(v)); }
-    void Real(float v) { b.Int(std::bit_cast<std::int32_t>(v)); }
-    void Bins(const int (&bins)[5]) {
-        for (int v : bins) b.Int(v);
-    }
-    void Worst(const std::vector<WorstElement>& list) {
-        b.Int(static_cast<std::int64_t>(list.size()));
-        for (const WorstElement& e : list) b.Text(e.type), b.Int(e.index), b.Int(e.face), Real(e.shape), Real(e.smallAngle);
-    }
-    void Type(const TypeQuality& t) {
-        b.Text(t.type), b.Int(t.count), Bins(t.shapeBins), Bins(t.angleBins), Real(t.worstShape), Real(t.smallestAngle);
-    }
+    template <class T>
+    void Plain(const T& v) { b.Plain(v); }
+    void Text(const std::string& s) { b.Text(s); }
+    std::size_t Count(std::size_t n) { return b.Int(static_cast<std::int64_t>(n)), n; }
 };
 
-struct QualityReader {
+struct QualityIn {
     WorkerReader r;
-    int Int() { return static_cast<int>(r.Int()); }
-    double Real() { return std::bit_cast<double>(r.Int()); }
-    float Single() { return std::bit_cast<float>(static_cast<std::int32_t>(r.Int())); }
-    void Bins(int (&bins)[5]) {
-        for (int& v : bins) v = Int();
-    }
-    bool bad = false;
-    // A count past what the bytes could hold is not a count of these facts.
-    std::size_t Count() {
-        const std::int64_t n = r.Int();
-        if (n < 0 || static_cast<std::size_t>(n) > bytes) return bad = true, 0;
-        return static_cast<std::size_t>(n);
-    }
-    std::size_t bytes;
-    void Worst(std::vector<WorstElement>& list) {
-        list.resize(Count());
-        for (WorstElement& e : list) e.type = r.Text(), e.index = Int(), e.face = Int(), e.shape = Single(), e.smallAngle = Single();
-    }
-    void Type(TypeQuality& t) {
-        t.type = r.Text(), t.count = Int();
-        Bins(t.shapeBins), Bins(t.angleBins);
-        t.worstShape = Single(), t.smallestAngle = Single();
-    }
+    template <class T>
+    void Plain(T& v) { r.Plain(v); }
+    void Text(std::string& s) { s = r.Text(); }
+    std::size_t Count(std::size_t) { return r.Count(); }
 };
+
+template <class IO>
+void QualityFields(IO& io, QualityFacts& q) {
+    const auto type = [&io](TypeQuality& t) {
+        io.Text(t.type), io.Plain(t.count), io.Plain(t.shapeBins), io.Plain(t.angleBins), io.Plain(t.worstShape);
+        io.Plain(t.smallestAngle);
+    };
+    const auto worst = [&io](std::vector<WorstElement>& list) {
+        list.resize(io.Count(list.size()));
+        for (WorstElement& e : list) io.Text(e.type), io.Plain(e.index), io.Plain(e.face), io.Plain(e.shape), io.Plain(e.smallAngle);
+    };
+    type(q.triangles), type(q.quads), type(q.tets);
+    QuadQuality& k = q.quadShape;
+    io.Plain(k.deviationBins), io.Plain(k.largestDeviation), io.Plain(k.largestAngle), io.Plain(k.largestAspectRatio);
+    io.Plain(k.smallestHalfAngle);
+    worst(k.worst);
+    io.Plain(q.jacobianBins), io.Plain(q.minScaledJacobian), io.Plain(q.meanScaledJacobian);
+    io.Plain(q.below02), io.Plain(q.below01), io.Plain(q.poorOnShortSides), io.Plain(q.shortSides);
+    q.shortSideFaces.resize(io.Count(q.shortSideFaces.size()));
+    for (auto& [face, count] : q.shortSideFaces) io.Plain(face), io.Plain(count);
+    io.Plain(q.inverted), io.Plain(q.invertedQuads), io.Plain(q.solverFailures);
+    worst(q.worst);
+    q.sharpFaces.resize(io.Count(q.sharpFaces.size()));
+    for (auto& [face, angle] : q.sharpFaces) io.Plain(face), io.Plain(angle);
+}
 
 }  // namespace
 
 std::string QualityBytes(const QualityFacts& q) {
-    QualityWriter w;
-    w.Type(q.triangles), w.Type(q.quads), w.Type(q.tets);
-    const QuadQuality& k = q.quadShape;
-    w.Bins(k.deviationBins);
-    w.Real(k.largestDeviation), w.Real(k.largestAngle), w.Real(k.largestAspectRatio), w.Real(k.smallestHalfAngle);
-    w.Worst(k.worst);
-    w.Bins(q.jacobianBins);
-    w.Real(q.minScaledJacobian), w.Real(q.meanScaledJacobian);
-    w.b.Int(q.below02), w.b.Int(q.below01), w.b.Int(q.poorOnShortSides), w.b.Int(q.shortSides);
-    w.b.Int(static_cast<std::int64_t>(q.shortSideFaces.size()));
-    for (const auto& [face, count] : q.shortSideFaces) w.b.Int(face), w.b.Int(count);
-    w.b.Int(q.inverted), w.b.Int(q.invertedQuads), w.b.Int(q.solverFailures);
-    w.Worst(q.worst);
-    w.b.Int(static_cast<std::int64_t>(q.sharpFaces.size()));
-    for (const auto& [face, angle] : q.sharpFaces) w.b.Int(face), w.Real(angle);
-    return std::move(w.b.bytes);
+    QualityOut out;
+    QualityFacts facts = q;
+    QualityFields(out, facts);
+    return std::move(out.b.bytes);
 }
 
 bool QualityFromBytes(const std::string& bytes, QualityFacts& out) {
-    QualityReader r{WorkerReader(bytes), false, bytes.size()};
+    QualityIn in{WorkerReader(bytes)};
     QualityFacts q;
-    r.Type(q.triangles), r.Type(q.quads), r.Type(q.tets);
-    QuadQuality& k = q.quadShape;
-    r.Bins(k.deviationBins);
-    k.largestDeviation = r.Single(), k.largestAngle = r.Single(), k.largestAspectRatio = r.Single();
-    k.smallestHalfAngle = r.Single();
-    r.Worst(k.worst);
-    r.Bins(q.jacobianBins);
-    q.minScaledJacobian = r.Real(), q.meanScaledJacobian = r.Real();
-    q.below02 = r.Int(), q.below01 = r.Int(), q.poorOnShortSides = r.Int(), q.shortSides = r.Int();
-    q.shortSideFaces.resize(r.Count());
-    for (auto& [face, count] : q.shortSideFaces) face = r.Int(), count = r.Int();
-    q.inverted = r.Int(), q.invertedQuads = r.Int(), q.solverFailures = r.Int();
-    r.Worst(q.worst);
-    q.sharpFaces.resize(r.Count());
-    for (auto& [face, angle] : q.sharpFaces) face = r.Int(), angle = r.Single();
-    if (r.bad || !r.r.AtEnd()) return false;
+    QualityFields(in, q);
+    if (!in.r.AtEnd()) return false;
     out = std::move(q);
     return true;
 }
