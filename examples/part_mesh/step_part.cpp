@@ -34,6 +34,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "app/uti/uti_WriteWhole.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_base.h"
 
@@ -130,17 +131,6 @@ int EntitiesReadWithErrors(const std::string& path) {
     return count;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string ReadAll(int fd) {
     std::string text;
     std::vector<char> buffer(std::size_t{1} << 16);
@@ -174,7 +164,7 @@ protected:
 private:
     bool Drain() {
         const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
-        if (n > 0 && !WriteAll(m_Fd, pbase(), n)) return false;
+        if (n > 0 && !uti_WriteWhole(m_Fd, pbase(), n)) return false;
         setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
         return true;
     }
@@ -211,7 +201,7 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
         const bool read = ReadAndTransfer(
             path,
             [out](const TopoDS_Shape& read) {
-                bool sent = WriteAll(out, &kShapeFollows, 1);
+                bool sent = uti_WriteWhole(out, &kShapeFollows, 1);
                 try {
                     PipeBuffer buffer(out);
                     std::ostream stream(&buffer);
@@ -225,8 +215,8 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
             },
             why);
         (void)read;
-        WriteAll(out, &kReasonFollows, 1);
-        WriteAll(out, why.data(), why.size());
+        uti_WriteWhole(out, &kReasonFollows, 1);
+        uti_WriteWhole(out, why.data(), why.size());
         ::close(out);
         std::fflush(nullptr);
         ::_exit(1);
