@@ -436,7 +436,8 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
     // A staged file: every transaction (the schema's too) without a journal file to write, sync
     // and delete, and without waiting for the disk; its writer syncs the file once, whole.
-    if (mode == Mode::CreateStaged || mode == Mode::OpenStaged) {
+    const bool staged = mode == Mode::CreateStaged || mode == Mode::OpenStaged;
+    if (staged) {
         m->Exec("PRAGMA journal_mode = MEMORY");
         m->Exec("PRAGMA synchronous = OFF");
     }
@@ -445,7 +446,6 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     if (create && empty) {
         m->CreateSchema();
     }
-    const bool staged = mode == Mode::CreateStaged || mode == Mode::OpenStaged;
     m->Validate(!staged);
     // The check has read every page of the file into the cache: the file's size in memory
     // before any record is loaded. The pages a load needs are read again as it goes.
