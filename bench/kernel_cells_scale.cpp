@@ -13,6 +13,7 @@
 #include <TopoDS.hxx>
 
 #include <map>
+#include <string>
 
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/touching_pin.h"
@@ -43,12 +44,18 @@ void TimeAttach(benchmark::State& st, BODY* body) {
     st.counters["faces"] = Faces(body);
 }
 
-void BM_AttachCellsOurLayer(benchmark::State& st) {
+// A case on the body make gives for the case's argument, timed by time; skipped, saying what
+// could not be made, when it could not.
+void OnBody(benchmark::State& st, BODY* (*make)(int), const char* what, void (*time)(benchmark::State&, BODY*)) {
     kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
-    if (!plate) return st.SkipWithError("the plate could not be made");
-    TimeAttach(st, plate);
+    BODY* body = make(static_cast<int>(st.range(0)));
+    if (!body) return st.SkipWithError((std::string(what) + " could not be made").c_str());
+    time(st, body);
 }
+
+BODY* Plate(int holes) { return HoledPlate(holes, 2.0); }
+
+void BM_AttachCellsOurLayer(benchmark::State& st) { OnBody(st, Plate, "the plate", TimeAttach); }
 BENCHMARK(BM_AttachCellsOurLayer)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The volume maker on the faces our layer converts the body's to (the conversion outside the
@@ -71,12 +78,7 @@ void TimeVolumeMaker(benchmark::State& st, BODY* body) {
 
 // The volume maker on the faces our layer converts the plate's to (the conversion outside the
 // timing), as the attachment ran it.
-void BM_AttachCellsVolumeMaker(benchmark::State& st) {
-    kernel_fixtures::start_modeller();
-    BODY* plate = HoledPlate(static_cast<int>(st.range(0)), 2.0);
-    if (!plate) return st.SkipWithError("the plate could not be made");
-    TimeVolumeMaker(st, plate);
-}
+void BM_AttachCellsVolumeMaker(benchmark::State& st) { OnBody(st, Plate, "the plate", TimeVolumeMaker); }
 BENCHMARK(BM_AttachCellsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // A row of n round posts standing in slots their own width, as the solid rebuild leaves it: each
@@ -94,19 +96,11 @@ BODY* TouchingPosts(int n) {
     return region;
 }
 
-void BM_AttachCellsTouchingPosts(benchmark::State& st) {
-    kernel_fixtures::start_modeller();
-    BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
-    if (!posts) return st.SkipWithError("the posts could not be made");
-    TimeAttach(st, posts);
-}
+void BM_AttachCellsTouchingPosts(benchmark::State& st) { OnBody(st, TouchingPosts, "the posts", TimeAttach); }
 BENCHMARK(BM_AttachCellsTouchingPosts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_AttachCellsTouchingPostsVolumeMaker(benchmark::State& st) {
-    kernel_fixtures::start_modeller();
-    BODY* posts = TouchingPosts(static_cast<int>(st.range(0)));
-    if (!posts) return st.SkipWithError("the posts could not be made");
-    TimeVolumeMaker(st, posts);
+    OnBody(st, TouchingPosts, "the posts", TimeVolumeMaker);
 }
 BENCHMARK(BM_AttachCellsTouchingPostsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
