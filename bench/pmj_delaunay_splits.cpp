@@ -1,9 +1,9 @@
 // The seam splits before the Delaunay road on a part with many holes: SplitFacesForDelaunay on a
-// plate with an n x n grid of through holes (every hole's wall closed round its cylinder, split
-// one at a time, each split regenerating the model) against the engine dividing the same plate's
-// closed faces in one run (ShapeUpgrade_ShapeDivideClosed over the whole shape, built in the
-// engine alone). The ratio and its growth with n show what the one-face splits and the model's
-// regenerations cost over the divide itself.
+// plate with an n x n grid of through holes (every hole's wall closed round its cylinder, found
+// by the road's check and split together, the model regenerated once) against the engine dividing
+// the same plate's closed faces in one run (ShapeUpgrade_ShapeDivideClosed over the whole shape,
+// built in the engine alone). The ratio and its growth with n show what the checks, the face-by-
+// face divides and the model's regeneration cost over the divide itself.
 //   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 

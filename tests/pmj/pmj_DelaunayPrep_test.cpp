@@ -1,6 +1,6 @@
 // The seam splits before the Delaunay road: every face closed round its surface is split once,
 // the faces around it are not, and a second pass finds nothing left to split; a face less round
-// than the smallest size stays whole.
+// than the smallest size stays whole; an interrupt stops the stage.
 #include "pmj/impl/pmj_DelaunayPrep.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "aci/impl/aci_Handles.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "aci/impl/aci_caxFaceQuery.h"
 #include "fixtures/dtr_faces.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -17,6 +19,18 @@
 namespace CAE_TEST_FILE {
 
 namespace {
+
+// A user who asks to stop at the given poll and from then on; it counts the polls.
+class StopAtPoll : public cmdC_WIPSink {
+public:
+    explicit StopAtPoll(int at) : m_At(at) {}
+    void Post(const cmdC_WIPEvent&) override {}
+    bool Interrupted() override { return ++m_Polls >= m_At; }
+    int Polls() const { return m_Polls; }
+
+private:
+    int m_At, m_Polls = 0;
+};
 
 // The faces of the model that are still closed round their surface.
 int ClosedFaces(const gml_GeometricModel& model) {
@@ -77,6 +91,30 @@ TEST(PmjDelaunayPrep, AWallLessRoundThanTheSmallestSizeStaysWhole) {
         const int named = facts.narrow.empty() ? 0 : 1 + static_cast<int>(std::count(facts.narrow.begin(), facts.narrow.end(), ','));
         EXPECT_EQ(named, 4 - row.split) << facts.narrow;
     }
+}
+
+// An interrupt raised while the stage looks at the faces stops it at once, before any split, and
+// leaves the model whole and usable: the same stage run again splits every wall. The stage polls
+// between the faces' checks: a full run polls more often than the model has faces.
+TEST(PmjDelaunayPrep, AnInterruptStopsTheStageBeforeItSplits) {
+    cax_BODY body = dtr_fixtures::HoledPlate(3);
+    ASSERT_NE(body.body, nullptr);
+    gml_GeometricModel model(&body);
+    const int faces = model.NumberOfFaces();
+    for (const int at : {1, faces / 2, faces}) {
+        StopAtPoll stop(at);
+        cmdC_WIP::Get().SetSink(&stop);
+        EXPECT_THROW(SplitFacesForDelaunay(model, 0.0), uti_InterruptedException) << at;
+        cmdC_WIP::Get().SetSink(nullptr);
+        // Stopped at the poll that saw the interrupt.
+        EXPECT_EQ(stop.Polls(), at);
+        EXPECT_TRUE(model.OK());
+        EXPECT_EQ(model.NumberOfFaces(), faces) << at;
+        EXPECT_EQ(ClosedFaces(model), 9) << at;
+    }
+    const DelaunaySplitFacts facts = SplitFacesForDelaunay(model, 0.0);
+    EXPECT_EQ(facts.periodic, 9);
+    EXPECT_EQ(model.NumberOfFaces(), faces + 9);
 }
 
 TEST(PmjDelaunayPrep, AFaceWithoutSeamIsLeftAsItIs) {

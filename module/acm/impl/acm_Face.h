@@ -115,6 +115,11 @@ public:
     // Cuts the face along its periodic seams (twice for a surface periodic in u and v), so that
     // no piece closes round the surface.
     static bool SplitPeriodicFace(FACE* face);
+    // Cuts each of the faces (distinct faces of one body) as SplitPeriodicFace would, one after
+    // the other, the body rebuilt once; split[i] tells whether faces[i] was cut. A face the cut
+    // fails on is left whole and the others are cut all the same; false (nothing changed) when
+    // the list is no such list or the kernel fails on the whole.
+    static bool SplitPeriodicFaces(const std::vector<FACE*>& faces, std::vector<bool>& split);
     // Imprints a small cutting cylinder around each singular border of the face (cone apex,
     // sphere poles, the singular points of a degenerate torus, some splines), so the region
     // round the singular point becomes a face of its own. The box bounds the region whose

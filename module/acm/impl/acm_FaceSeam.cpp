@@ -209,13 +209,17 @@ void acm_Face::FindSeamLoops(FACE* face, LOOP** loopA, LOOP** loopB) {
     COEDGE* minCoedge = nullptr;
     COEDGE* maxCoedge = nullptr;
     const surface& s = Surf(face);
+    // The seam is made once for all the coedges (IntersectUSeam and IntersectVSeam make it for
+    // each, and making it measures the face's box).
+    EDGE* seam = nullptr;
+    if (inU) MakeUSeamEdge(face, &seam);
+    else MakeVSeamEdge(face, &seam);
     for (LOOP* lp = face->loop(); lp; lp = lp->next())
         for (COEDGE* c : LoopCoedges(lp)) {
             bool clean = true;
             int count = 0;
             std::vector<SPAposition> points;
-            if (inU) IntersectUSeam(c, &clean, &count, points);
-            else IntersectVSeam(c, &clean, &count, points);
+            if (seam) acm_Edge::IntersectEdges(c->edge(), seam, &clean, &count, points);
             for (const SPAposition& p : points) {
                 const SPApar_pos uv = s.param(p);
                 if (us && uv.u > max) {
@@ -233,6 +237,7 @@ void acm_Face::FindSeamLoops(FACE* face, LOOP** loopA, LOOP** loopB) {
                 }
             }
         }
+    if (seam) api_delent(seam);
     *loopA = minCoedge ? minCoedge->loop() : nullptr;
     LOOP* b = maxCoedge ? maxCoedge->loop() : nullptr;
     *loopB = b != *loopA ? b : nullptr;

@@ -99,6 +99,38 @@ bool acm_Face::SplitPeriodicFace(FACE* face) {
     return !bracket.Failed();
 }
 
+bool acm_Face::SplitPeriodicFaces(const std::vector<FACE*>& faces, std::vector<bool>& split) {
+    split.assign(faces.size(), false);
+    if (faces.empty()) return true;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        BODY* body = aci_GetOwningBody(faces.front());
+        ENTITY_LIST list;
+        for (FACE* face : faces) {
+            if (!face || !face->geometry() || aci_GetOwningBody(face) != body) aci_RaiseApiError();
+            list.add(face);
+        }
+        // The same face twice is no list of faces to split.
+        if (!body || list.count() != static_cast<int>(faces.size())) aci_RaiseApiError();
+        for (FACE* face : faces) new aci_BoolMark(face, 0, 0, 10);
+        sg_split_periodic_faces(list, split);
+        // The pieces of a face closed both ways are closed round the other way still.
+        ENTITY_LIST pieces, again;
+        aci_TakeBoolMarkedFaces(body, pieces);
+        for (ENTITY* piece : pieces) {
+            FACE* face = static_cast<FACE*>(piece);
+            if (!face->geometry()) continue;
+            const surface& surf = face->geometry()->equation();
+            if (surf.periodic_u() && surf.periodic_v()) again.add(piece);
+        }
+        std::vector<bool> ignored;
+        if (again.count() > 0) sg_split_periodic_faces(again, ignored);
+    });
+    aci_ReportApiFailure("acm_Face::SplitPeriodicFaces", bracket.Result());
+    if (bracket.Failed()) split.assign(faces.size(), false);
+    return !bracket.Failed();
+}
+
 // --- singular split -----------------------------------------------------------------------------
 bool acm_Face::SplitAtQuarterLine(FACE* face, const SPAbox& box, int start, int direction, BODY*& sheet) {
     sheet = nullptr;

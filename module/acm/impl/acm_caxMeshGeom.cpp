@@ -196,6 +196,21 @@ int cax_Face_SplitPeriodicFace(cax_FACE* face) {
     return ok ? 0 : 1;
 }
 
+int cax_Face_SplitPeriodicFaces(cax_FACE* faces, int count, int* split) {
+    aci_CallFrame frame;
+    if (!faces || !split || count < 1) return 1;
+    std::vector<FACE*> list;
+    for (int i = 0; i < count; ++i) {
+        split[i] = 0;
+        if (!Acis(&faces[i])) return 1;
+        list.push_back(Acis(&faces[i]));
+    }
+    std::vector<bool> done;
+    if (!acm_Face::SplitPeriodicFaces(list, done)) return 1;
+    for (int i = 0; i < count; ++i) split[i] = done[static_cast<std::size_t>(i)] ? 1 : 0;
+    return 0;
+}
+
 int cax_Face_SplitSingularFace(cax_FACE* face, cax_BBox* box) {
     aci_CallFrame frame;
     if (!face || !Acis(face) || !box) return 1;

@@ -46,6 +46,10 @@ int cax_Face_SelectiveImprint(cax_BODY* bodyA, cax_ENTITY_LIST* listA, cax_BODY*
 // changed, when refused.
 int cax_Face_SelectiveImprintTogether(cax_BODY* tools, int count, cax_BODY* bodyB, cax_ENTITY_LIST* listB);
 int cax_Face_SplitPeriodicFace(cax_FACE* face);
+// Splits each of the count faces (of one body) along its seams as cax_Face_SplitPeriodicFace,
+// the body rebuilt once; split[i] gets 1 when faces[i] was split, 0 when it was left whole. The
+// face handles are not valid after the call. Status 1, with nothing changed, when refused whole.
+int cax_Face_SplitPeriodicFaces(cax_FACE* faces, int count, int* split);
 int cax_Face_SplitSingularFace(cax_FACE* face, cax_BBox* box);
 // *out 1 when a loop of the face has the loop type; status 0 then, 1 otherwise.
 int cax_Face_FaceHasLoopOfType_CONST(cax_FACE* face, int* loopType, int* out);

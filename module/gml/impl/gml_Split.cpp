@@ -131,3 +131,23 @@ bool gml_Split::SingularFace(gml_FaceGI* face, bool facets) {
 bool gml_Split::PeriodicFace(gml_FaceGI* face, bool facets) {
     return SplitOne(face, facets, [](cax_FACE& kernelFace) { return cax_Face_SplitPeriodicFace(&kernelFace) == 0; });
 }
+
+bool gml_Split::PeriodicFaces(gml_FaceGI* const* faces, int count, bool facets, std::vector<bool>& split) {
+    split.assign(static_cast<std::size_t>(std::max(count, 0)), false);
+    if (!faces || count < 1) return false;
+    gml_GeometricModel* model = faces[0] ? faces[0]->Model() : nullptr;
+    if (!model || !model->OK()) return false;
+    std::vector<cax_FACE> kernelFaces;
+    for (int i = 0; i < count; ++i) {
+        if (!faces[i] || faces[i]->Model() != model) return false;
+        kernelFaces.push_back(KernelFace(faces[i]));
+        if (!kernelFaces.back().face) return false;
+    }
+    model->ReleaseVirtualEntities();
+    std::vector<int> done(static_cast<std::size_t>(count), 0);
+    if (cax_Face_SplitPeriodicFaces(kernelFaces.data(), count, done.data()) != 0) return false;
+    bool any = false;
+    for (int i = 0; i < count; ++i) any = (split[static_cast<std::size_t>(i)] = done[static_cast<std::size_t>(i)] != 0) || any;
+    if (any) Regenerate(model, facets, false);
+    return true;
+}

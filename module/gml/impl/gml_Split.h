@@ -24,4 +24,9 @@ public:
     static bool SingularFace(gml_FaceGI* face, bool facets);
     // Splits the face along its seams, so that no piece is closed around its surface.
     static bool PeriodicFace(gml_FaceGI* face, bool facets);
+    // Splits each of the faces (distinct faces of one model) along its seams, the model
+    // regenerated once; split[i] tells whether faces[i] was split (a face the kernel refuses is
+    // left whole, the others are split all the same). The interface faces given are not valid
+    // after a split. False, with nothing changed, when the kernel refused the list whole.
+    static bool PeriodicFaces(gml_FaceGI* const* faces, int count, bool facets, std::vector<bool>& split);
 };

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "dtr/impl/dtr_PointGenerator.h"
@@ -62,62 +65,70 @@ std::set<const void*> KernelFaces(const gml_GeometricModel& model) {
     return out;
 }
 
+void Append(std::string& list, int number) { list += (list.empty() ? "" : ", ") + std::to_string(number); }
+
 }  // namespace
 
 DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model, double smallest) {
     DelaunaySplitFacts facts;
     facts.facesBefore = model.NumberOfFaces();
-    // Kernel faces the split was refused on (the interface objects change with every split).
-    std::set<const void*> refused;
     // The kernel faces no split touched: at the end, every other face is a piece.
     std::set<const void*> untouched = KernelFaces(model);
-    // A split makes a few pieces, none of which needs another: the cap only keeps a kernel that
-    // splits without end from looping.
-    const int cap = 8 * facts.facesBefore + 8;
-    // Kernel faces found not to need a split. The check triangulates the face, so asking it again
-    // for every face after every split costs more than the splits on a part with many holes; a
-    // face the split left in the model keeps its answer (its neighbours gain edge pieces on the
-    // seam at most, which do not close or open the face). The split face and the faces gone from
-    // the model are forgotten.
-    std::set<const void*> whole;
-    for (int splits = 0; splits < cap;) {
-        bool split = false;
-        for (int f = 1; f <= model.NumberOfFaces() && !split; ++f) {
+    // Kernel faces the split was refused on, and the faces of the model before the last round.
+    std::set<const void*> refused, known;
+    // Kernel faces left whole for being less round than the smallest size.
+    std::set<const void*> narrow;
+    // The faces to split are found first and split together, the model rebuilt once: a split
+    // costs a rebuild of the whole model, so one a face would cost splits times faces. The pieces
+    // are then looked at again (a split makes a few pieces, none of which should need another:
+    // the rounds are capped so that a kernel splitting without end does not loop).
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<gml_FaceGI*> toSplit;
+        std::vector<const void*> kernels;
+        for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+            // The check triangulates each face: an interrupt is heeded between faces.
+            cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
             const void* kernel = face->CaxRepresentation().entity;
-            if (refused.count(kernel) || whole.count(kernel)) continue;
-            if (!NeedsSeamSplit(face)) {
-                whole.insert(kernel);
-                continue;
-            }
+            if (known.count(kernel) || refused.count(kernel) || narrow.count(kernel) || !NeedsSeamSplit(face)) continue;
             // A wall less round than the smallest element (a fine wire's): each piece would be a
             // strip a fraction of one seed span wide, whose triangles in the parameter plane cut
             // across it and on which the front finds no room.
             const double width = WidthRound(face);
             if (width > 0.0 && width < smallest) {
-                whole.insert(kernel);
-                facts.narrow += (facts.narrow.empty() ? "" : ", ") + std::to_string(f);
+                narrow.insert(kernel);
                 continue;
             }
-            const int before = model.NumberOfFaces();
-            // A split that leaves the face whole (its seam is an edge of it already) is no split.
-            if (!gml_Split::PeriodicFace(face, false) || model.NumberOfFaces() <= before) {
-                refused.insert(kernel);
-                facts.refused += (facts.refused.empty() ? "" : ", ") + std::to_string(f);
-                continue;
-            }
-            whole.erase(kernel);
-            const std::set<const void*> kernelAfter = KernelFaces(model);
-            for (auto it = whole.begin(); it != whole.end();)
-                it = kernelAfter.count(*it) ? std::next(it) : whole.erase(it);
-            untouched.erase(kernel);
-            ++facts.periodic;
-            ++splits;
-            split = true;
+            toSplit.push_back(face);
+            kernels.push_back(kernel);
         }
-        if (!split) break;
+        if (toSplit.empty()) break;
+        known = KernelFaces(model);
+        cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
+        std::vector<bool> split;
+        if (!gml_Split::PeriodicFaces(toSplit.data(), static_cast<int>(toSplit.size()), false, split))
+            split.assign(toSplit.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i < kernels.size(); ++i) {
+            if (!split[i]) {
+                refused.insert(kernels[i]);
+                continue;
+            }
+            untouched.erase(kernels[i]);
+            known.erase(kernels[i]);
+            ++facts.periodic;
+            any = true;
+        }
+        if (!any) break;
     }
     facts.facesAfter = model.NumberOfFaces();
+    // The faces refused and left whole, by their numbers in the model as the splits left it.
+    for (int f = 1; f <= facts.facesAfter; ++f) {
+        const void* kernel = model.GetFace(f)->CaxRepresentation().entity;
+        if (refused.count(kernel)) Append(facts.refused, f);
+        if (narrow.count(kernel)) Append(facts.narrow, f);
+    }
     if (facts.periodic > 0)
         for (int f = 1; f <= facts.facesAfter; ++f) {
             const void* kernel = model.GetFace(f)->CaxRepresentation().entity;

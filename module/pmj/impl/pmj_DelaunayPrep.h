@@ -16,8 +16,9 @@ class gml_GeometricModel;
 
 struct DelaunaySplitFacts {
     int periodic = 0;     // faces split along their seams
-    std::string refused;  // the faces (numbered as at their turn) the kernel would not split
-    std::string narrow;   // the faces left whole, narrower round their seams than the smallest size
+    std::string refused;  // the faces (numbered as the splits left the model) the kernel would not split
+    std::string narrow;   // the faces (numbered so too) left whole, narrower round their seams
+                          // than the smallest size
     int facesBefore = 0, facesAfter = 0;
     // The kernel faces of the pieces (the faces the splits made, each split face's own piece
     // among them): four-sided by the seam edges alone, they are no mapped faces of the part.
@@ -26,6 +27,8 @@ struct DelaunaySplitFacts {
 
 // Splits every face of the model whose Delaunay triangulation asks for a seam split, until none is
 // left or the kernel refuses (a refused face stays as it is and goes the facets' way later), but
-// for the faces less than `smallest` round their seams. Each split regenerates the model's
-// interface objects.
+// for the faces less than `smallest` round their seams. The faces to split are found first and
+// split together, the model's interface objects regenerated once (then once more for pieces that
+// would need a split themselves). An interrupt is heeded between the faces' checks and before
+// the split (uti_InterruptedException).
 DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model, double smallest);

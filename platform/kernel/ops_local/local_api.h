@@ -6,6 +6,8 @@
 // the model unchanged on failure; the others must be called inside the caller's bracket and
 // raise kernel errors (sys_error).
 
+#include <vector>
+
 #include "kernel/entity.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/spa_values.h"
@@ -75,6 +77,11 @@ outcome api_detect_sliver_faces(ENTITY* ent, ENTITY_LIST& slivers, double tol, l
 // Splits every closed periodic face of the entity (a body or a face) along its seam, so that no
 // face wraps round; the faces' attributes hear the split.
 void sg_split_periodic_faces(ENTITY* ent);
+// Splits each face of the list (faces of one body) along its seam as the one-face split would,
+// one after the other, and rebuilds the body once: split[i] tells whether the list's i-th face was
+// split. A face the split fails on or leaves whole (its seam an edge of it already) is left as
+// it was, the others split all the same.
+void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split);
 // Computes the parameter-space curve of every coedge of the entity's faces that has none.
 void sg_add_pcurves_to_entity(ENTITY* ent);
 // Drops the parameter-space curves of the entity's coedges (the flags are accepted for the

@@ -169,6 +169,78 @@ void sg_split_periodic_faces(ENTITY* ent) {
     rb.apply(body, res, hist);
 }
 
+void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split) {
+    split.assign(static_cast<std::size_t>(faces.count()), false);
+    if (faces.count() == 0) return;
+    BODY* body = nullptr;
+    for (ENTITY* f : faces) {
+        check_live(f);
+        BODY* owner = is_FACE(f) ? get_owning_body(f) : nullptr;
+        if (!owner || (body && owner != body)) sys_error(kernel_err::BAD_ARGUMENT, f);
+        body = owner;
+    }
+    if (faces.count() == 1) {
+        // One face: the split of one face, which divides the whole body when the face is its only
+        // closed one.
+        ENTITY* face = faces[0];
+        const int before = [&] {
+            ENTITY_LIST all;
+            check_outcome(api_get_faces(body, all));
+            return all.count();
+        }();
+        sg_split_periodic_faces(face);
+        ENTITY_LIST all;
+        check_outcome(api_get_faces(body, all));
+        split[0] = all.count() > before;
+        return;
+    }
+    occ_body_converter conv;
+    const TopoDS_Shape s = conv.to_shape(body);
+    // One context for every face: each face is divided as the earlier divides left it (its edges
+    // shared with a face divided before it are that face's pieces of them), and the body is
+    // rebuilt once at the end. A face the divide fails on, or leaves whole, is left as it was.
+    Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+    bool any = false;
+    for (int i = 0; i < faces.count(); ++i) {
+        const TopoDS_Shape face = conv.shape_of(faces[i]);
+        if (face.IsNull() || face.ShapeType() != TopAbs_FACE || WindsRoundMoreThanOnce(TopoDS::Face(face))) continue;
+        try {
+            const TopoDS_Shape current = ctx->Apply(face);
+            // Edge pieces an earlier divide gave the face carry curves on that face's surface
+            // only.
+            if (!current.IsSame(face)) AddMissingPcurves(current);
+            ShapeUpgrade_ShapeDivideClosed div(current);
+            div.SetNbSplitPoints(1);
+            if (!div.Perform()) continue;
+            // The divide's own context replaced the face's closed edges by their pieces: they go
+            // into the common context, so that the neighbours take the same pieces.
+            const Handle(ShapeBuild_ReShape) own = div.GetContext();
+            TopTools_IndexedMapOfShape parts;
+            TopExp::MapShapes(current, TopAbs_WIRE, parts);
+            TopExp::MapShapes(current, TopAbs_EDGE, parts);
+            TopExp::MapShapes(current, TopAbs_VERTEX, parts);
+            for (int k = 1; k <= parts.Extent(); ++k)
+                if (own->IsRecorded(parts(k))) ctx->Replace(parts(k), own->Apply(parts(k)));
+            ctx->Replace(face, div.Result());
+            split[static_cast<std::size_t>(i)] = true;
+            any = true;
+        } catch (const Standard_Failure&) {
+            split[static_cast<std::size_t>(i)] = false;
+        }
+    }
+    if (!any) return;
+    TopoDS_Shape res;
+    Handle(BRepTools_History) hist;
+    ops_occ::guarded([&] {
+        res = ctx->Apply(s);
+        hist = ctx->History();
+        AddMissingPcurves(res);
+        AlignNewEdgeRanges(s, res);
+    });
+    occ_result_builder rb(conv);
+    rb.apply(body, res, hist);
+}
+
 namespace {
 
 // The parameter-space curve of a coedge on the face's surface, fitted through the surface

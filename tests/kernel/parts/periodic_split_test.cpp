@@ -1,16 +1,19 @@
 // The split of periodic faces along their seams: every edge the split leaves, the cut edges
 // included, carries curves on its faces that run with its 3-D curve, parameter for parameter; a face
-// wound round its surface more than once is not split.
+// wound round its surface more than once is not split; faces split in one call split as one at a
+// time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
@@ -27,6 +30,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
@@ -113,6 +117,34 @@ double WorstPcurveMiss(const TopoDS_Shape& shape, std::string& where) {
     return worst;
 }
 
+// A drum of radius 5 and height 10 with a blend of radius 2 round its top rim: the wall and the
+// blend (closed round the drum both) meet along a circle.
+TopoDS_Shape BlendedDrum() {
+    const TopoDS_Shape drum = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 5.0, 10.0).Shape();
+    BRepFilletAPI_MakeFillet blend(drum);
+    for (TopExp_Explorer ex(drum, TopAbs_EDGE); ex.More(); ex.Next()) {
+        double a = 0.0, b = 0.0;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), a, b);
+        if (!c.IsNull() && c->Value(a).Z() > 9.0 && c->IsKind(STANDARD_TYPE(Geom_Circle))) blend.Add(2.0, TopoDS::Edge(ex.Current()));
+    }
+    blend.Build();
+    return blend.IsDone() ? blend.Shape() : TopoDS_Shape();
+}
+
+// The edges of the shape (but degenerate ones) that do not lie between exactly two faces.
+int EdgesNotOfTwoFaces(const TopoDS_Shape& shape) {
+    TopTools_IndexedDataMapOfShapeListOfShape facesOf;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOf);
+    int bad = 0;
+    for (int i = 1; i <= facesOf.Extent(); ++i) {
+        if (BRep_Tool::Degenerated(TopoDS::Edge(facesOf.FindKey(i)))) continue;
+        TopTools_MapOfShape faces;
+        for (const TopoDS_Shape& f : facesOf.FindFromIndex(i)) faces.Add(f);
+        if (faces.Extent() != 2) ++bad;
+    }
+    return bad;
+}
+
 class PeriodicSplitTest : public ::testing::Test {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
@@ -159,6 +191,39 @@ TEST_F(PeriodicSplitTest, CutEdgesKeepTheirFacesCurvesOnTheirParameters) {
         EXPECT_LT(WorstPcurveMiss(conv.to_shape(body), where), 1e-7) << where;
         api_del_entity(body);
     }
+}
+
+// The faces of the body on closed surfaces and one plane, split in one call: the closed ones are
+// split, the plane is left whole, and the body is the one the one-face splits give (as many
+// faces, its volume, every edge between two faces: the wall and the blend take the same pieces of
+// the circle they share).
+TEST_F(PeriodicSplitTest, AListOfFacesSplitsAsOneAtATime) {
+    const TopoDS_Shape shape = BlendedDrum();
+    ASSERT_FALSE(shape.IsNull());
+    BODY* one = occ_body_from_shape(shape);
+    BODY* list = occ_body_from_shape(shape);
+    ASSERT_TRUE(one && list);
+    const int faces = count(list, topo_filter::FACE);
+    ASSERT_TRUE(SplitAlongSeams(one, {CONE_TYPE, TORUS_TYPE}).ok());
+    ENTITY_LIST chosen;
+    for (const int type : {CONE_TYPE, PLANE_TYPE, TORUS_TYPE}) chosen.add(first_face_of_type(list, type));
+    ASSERT_EQ(chosen.count(), 3);
+    std::vector<bool> split;
+    API_BEGIN
+        sg_split_periodic_faces(chosen, split);
+    API_END
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(split, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(count(list, topo_filter::FACE), faces + 2);
+    EXPECT_EQ(count(list, topo_filter::FACE), count(one, topo_filter::FACE));
+    EXPECT_NEAR(volume_of(list), volume_of(one), 1e-6 * volume_of(one));
+    EXPECT_TRUE(checks_clean(list));
+    occ_body_converter conv;
+    EXPECT_EQ(EdgesNotOfTwoFaces(conv.to_shape(list)), 0);
+    std::string where;
+    EXPECT_LT(WorstPcurveMiss(conv.to_shape(list), where), 1e-7) << where;
+    api_del_entity(one);
+    api_del_entity(list);
 }
 
 // A sheet of a cylinder whose boundary runs three times round it (its seam curves at 0 and 6 pi):
