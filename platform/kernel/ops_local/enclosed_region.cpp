@@ -136,12 +136,17 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, bool touching, oc
             const std::vector<TopoDS_Shape> cells =
                 ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape), faces); });
             // Where the region touches itself along a line, the faces on both sides are split
-            // along it (a solid read with such lines holds them already, crossing or not).
+            // along it. The split that finds the region leaves such lines INTERNAL edges of the
+            // faces they lie in (a pin resting against a wall once the faces crossing it are
+            // cut), so a region rebuilt has its lines split at once, asked or not: left, its
+            // mesh would cross where the pin's nodes lie on the wall's triangles, and the
+            // rebuild would have to run again for them. A solid read with such lines holds
+            // them whether it crosses or not: those are split only when asked.
             int split = 0;
             if (!cells.empty()) {
                 keep = ops_occ::guarded([&] { return Joined(cells); });
                 if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
-                if (touching) keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &split); });
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &split); });
             } else if (touching) {
                 keep = ops_occ::guarded([&] { return split_at_touching_lines(shape, &split); });
             }
