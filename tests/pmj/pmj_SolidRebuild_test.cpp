@@ -99,11 +99,11 @@ TEST_F(PmjSolidRebuild, ASolidThatCrossesAndTouchesItselfIsRebuiltOnce) {
     EXPECT_EQ(r.notes[0],
               "solid 1: its own faces crossed; rebuilt as the region they enclose; 1 face split where it touches "
               "itself along a line");
-    EXPECT_EQ(std::count_if(r.times.begin(), r.times.end(), [](const pmj_StageTime& t) { return t.stage == "solid rebuild"; }),
-              1)
-        << ran;
-    EXPECT_EQ(std::count_if(r.times.begin(), r.times.end(), [](const pmj_StageTime& t) { return t.stage == "model"; }), 2)
-        << ran;
+    const auto runs = [&](const char* stage) {
+        return std::count_if(r.times.begin(), r.times.end(), [&](const pmj_StageTime& t) { return t.stage == stage; });
+    };
+    EXPECT_EQ(runs("solid rebuild"), 1) << ran;
+    EXPECT_EQ(runs("model"), 2) << ran;
     EXPECT_NEAR(r.partVolume, union_, 1e-6 * union_);
     EXPECT_NEAR(r.tetVolume, union_, 1e-6 * union_);  // flat faces only: the tetrahedra fill it
     EXPECT_EQ(r.quality.inverted, 0);
