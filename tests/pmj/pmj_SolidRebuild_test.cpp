@@ -14,6 +14,7 @@
 #include "cax/impl/cax_Handles.h"
 #include "fixtures/crossing_lead.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/touching_pin.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "pmj/pmj_MeshJob.h"
@@ -77,6 +78,35 @@ TEST_F(PmjSolidRebuild, ALeadWhoseFacesCrossIsRebuiltAndMeshedOnEveryRoad) {
         EXPECT_EQ(r.quality.inverted, 0);
         EXPECT_GT(r.tetrahedra, 0);
     }
+}
+
+// A post through one wall of its slot and resting against the other along a line: the rebuild
+// that ends the crossing splits the wall along that line too, so the stages run again once, not
+// a second time for the line the first rebuild left lying inside the wall.
+TEST_F(PmjSolidRebuild, ASolidThatCrossesAndTouchesItselfIsRebuiltOnce) {
+    const TopoDS_Shape post = touching_pin::PostThroughWall();
+    ASSERT_FALSE(post.IsNull());
+    const double union_ = crossing_lead::Volume(touching_pin::PostThroughWallRegion());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(post, body).ok());
+    pmj_JobOptions o;
+    o.database = (m_Scratch.path() / "post.mdb").string();
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+    std::string ran;
+    for (const pmj_StageTime& t : r.times) ran += t.stage + ", ";
+    ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error << " (stages " << ran << ")";
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0],
+              "solid 1: its own faces crossed; rebuilt as the region they enclose; 1 face split where it touches "
+              "itself along a line");
+    const auto runs = [&](const char* stage) {
+        return std::count_if(r.times.begin(), r.times.end(), [&](const pmj_StageTime& t) { return t.stage == stage; });
+    };
+    EXPECT_EQ(runs("solid rebuild"), 1) << ran;
+    EXPECT_EQ(runs("model"), 2) << ran;
+    EXPECT_NEAR(r.partVolume, union_, 1e-6 * union_);
+    EXPECT_NEAR(r.tetVolume, union_, 1e-6 * union_);  // flat faces only: the tetrahedra fill it
+    EXPECT_EQ(r.quality.inverted, 0);
 }
 
 }  // namespace CAE_TEST_FILE

@@ -16,9 +16,10 @@ struct aci_EnclosedRegion {
     std::string why;  // the kernel's reason, when not rebuilt
 };
 
-// A new body in `region` for the body, each solid whose faces cross the region they enclose, and
-// with `touching` (not 0) each face a solid touches itself in along a line away from the face's
-// edges split along it; the body stays as it is. 0 when made; 1 (region holding no body, the reason in facts and as the
+// A new body in `region` for the body, each solid whose faces cross the region they enclose, each
+// face the region touches itself in along a line away from the face's edges split along it, and
+// with `touching` (not 0) so too such a face of a solid whose faces do not cross; the body stays
+// as it is. 0 when made; 1 (region holding no body, the reason in facts and as the
 // current error) for a handle without a body, a body none of whose solids cross or touch so, or a
 // rebuild the kernel could not finish.
 // `near` (count faces of the body, where the caller saw the crossing) narrows the search to

@@ -64,29 +64,32 @@ std::vector<TopoDS_Shape> SplitIntoCells(const TopoDS_Solid& solid, const TopToo
     return cells;
 }
 
-// The shape's one solid when it is valid, of positive volume and the shape's only solid; else null.
-TopoDS_Shape SoleValidSolid(const TopoDS_Shape& shape) {
+// The shape's one solid when it is valid, of positive volume (into `volume`) and the shape's only
+// solid; else null.
+TopoDS_Shape SoleValidSolid(const TopoDS_Shape& shape, double& volume) {
     TopoDS_Shape solid;
     int solids = 0;
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next(), ++solids) solid = ex.Current();
-    if (solids != 1 || !ops_occ::valid(solid) || !(ops_occ::volume(solid) > 0.0)) return TopoDS_Shape();
-    return solid;
+    if (solids != 1 || !ops_occ::valid(solid)) return TopoDS_Shape();
+    volume = ops_occ::volume(solid);
+    return volume > 0.0 ? solid : TopoDS_Shape();
 }
 
-// The shape as one valid solid of positive volume, or null. The split's new edges can leave a
-// loop open in its face's parameters by more than its vertices' tolerance: where the shape is not
-// valid as it is, the shape fixing closes it.
-TopoDS_Shape OneValidSolid(const TopoDS_Shape& shape) {
-    const TopoDS_Shape solid = SoleValidSolid(shape);
+// The shape as one valid solid of positive volume (into `volume`), or null. The split's new edges
+// can leave a loop open in its face's parameters by more than its vertices' tolerance: where the
+// shape is not valid as it is, the shape fixing closes it.
+TopoDS_Shape OneValidSolid(const TopoDS_Shape& shape, double& volume) {
+    const TopoDS_Shape solid = SoleValidSolid(shape, volume);
     if (!solid.IsNull()) return solid;
     ShapeFix_Shape fix(shape);
     fix.Perform();
-    return SoleValidSolid(fix.Shape());
+    return SoleValidSolid(fix.Shape(), volume);
 }
 
-// The cells joined into one solid, or null when they do not make one valid solid.
-TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells) {
-    if (cells.size() == 1) return OneValidSolid(cells.front());
+// The cells joined into one solid (its volume into `volume`), or null when they do not make one
+// valid solid.
+TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells, double& volume) {
+    if (cells.size() == 1) return OneValidSolid(cells.front(), volume);
     TopTools_ListOfShape first, rest;
     for (const TopoDS_Shape& c : cells) (first.IsEmpty() ? first : rest).Append(c);
     BRepAlgoAPI_Fuse fuse;
@@ -95,7 +98,7 @@ TopoDS_Shape Joined(const std::vector<TopoDS_Shape>& cells) {
     fuse.SetRunParallel(Standard_False);
     fuse.Build();
     if (!fuse.IsDone() || fuse.HasErrors()) return TopoDS_Shape();
-    return OneValidSolid(fuse.Shape());
+    return OneValidSolid(fuse.Shape(), volume);
 }
 
 // A lump of one shell and no face inside it: several shells (solids side by side in one lump, or
@@ -136,20 +139,28 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, bool touching, oc
             const std::vector<TopoDS_Shape> cells =
                 ops_occ::guarded([&] { return SplitIntoCells(TopoDS::Solid(shape), faces); });
             // Where the region touches itself along a line, the faces on both sides are split
-            // along it (a solid read with such lines holds them already, crossing or not).
+            // along it. The split that finds the region leaves such lines INTERNAL edges of the
+            // faces they lie in (a pin resting against a wall once the faces crossing it are
+            // cut), so a region rebuilt has its lines split at once, asked or not: left, its
+            // mesh would cross where the pin's nodes lie on the wall's triangles, and the
+            // rebuild would have to run again for them. A solid read with such lines holds
+            // them whether it crosses or not: those are split only when asked.
+            // Each solid's volume is measured once (on a solid of many round faces that costs as
+            // much as the split): `after` follows the solid kept.
             int split = 0;
+            double after = 0.0;
             if (!cells.empty()) {
-                keep = ops_occ::guarded([&] { return Joined(cells); });
+                keep = ops_occ::guarded([&] { return Joined(cells, after); });
                 if (keep.IsNull()) sys_error(kernel_err::API_FAILED, lump);
-                if (touching) keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &split); });
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(keep, &split, &after); });
             } else if (touching) {
-                keep = ops_occ::guarded([&] { return split_at_touching_lines(shape, &split); });
+                keep = ops_occ::guarded([&] { return split_at_touching_lines(shape, &split, &after); });
             }
             facts.split_at_touching += split;
             if (!cells.empty() || split > 0) {
                 if (facts.rebuilt++ == 0) facts.first = number;
                 facts.volume_before += ops_occ::volume(shape);
-                facts.volume_after += ops_occ::volume(keep);
+                facts.volume_after += after;
             }
         }
         bb.Add(all, keep);

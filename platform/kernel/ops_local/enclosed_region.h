@@ -28,10 +28,11 @@ struct enclosed_region_report {
 };
 
 // A new body (region) for the body: each lump whose faces cross each other is the region they
-// enclose, every other lump as it was; the body itself is left as it is. With `touching`, where
-// the region (or a lump whose faces do not cross) touches itself along a line inside one of its
-// faces, that face is split along the line (split_at_touching_lines), and the lump counts as
-// rebuilt; without, such lines stay as the engine leaves them (a mesh may keep clear of them). A
+// enclose, every other lump as it was; the body itself is left as it is. Where a region rebuilt
+// touches itself along a line inside one of its faces, that face is split along the line
+// (split_at_touching_lines), in the same call. With `touching`, so is such a face of a lump whose
+// faces do not cross, and the lump counts as rebuilt; without, those lines stay as the solid
+// brought them (a mesh may keep clear of them). A
 // lump of several shells (solids side by side, a void) or with faces inside it (cells sharing a
 // face) is left as it is. Fails, with region null, with BAD_ARGUMENT when no lump's faces cross
 // (or touch so, with `touching`): nothing to rebuild; and API_FAILED when the engine cannot split

@@ -145,7 +145,7 @@ int TouchingLineCount(const TopoDS_Shape& solid) {
 
 }  // namespace
 
-TopoDS_Shape split_at_touching_lines(const TopoDS_Shape& solid, int* split) {
+TopoDS_Shape split_at_touching_lines(const TopoDS_Shape& solid, int* split, double* volume) {
     if (split) *split = 0;
     if (solid.IsNull()) return solid;
     try {
@@ -175,11 +175,15 @@ TopoDS_Shape split_at_touching_lines(const TopoDS_Shape& solid, int* split) {
         TopoDS_Shape made;
         int solids = 0;
         for (TopExp_Explorer sx(splitter.Shape(), TopAbs_SOLID); sx.More(); sx.Next(), ++solids) made = sx.Current();
-        const double before = ops_occ::volume(solid);
-        if (solids != 1 || !ops_occ::valid(made) || TouchingLineCount(made) != 0 ||
-            !(std::fabs(ops_occ::volume(made) - before) <= 1e-6 * std::fabs(before)))
-            return solid;
+        // The volumes are the costly part of the check on a solid of many round faces: each is
+        // measured once, the solid's not at all when the caller brings it.
+        const double before = volume && *volume > 0.0 ? *volume : ops_occ::volume(solid);
+        if (volume) *volume = before;
+        if (solids != 1 || !ops_occ::valid(made) || TouchingLineCount(made) != 0) return solid;
+        const double after = ops_occ::volume(made);
+        if (!(std::fabs(after - before) <= 1e-6 * std::fabs(before))) return solid;
         if (split) *split = faces;
+        if (volume) *volume = after;
         return made;
     } catch (const Standard_Failure&) {
         return solid;

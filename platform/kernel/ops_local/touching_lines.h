@@ -14,5 +14,8 @@
 
 // The solid with every face that holds such a line split along it; `split` (when given) gets how
 // many faces were. The solid as it was (and 0) when no face holds one, or when the split does not
-// leave one valid solid of the same volume without such a line.
-TopoDS_Shape split_at_touching_lines(const TopoDS_Shape& solid, int* split = nullptr);
+// leave one valid solid of the same volume without such a line. `volume` (when given) brings the
+// solid's volume where the caller knows it (0 when not: it is measured only if a face holds a
+// line) and takes back the volume of the solid returned, measured once (0 when the solid came back
+// as it was and its volume was not known).
+TopoDS_Shape split_at_touching_lines(const TopoDS_Shape& solid, int* split = nullptr, double* volume = nullptr);

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <BOPAlgo_ArgumentAnalyzer.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pnt.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
+
+#include <cmath>
+#include <vector>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/crossing_lead.h"
@@ -201,6 +206,68 @@ TEST_F(EnclosedRegion, AFaceTouchedAlongALineInsideItIsSplitAlongTheLine) {
         EXPECT_TRUE(api_del_entity(region).ok());
         EXPECT_TRUE(api_del_entity(body).ok());
     }
+}
+
+// A post whose faces cross one wall of its slot and rest against the other: the region the split
+// finds touches itself along the line where the post meets that wall, which the split leaves lying
+// inside the wall. The one call that rebuilds the crossing splits the wall there too, unasked,
+// whether every face is asked or only the post's (as a mesher names the faces it saw cross):
+// no second rebuild is needed for the line.
+TEST_F(EnclosedRegion, ARegionThatTouchesItselfIsSplitAlongTheLineInTheSameCall) {
+    const TopoDS_Shape post = touching_pin::PostThroughWall();
+    ASSERT_FALSE(post.IsNull());
+    ASSERT_TRUE(BRepCheck_Analyzer(post).IsValid());
+    ASSERT_TRUE(FacesCross(post));  // the fixture is what it says
+    ASSERT_EQ(touching_pin::EdgesOfFourFaces(post), 0);  // nor a line yet: its faces are only sewn
+    const TopoDS_Shape union_of_pieces = touching_pin::PostThroughWallRegion();
+    ASSERT_FALSE(union_of_pieces.IsNull());
+    const double expected = crossing_lead::Volume(union_of_pieces);
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(post, body).ok());
+    const int faces = kernel_fixtures::count(body, topo_filter::FACE);
+    std::vector<FACE*> post_faces;  // its four sides, each turned from x and y alike, and its top
+    {
+        ENTITY_LIST all;
+        ASSERT_TRUE(api_get_faces(body, all).ok());
+        occ_body_converter conv;
+        conv.to_shape(body);
+        for (ENTITY* f : all) {
+            const BRepAdaptor_Surface s(TopoDS::Face(conv.shape_of(static_cast<FACE*>(f))));
+            if (s.GetType() != GeomAbs_Plane) continue;
+            const gp_Ax1 normal = s.Plane().Axis();
+            if (std::fabs(std::fabs(normal.Direction().X()) - M_SQRT1_2) < 1e-9 ||
+                (normal.Direction().IsParallel(gp::DZ(), 1e-9) && std::fabs(normal.Location().Z() - 2.0) < 1e-9))
+                post_faces.push_back(static_cast<FACE*>(f));
+        }
+    }
+    ASSERT_EQ(post_faces.size(), 5u);
+    struct Case {
+        const char* what;
+        std::vector<FACE*> near;
+    };
+    const Case cases[] = {{"every face asked", {}}, {"the post's faces named", post_faces}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BODY* region = nullptr;
+        enclosed_region_report report;
+        const outcome result = api_enclosed_region(body, region, &report, k.near);
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(report.rebuilt, 1);
+        EXPECT_EQ(report.split_at_touching, 1);  // the wall the post rests against
+        EXPECT_EQ(Lumps(region), 1);
+        EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+        occ_body_converter conv;
+        const TopoDS_Shape rebuilt = conv.to_shape(region);
+        EXPECT_TRUE(BRepCheck_Analyzer(rebuilt).IsValid());
+        EXPECT_FALSE(FacesCross(rebuilt));
+        // The line an edge of the faces on both sides, lying inside none.
+        EXPECT_EQ(touching_pin::EdgesInsideOtherFaces(rebuilt), 0);
+        EXPECT_EQ(touching_pin::EdgesOfFourFaces(rebuilt), 1);
+        EXPECT_TRUE(api_del_entity(region).ok());
+    }
+    EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), faces);
+    EXPECT_TRUE(api_del_entity(body).ok());
 }
 
 TEST_F(EnclosedRegion, NothingIsMadeWhereNoLumpHoldsFacesThatCross) {
