@@ -4,8 +4,8 @@
 // two solids overlapping in one file, an arc of a thin wall on a block, a lead whose own faces
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
 // whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
-// row of thin pins, a fine wire, a thin floor, a block seated with tapered corners, a stepped lid
-// and the engine's sample exhaust.
+// row of thin pins, a fine wire, a thin floor, a block seated with tapered corners, a stepped lid,
+// the engine's sample exhaust and a block with a small ball and a thin pin beside it.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -344,6 +344,17 @@ TopoDS_Shape PinRow() {
     return FuseAll(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 12, 4)).Shape(), pins);
 }
 
+// --- a block with a ball and a pin of their own beside it, each far thinner than the element
+// size (8.7 from the box, the smallest size 0.87): the ball's one face has no edges but its seam
+// and poles, the pin's wall none round its turn but its end circles, so nothing on their edges
+// holds their insides to their bends
+
+TopoDS_Shape SmallRounds() {
+    return Compound({BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 60, 20)).Shape(),
+                     BRepPrimAPI_MakeSphere(gp_Pnt(30, 70, 10), 1.5).Shape(),
+                     BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 80, 10), gp::DX()), 1.5, 40.0).Shape()});
+}
+
 // --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
 // spline, so that the round is a surface of revolution; at the element size 2.5 the round is
 // far narrower than the seeds' spacing along its circles and turns a quarter turn across
@@ -508,6 +519,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
         {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
+        {"small_rounds", SmallRounds},
     };
     return all;
 }

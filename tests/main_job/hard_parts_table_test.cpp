@@ -465,6 +465,38 @@ TEST(HardParts, AThinWallsCurvedSidesStayFineOnTheQuadRoad) {
     EXPECT_TRUE(std::regex_search(r.out, sides)) << r.out;
 }
 
+// A ball of radius 1.5 and a pin of that radius beside a block, at the element size 10 (the
+// smallest size 1): the ball's inside was held to a sag that is a share of the size, its face
+// came out an octahedron of 7 tetrahedra and lost 57 % of its volume on the default and the
+// Delaunay roads; held to the side the curvature seeds take round its bend, it loses 21 %
+// (sides of 1.2 round a radius of 1.5). The pin holds to its end circles' seeds, 8 % on the
+// default road. The Delaunay road's pin, its wall split along the seam, is not checked here.
+TEST(HardParts, ASmallBallAndAThinPinKeepTheirVolume) {
+    Scratch scratch("small_rounds_volume");
+    ASSERT_EQ(hard_parts::Write("small_rounds", scratch.path).error, "");
+    const std::regex cellLine(R"(\ncell ([0-9]+): [0-9]+ tetrahedra, volume [0-9.e+-]+ \(the cell's own ([0-9.e+-]+), ([-+0-9.]+)%\))");
+    for (const char* road : {"", "--quad", "--delaunay"}) {
+        SCOPED_TRACE(road);
+        const job_checks::JobRun r =
+            job_checks::RunJob(scratch.path / "small_rounds.step", road, scratch.path / "out", 120);
+        job_checks::ExpectMeshed(r, 0.01);
+        int cells = 0;
+        for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cellLine); it != std::sregex_iterator(); ++it) {
+            ++cells;
+            const double own = std::stod((*it)[2]), off = std::stod((*it)[3]);
+            const bool ball = own < 20.0, pin = own > 200.0 && own < 400.0;
+            if (ball) {
+                EXPECT_GT(off, -25.0) << "the ball\n" << r.out;
+            } else if (pin && std::string(road) != "--delaunay") {
+                EXPECT_GT(off, -12.0) << "the pin\n" << r.out;
+            }
+            EXPECT_LT(off, 1.0) << r.out;
+        }
+        EXPECT_EQ(cells, 3) << r.out;
+        ExpectShareBelow(r.out, 2.0, road);
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

@@ -844,6 +844,66 @@ TEST(TriFreeFaceMesher, TheSagLimitInsideStopsAtTheSmallestSize) {
     for (const Case& c : cases) EXPECT_NEAR(tri_SagLimitedSize(c.bend, c.size, c.sag, c.smallest), c.expected, 1e-12);
 }
 
+// Round a face that turns round, the inside is held as well to the side the curvature seeds take
+// round the bend (8 times their relative sag times the radius, never below the smallest size),
+// unless the smallest size leaves fewer than six sides round a whole turn; without a smallest
+// size, or on a face that does not turn round, the sag's side alone.
+TEST(TriFreeFaceMesher, AFaceThatTurnsRoundTakesTheSeedsSideRoundItsBend) {
+    const double seeds = 8.0 * tri_kSeedRelativeSag;   // side over radius
+    struct Case {
+        const char* what;
+        double bend, size, smallest;
+        bool round;
+        double expected;
+    } cases[] = {
+        // A ball of radius 2 at the size 14.2: the sag's side 4.77 spans a quarter turn.
+        {"a small ball", 0.5, 14.2, 1.42, true, 2.0 * seeds},
+        {"not round: the sag's side", 0.5, 14.2, 1.42, false, std::sqrt(8.0 * 0.1 * 14.2 * 2.0)},
+        {"no smallest size", 0.5, 14.2, 0.0, true, std::sqrt(8.0 * 0.1 * 14.2 * 2.0)},
+        // Radius 2, smallest 1.8: the seeds' 1.6 is below it, and 2 pi 2 / 1.8 is seven sides.
+        {"the smallest size bounds it", 0.5, 14.2, 1.8, true, 1.8},
+        // Radius 1, smallest 1.2: five sides round, too few to keep a shape; the sag's side.
+        {"too thin for the smallest size", 1.0, 14.2, 1.2, true, std::sqrt(8.0 * 0.1 * 14.2)},
+        // Radius 20 at the size 10: the seeds' 16 is over the size.
+        {"a wide bend: the size", 0.05, 10.0, 1.0, true, 10.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(tri_SagLimitedSize(c.bend, c.size, 0.1, c.smallest, c.round), c.expected, 1e-9) << c.what;
+    EXPECT_EQ(tri_RoundSide(0.0, 1.0), HUGE_VAL);
+    EXPECT_EQ(tri_RoundSide(std::nan(""), 1.0), HUGE_VAL);
+}
+
+// A face turns round where its normals, round its tight bend, span more than a third of a turn
+// past square: a ball, a half pin, a half tube; not a fillet's quarter turn, a quarter of a
+// torus's tube (whose turn round its axis is not its tight bend), a plane or a spline.
+TEST(TriFreeFaceMesher, TheFacesThatTurnRoundAreTheBallsPinsAndTubes) {
+    struct Case {
+        const char* what;
+        cax_BODY body;
+        bool round;
+    } cases[] = {
+        {"sphere", cax_BODY{mut_test::SurfaceFace(7)}, true},
+        {"half cylinder", cax_BODY{mut_test::SurfaceFace(0)}, true},
+        {"half cone", cax_BODY{mut_test::SurfaceFace(1)}, true},
+        {"half a torus's tube", cax_BODY{mut_test::SurfaceFace(4)}, true},
+        {"a fillet's quarter turn", cax_BODY{mut_test::SurfaceFace(10)}, false},
+        {"a quarter of a torus's tube", dtr_fixtures::TorusPatch(), false},
+        {"plane", cax_BODY{mut_test::SurfaceFace(8)}, false},
+        {"spline", cax_BODY{mut_test::SurfaceFace(9)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto face = gml_fixtures::FirstFaceOf(c.body);
+        ASSERT_NE(face.face, nullptr);
+        std::vector<gsl_Point> points;
+        std::vector<std::vector<int>> chains;
+        std::string why;
+        ASSERT_TRUE(tri_FaceBoundaryPoints(face.face, 0.3, 0.1, tri_SeedMap{}, points, chains, why)) << why;
+        EXPECT_EQ(tri_TurnsRound(face.face, points), c.round);
+    }
+    EXPECT_FALSE(tri_TurnsRound(nullptr, {}));
+}
+
 // A whole torus whose turn bends tighter than the size: its sides follow the sag limit, or the
 // smallest size where that is larger, with fewer triangles and the surface still closed.
 TEST(TriFreeFaceMesher, ClosedFacesHoldTheirInsideSizeToTheSmallestSize) {

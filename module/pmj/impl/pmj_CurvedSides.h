@@ -1,8 +1,9 @@
 #pragma once
 // The sides the face roads take inside a model's curved faces, for the estimate before meshing:
 // every road sizes a curved face's inside to the sag limit where its boundary bends most (held
-// to the smallest size), so a face bent tightly against the element size takes its area at that
-// side, not at the element size.
+// to the smallest size, and on a face that turns round to the seeds' side round the bend), so a
+// face bent tightly against the element size takes its area at that side, not at the element
+// size.
 #include <set>
 #include <vector>
 

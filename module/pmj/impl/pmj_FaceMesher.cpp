@@ -18,7 +18,11 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_MeshRefiner.h"
+
+// The faces' insides round a bend follow the part seed's own relative sag.
+static_assert(kPartSeedSag == tri_kSeedRelativeSag);
 
 int StrayElements(tri_MeshRefiner& r) {
     if (r.Planar()) return 0;
@@ -146,9 +150,10 @@ struct Chain {
 
 class Fitter {
 public:
-    Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst, double outdo)
+    Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst, double outdo,
+           double smallest)
         : r(refiner), m_Face(face), m_Size(size), m_Sag(sag), m_Tol(1e-3 * size), m_FillFirst(fillFirst),
-          m_Outdo(outdo) {}
+          m_Outdo(outdo), m_Smallest(smallest) {}
 
     FitEnd Run(std::string& why) { return Fit(why) ? FitEnd::kFitted : m_Outdone ? FitEnd::kOutdone : FitEnd::kFailed; }
 
@@ -206,6 +211,7 @@ private:
     double m_Tol;
     bool m_FillFirst;
     double m_Outdo;
+    double m_Smallest;   // 0: none
     bool m_Outdone = false;
     // Boundary sides of the facets, by element turn: m_Next[a] == b for the side a -> b.
     std::vector<int> m_Next, m_Prev;
@@ -558,7 +564,14 @@ private:
         double radius = 0.0;
         if (!r.Planar()) {
             if (ConstantRadius(radius)) {
-                const double cap = std::sqrt(8.0 * radius * m_Sag * m_Size);
+                // A face that turns round (a ball, a pin) is held to the seeds' side round its
+                // bend as well, which its edges need not carry.
+                std::vector<gsl_Point> boundary;
+                for (int n = 0; m_Smallest > 0.0 && n <= r.LastNode(); ++n)
+                    if (r.Node(n) && count[n] > 0) boundary.push_back(r.NodeCoord(n));
+                double cap = std::sqrt(8.0 * radius * m_Sag * m_Size);
+                if (m_Smallest > 0.0 && tri_TurnsRound(&m_Face, boundary))
+                    cap = std::min(cap, tri_RoundSide(1.0 / radius, m_Smallest));
                 for (int n = 0; n <= r.LastNode(); ++n)
                     if (r.Node(n) && r.ElemSize(n) > cap) r.SetElemSize(n, cap);
             } else {
@@ -614,8 +627,8 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
 }
 
 FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                      std::string& why, int mostNodes, double outdo) {
+                      std::string& why, int mostNodes, double outdo, double smallest) {
     refiner.SetMostNodes(mostNodes > 0 ? mostNodes : FitMostNodes(face, size));
-    Fitter fitter(refiner, face, size, sag, fillFirst, outdo);
+    Fitter fitter(refiner, face, size, sag, fillFirst, outdo, smallest > 0.0 && std::isfinite(smallest) ? smallest : 0.0);
     return fitter.Run(why);
 }

@@ -34,8 +34,10 @@ class tri_MeshRefiner;
 // ends kOutdone, its mesh unusable. Curved faces have no such bound (a fan of triangles round a
 // boundary node can open wider than the chords of its boundary sides) and are always refined.
 enum class FitEnd { kFitted, kFailed, kOutdone };
+// `smallest` (0: none) is the smallest size: a cylinder, sphere or torus that turns round
+// (tri_TurnsRound) is held inside to the seeds' side round its bend too (tri_RoundSide).
 FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                      std::string& why, int mostNodes = 0, double outdo = -1.0);
+                      std::string& why, int mostNodes = 0, double outdo = -1.0, double smallest = 0.0);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
 // along each seed span), and kFitFewestMostNodes more: the most a fit to its facets may make.

@@ -884,7 +884,8 @@ private:
             return kFailed;
         }
         try {
-            const FitEnd end = FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes, outdo);
+            const FitEnd end = FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes, outdo,
+                                            SmallestSize());
             if (end != FitEnd::kFitted) {
                 out = FaceResult();
                 return end == FitEnd::kOutdone ? kOutdone : kFailed;

@@ -188,7 +188,10 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
             if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
         }
     }
-    m_Inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest);
+    // A whole sphere or torus turns round its bend: its inside is held to the seeds' side round it
+    // too (tri_TurnsRound's surfaces; a spline closed round keeps its sag alone).
+    const int type = m_Face->Type();
+    m_Inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest, type == 2 || type == 3 || type == 4);
     return true;
 }
 

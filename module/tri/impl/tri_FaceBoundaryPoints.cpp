@@ -123,9 +123,67 @@ std::string tri_ThinTriangles(int thin, double angle) {
            std::to_string(static_cast<int>(angle)) + " degrees on the surface";
 }
 
-double tri_SagLimitedSize(double bend, double size, double sag, double smallest) {
-    const double held = bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
-    return smallest > 0.0 && std::isfinite(smallest) ? std::max(held, std::min(smallest, size)) : held;
+double tri_SagLimitedSize(double bend, double size, double sag, double smallest, bool round) {
+    double held = bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
+    if (!(smallest > 0.0) || !std::isfinite(smallest)) return held;
+    if (round && bend > 0.0) held = std::min(held, tri_RoundSide(bend, smallest));
+    return std::max(held, std::min(smallest, size));
+}
+
+double tri_RoundSide(double bend, double smallest) {
+    if (!(bend > 0.0) || !std::isfinite(bend)) return HUGE_VAL;
+    const double side = std::max(8.0 * tri_kSeedRelativeSag / bend, smallest > 0.0 ? smallest : 0.0);
+    return 2.0 * M_PI / bend >= tri_kRoundSides * side ? side : HUGE_VAL;
+}
+
+bool tri_TurnsRound(const gml_FaceGI* face, const std::vector<gsl_Point>& points) {
+    if (!face) return false;
+    const int type = face->Type();
+    if (type == 3) return true;
+    // A cone's or cylinder's normals turn round its axis, which they show in the plane across it;
+    // a torus's tight bend is its tube's, which its normals show in the plane through the axis
+    // (a band of fillet round a body turns round the axis, but only a quarter turn round the
+    // tube). Other surfaces keep their sag.
+    if (type != 2 && type != 4) return false;
+    gsl_Point centre;
+    gsl_Vector axis, major;
+    double big = 0.0, minor = 0.0, ratio = 0.0, sine = 0.0, cosine = 0.0;
+    const bool known = type == 4 ? face->GetTorusSurfaceData(centre, axis, big, minor)
+                                 : face->GetConeSurfaceData(centre, axis, major, ratio, sine, cosine);
+    if (!known || !(axis.Length() > 0.0)) return false;
+    axis = axis.NormalizedCopy();
+    std::vector<gsl_Vector> normals;
+    normals.reserve(points.size());
+    for (const gsl_Point& p : points) {
+        gsl_Vector n;
+        if (face->EvaluateNormal(n, p) != 1 || !(n.Length() > 0.0)) continue;
+        n = n.NormalizedCopy();
+        if (type == 2) {
+            n = n - n.Dot(axis) * axis;
+            if (!(n.Length() > 0.0)) continue;
+            n = n.NormalizedCopy();
+        } else {
+            gsl_Vector out(centre, p);
+            out = out - out.Dot(axis) * axis;
+            if (!(out.Length() > 0.0)) continue;
+            out = out.NormalizedCopy();
+            n = gsl_Vector(n.Dot(out), n.Dot(axis), 0.0);
+            if (!(n.Length() > 0.0)) continue;
+            n = n.NormalizedCopy();
+        }
+        normals.push_back(n);
+    }
+    if (normals.size() < 2) return false;
+    // The two normals farthest apart, as two sweeps find them: the one farthest from the first,
+    // then the one farthest from that.
+    auto farthest = [&](const gsl_Vector& from) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < normals.size(); ++i)
+            if (normals[i].Dot(from) < normals[best].Dot(from)) best = i;
+        return normals[best];
+    };
+    const gsl_Vector a = farthest(normals.front());
+    return a.Dot(farthest(a)) < -0.5;
 }
 
 namespace {
@@ -143,7 +201,7 @@ double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& poin
                       double smallest) {
     double bend = 0.0;
     for (const gsl_Point& p : points) bend = std::max(bend, BendAt(face, p));
-    return tri_SagLimitedSize(bend, size, sag, smallest);
+    return tri_SagLimitedSize(bend, size, sag, smallest, smallest > 0.0 && tri_TurnsRound(face, points));
 }
 
 double tri_InsideSizeAlongChains(const gml_FaceGI* face, const std::vector<gsl_Point>& points,
@@ -182,7 +240,7 @@ double tri_InsideSizeAlongChains(const gml_FaceGI* face, const std::vector<gsl_P
         bend = std::max(bend, lasting);
         if (collapsed) collapsed->push_back(i);
     }
-    return tri_SagLimitedSize(bend, size, sag, smallest);
+    return tri_SagLimitedSize(bend, size, sag, smallest, smallest > 0.0 && tri_TurnsRound(face, points));
 }
 
 bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoothing) {

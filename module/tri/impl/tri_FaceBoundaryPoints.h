@@ -51,7 +51,25 @@ double tri_InsideSizeAlongChains(const gml_FaceGI* face, const std::vector<gsl_P
 // The same from the largest curvature `bend` (1 / length): the side whose chord sags `sag` times
 // the size, at most the size and at least the smallest size (itself at most the size). A tight
 // fillet would otherwise take elements far below the size the part's seeds are bounded by.
-double tri_SagLimitedSize(double bend, double size, double sag, double smallest = 0.0);
+// With `round` (a face that turns round, tri_TurnsRound) and a smallest size, the side is held
+// as well to the one the edges' curvature seeds take round the same bend (tri_RoundSide): a
+// ball or a pin whose turn no edge carries (its edges a seam, poles or lines along it) is
+// otherwise faceted at a sag that is a share of the size, and loses most of its volume.
+double tri_SagLimitedSize(double bend, double size, double sag, double smallest = 0.0, bool round = false);
+
+// The relative sag of the curvature seeds along the edges (a chord's sag over its length, the
+// part seed's): round a bend of radius R their elements are 8 times it times R long.
+constexpr double tri_kSeedRelativeSag = 0.1;
+// That side round the bend (1 / length), never below the smallest size; none (infinite) where
+// the smallest size leaves fewer than tri_kRoundSides sides round a whole turn: a pin that thin
+// keeps no shape at any side the smallest size allows, and its faces would only multiply.
+constexpr double tri_kRoundSides = 6.0;
+double tri_RoundSide(double bend, double smallest);
+// Whether the face turns round at the points: a sphere, or a cone, cylinder or torus two of
+// whose normals there (a torus's in the plane through its axis, round its tube) are more than
+// a third of a turn past square: a pin, a half of one, a ring; not a fillet's quarter turn,
+// whose chords lose the cell next to nothing.
+bool tri_TurnsRound(const gml_FaceGI* face, const std::vector<gsl_Point>& points);
 
 // The roads' fill of a start mesh whose boundary nodes are fixed: Delaunay swaps, the inside
 // nodes' sizes (smoothed unless told), refinement to them and smoothing. False when the
