@@ -181,8 +181,12 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         int a, b;
     };
     std::vector<cand> cands;
-    // Edges already found good need no new surface evaluation in later passes.
+    // Edges already found good need no new surface evaluation in later passes; nor do triangles
+    // whose centre was found on the surface and that no split has changed since (a triangle's
+    // check reads its three nodes alone): by the triangle's index, which a split keeps for one of
+    // its halves (the flag cleared) and appends the other.
     std::unordered_map<std::uint64_t, char> good;
+    std::vector<char> centre_good;
     // Edges with an end off the surface whose split at their parameter midpoint leaves a half as
     // long as the edge: their ends stand apart in space at (nearly) one parameter point (a
     // p-curve that disagrees with its edge). Splitting them again would only ever add nodes.
@@ -248,7 +252,9 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         }
         // Triangle centres.
         if (by_dev) {
+            centre_good.resize(m.tris.size(), 0);
             for (int t = 0; t < static_cast<int>(m.tris.size()); ++t) {
+                if (centre_good[t]) continue;
                 const auto& tr = m.tris[t];
                 const auto& n0 = m.nodes[tr[0]];
                 const auto& n1 = m.nodes[tr[1]];
@@ -259,7 +265,10 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 double cu, cv;
                 centre_uv(corners, cu, cv);
                 const double ctol = s.surface_tol + allowance({tr[0], tr[1], tr[2]});
-                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), ctol) <= ctol) continue;
+                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), ctol) <= ctol) {
+                    centre_good[t] = 1;
+                    continue;
+                }
                 // Split the longest interior edge of the triangle, unless the stray comes from a
                 // boundary edge (which only the edge's own subdivision can mend).
                 double best = s.min_edge_length;
@@ -326,6 +335,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 if (k == 3) continue;
                 const int p = tr[k], q = tr[(k + 1) % 3], r = tr[(k + 2) % 3];
                 m.tris[t] = {p, mn, r};
+                if (static_cast<std::size_t>(t) < centre_good.size()) centre_good[t] = 0;
                 m.tris.push_back({mn, q, r});
                 touched.push_back(1);
             }
