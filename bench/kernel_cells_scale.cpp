@@ -5,6 +5,15 @@
 // for a row of 1 to 8 posts touching their slots' walls along lines (edges of four faces, two of
 // them tangent there): 4.5 to 22 ms here against the volume maker's 15 to 71 (the attachment
 // took 15 to 101 ms when it left such lumps to the volume maker).
+//
+// A plate of n x n holes with a pin filling each (one lump: the plate's cell and a cell of each
+// pin, the hole's wall an internal face between them, 1 to 64 pins): our layer finds the cells
+// by the volume maker on the faces as they meet along their edges, and intersects the faces with
+// each other only where those leave a face side unbounded. Side by side, the volume maker doing
+// the same work, and the volume maker intersecting the faces first, as the attachment ran it on
+// every such lump before (seconds on parts of a few hundred faces). Here, 9 to 198 faces: ours 4.0
+// to 144 ms (the cells' own check, on by default and off in the part job, about two fifths of it),
+// the volume maker on the faces as they are 2.8 to 59, intersecting them first 5.5 to 242.
 #include <benchmark/benchmark.h>
 
 #include <BOPAlgo_MakerVolume.hxx>
@@ -103,6 +112,69 @@ void BM_AttachCellsTouchingPostsVolumeMaker(benchmark::State& st) {
     OnBody(st, TouchingPosts, "the posts", TimeVolumeMaker);
 }
 BENCHMARK(BM_AttachCellsTouchingPostsVolumeMaker)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The volume maker on each face of the body once, as our layer converts them for the cells (the
+// conversion outside the timing), the faces intersected first or as they are.
+void TimeVolumeMakerOn(benchmark::State& st, BODY* body, bool intersect) {
+    occ_body_converter conv;
+    TopTools_ListOfShape faces;
+    ENTITY_LIST all;
+    api_get_faces(body, all);
+    for (ENTITY* f : all) faces.Append(conv.to_face(static_cast<FACE*>(f), true));
+    for (auto _ : st) {
+        BOPAlgo_MakerVolume mv;
+        mv.SetArguments(faces);
+        mv.SetIntersect(intersect ? Standard_True : Standard_False);
+        mv.SetRunParallel(Standard_False);
+        mv.Perform();
+        if (mv.HasErrors()) st.SkipWithError("volume maker failed");
+        benchmark::DoNotOptimize(mv.Shape());
+    }
+    st.counters["faces"] = Faces(body);
+}
+
+// The holed plate with a pin of the hole's radius standing in each hole, as high as the plate and
+// joined to it without regularising: the pins' walls and the holes' merge into internal faces.
+BODY* PinnedPlate(int holes) {
+    static std::map<int, BODY*> made;
+    if (BODY* b = made[holes]) return b;
+    BODY* plate = HoledPlate(holes, 2.0);
+    if (!plate) return nullptr;
+    BODY* body = nullptr;
+    if (!api_copy_body(plate, body).ok()) return nullptr;
+    const double step = 100.0 / holes;
+    for (int i = 0; i < holes; ++i)
+        for (int j = 0; j < holes; ++j) {
+            BODY* pin = kernel_fixtures::make_cylinder(2.0, 5.0);
+            api_apply_transf(pin, translate_transf(SPAvector(-50 + (i + 0.5) * step, -50 + (j + 0.5) * step, -2.5)));
+            if (!api_boolean(pin, body, NONREG_UNION).ok()) return nullptr;
+        }
+    return made[holes] = body;
+}
+
+// Our layer's cells, which should number one more than the pins.
+void TimePinnedAttach(benchmark::State& st, BODY* body) {
+    TimeAttach(st, body);
+    api_ct_attach(body);
+    ENTITY_LIST in, cells;
+    in.add(body);
+    api_ct_get_all_cells(in, cells);
+    st.counters["cells"] = cells.iteration_count();
+    api_ct_lose_cells(body);
+}
+
+void BM_AttachCellsPinnedPlate(benchmark::State& st) { OnBody(st, PinnedPlate, "the pinned plate", TimePinnedAttach); }
+BENCHMARK(BM_AttachCellsPinnedPlate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_AttachCellsPinnedPlateVolumeMakerAsTheyAre(benchmark::State& st) {
+    OnBody(st, PinnedPlate, "the pinned plate", [](benchmark::State& s, BODY* b) { TimeVolumeMakerOn(s, b, false); });
+}
+BENCHMARK(BM_AttachCellsPinnedPlateVolumeMakerAsTheyAre)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_AttachCellsPinnedPlateVolumeMakerIntersecting(benchmark::State& st) {
+    OnBody(st, PinnedPlate, "the pinned plate", [](benchmark::State& s, BODY* b) { TimeVolumeMakerOn(s, b, true); });
+}
+BENCHMARK(BM_AttachCellsPinnedPlateVolumeMakerIntersecting)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,7 +36,9 @@ struct side_hash {
 typedef std::vector<std::vector<side>> region;   // shells of sides
 
 // The regions of material the faces (of the lump, which faults name) bound, as the engine's
-// volume maker finds them: every closed region in front of no single-sided face.
+// volume maker finds them: every closed region in front of no single-sided face (see
+// ct_volume.cpp: the faces are intersected with each other only when those they close along
+// their shared edges leave a face side unbounded).
 std::vector<region> volume_regions(const std::vector<FACE*>& faces, LUMP* lump);
 
 // What a lump's cells come to after an operation changed some of its faces: the cells kept as

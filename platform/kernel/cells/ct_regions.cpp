@@ -11,17 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include <BOPAlgo_MakerVolume.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <GProp_PrincipalProps.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopTools_ListOfShape.hxx>
-#include <TopTools_ListIteratorOfListOfShape.hxx>
-#include <TopAbs.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
@@ -205,75 +200,6 @@ std::vector<region> material_regions(LUMP* lump) {
     std::vector<region> out = closed_shells_region(lump);
     if (!out.empty()) return out;
     return volume_regions(topo_edit::lump_faces(lump), lump);
-}
-
-std::vector<region> volume_regions(const std::vector<FACE*>& faces, LUMP* lump) {
-    std::vector<region> out;
-    occ_body_converter conv;
-    std::unordered_map<const void*, std::pair<FACE*, TopAbs_Orientation>> by_tshape;
-    TopTools_ListOfShape args;
-    for (FACE* f : faces) {
-        if (is_sheet(f) || !f->geometry()) continue;
-        TopoDS_Face tf = conv.to_face(f, true);
-        by_tshape[tf.TShape().get()] = {f, tf.Orientation()};
-        args.Append(tf);
-    }
-    if (args.IsEmpty()) return out;
-    BOPAlgo_MakerVolume mv;
-    mv.SetArguments(args);
-    mv.SetIntersect(Standard_True);
-    mv.SetRunParallel(Standard_False);
-    try {
-        mv.Perform();
-    } catch (const Standard_Failure&) {
-        sys_error(kernel_err::BAD_TOPOLOGY, lump);
-    }
-    if (mv.HasErrors()) sys_error(kernel_err::BAD_TOPOLOGY, lump);
-    // Faces the volume maker rebuilt map back through its history; a face it had to cut in
-    // pieces means the faces do not partition the lump.
-    {
-        std::vector<std::pair<const void*, std::pair<FACE*, TopAbs_Orientation>>> images;
-        for (TopTools_ListIteratorOfListOfShape it(args); it.More(); it.Next()) {
-            const auto& orig = by_tshape[it.Value().TShape().get()];
-            const TopTools_ListOfShape& mod = mv.Modified(it.Value());
-            if (mod.Extent() > 1) sys_error(kernel_err::BAD_TOPOLOGY, orig.first);
-            if (mod.Extent() == 1) {
-                const TopoDS_Shape& img = mod.First();
-                // The image's orientation relative to the original's.
-                const bool same = img.Orientation() == it.Value().Orientation();
-                TopAbs_Orientation o = orig.second;
-                if (!same) o = TopAbs::Reverse(o);
-                images.push_back({img.TShape().get(), {orig.first, o}});
-            }
-        }
-        for (auto& i : images) by_tshape[i.first] = i.second;
-    }
-    for (TopExp_Explorer sx(mv.Shape(), TopAbs_SOLID); sx.More(); sx.Next()) {
-        region r;
-        bool material = true;
-        for (TopExp_Explorer hx(sx.Current(), TopAbs_SHELL); hx.More(); hx.Next()) {
-            std::vector<side> shell;
-            for (TopExp_Explorer fx(hx.Current(), TopAbs_FACE); fx.More(); fx.Next()) {
-                auto it = by_tshape.find(fx.Current().TShape().get());
-                // A face the volume maker had to cut: the faces do not partition the lump.
-                if (it == by_tshape.end()) sys_error(kernel_err::BAD_TOPOLOGY, lump);
-                FACE* f = it->second.first;
-                const REVBIT sense = fx.Current().Orientation() == it->second.second ? FORWARD : REVERSED;
-                // The material of a single-sided face lies behind it: a region in front of one
-                // is a void of the lump, not a cell.
-                if (f->sides() == SINGLE_SIDED && sense == REVERSED) material = false;
-                shell.push_back({f, sense});
-                // A fin (a face inside the region, not bounding it): the region lies on both
-                // of its sides.
-                if (fx.Current().Orientation() == TopAbs_INTERNAL || fx.Current().Orientation() == TopAbs_EXTERNAL)
-                    shell.push_back({f, sense == FORWARD ? REVERSED : FORWARD});
-            }
-            if (!shell.empty()) r.push_back(std::move(shell));
-        }
-        // A region bounded by internal faces only lies inside the lump's material.
-        if (material && !r.empty()) out.push_back(std::move(r));
-    }
-    return out;
 }
 
 // The sides of an existing 3-D cell.

@@ -23,10 +23,12 @@ inline std::uint64_t edge_key(int a, int b) {
     return (static_cast<std::uint64_t>(lo) << 32) | hi;
 }
 
-// A side of a triangle: its edge's key and the triangle.
+// A side of a triangle: its edge's key, the triangle and which of its sides it is (the side from
+// its corner k to the next).
 struct half {
     std::uint64_t key;
     int tri;
+    int side;
 };
 
 // The sides in the order of their keys, then of their triangles, the sides given in the order of
@@ -181,8 +183,15 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         int a, b;
     };
     std::vector<cand> cands;
-    // Edges already found good need no new surface evaluation in later passes.
+    // Edges already found good need no new surface evaluation in later passes; nor do triangles
+    // whose centre was found on the surface and that no split has changed since (a triangle's
+    // check reads its three nodes alone): by the triangle's index, which a split keeps for one of
+    // its halves (the flag cleared) and appends the other.
     std::unordered_map<std::uint64_t, char> good;
+    std::vector<char> centre_good;
+    // The edges found good, also as bits of the triangles' sides along them (bit k for side k),
+    // which spare looking them up while the triangle stands; a split clears its triangle's bits.
+    std::vector<std::uint8_t> sides_good;
     // Edges with an end off the surface whose split at their parameter midpoint leaves a half as
     // long as the edge: their ends stand apart in space at (nearly) one parameter point (a
     // p-curve that disagrees with its edge). Splitting them again would only ever add nodes.
@@ -216,8 +225,11 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         halves.clear();
         halves.reserve(m.tris.size() * 3);
         for (int t = 0; t < static_cast<int>(m.tris.size()); ++t)
-            for (int k = 0; k < 3; ++k) halves.push_back({edge_key(m.tris[t][k], m.tris[t][(k + 1) % 3]), t});
+            for (int k = 0; k < 3; ++k) halves.push_back({edge_key(m.tris[t][k], m.tris[t][(k + 1) % 3]), t, k});
         sort_halves(halves, m.nodes.size(), spare, counts);
+        sides_good.resize(m.tris.size(), 0);
+        const auto side_known = [&sides_good](const half& h) { return (sides_good[h.tri] >> h.side) & 1; };
+        const auto side_mark = [&sides_good](const half& h) { sides_good[h.tri] |= std::uint8_t(1u << h.side); };
 
         cands.clear();
         for (std::size_t i = 0; i < halves.size();) {
@@ -231,15 +243,21 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 const double len = dist(na.X, nb.X);
                 if (len > s.min_edge_length && !stuck.count(halves[i].key)) {
                     bool need = by_length && len > s.max_edge_length;
-                    auto g = by_dev ? good.find(halves[i].key) : good.end();
-                    if (!need && by_dev && (g == good.end() || !g->second)) {
-                        double mu, mv;
-                        mid_uv(na, nb, mu, mv);
-                        const double tol = s.surface_tol + allowance({a, b});
-                        if (surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), tol) > tol)
-                            need = true;
-                        else
-                            good[halves[i].key] = 1;
+                    if (!need && by_dev && !side_known(halves[i]) && !side_known(halves[i + 1])) {
+                        auto g = good.find(halves[i].key);
+                        bool ok = g != good.end() && g->second;
+                        if (!ok) {
+                            double mu, mv;
+                            mid_uv(na, nb, mu, mv);
+                            const double tol = s.surface_tol + allowance({a, b});
+                            ok = surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), tol) <= tol;
+                            if (ok) good[halves[i].key] = 1;
+                            else need = true;
+                        }
+                        if (ok) {
+                            side_mark(halves[i]);
+                            side_mark(halves[i + 1]);
+                        }
                     }
                     if (need) cands.push_back({len, halves[i].tri, halves[i + 1].tri, a, b});
                 }
@@ -248,7 +266,9 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
         }
         // Triangle centres.
         if (by_dev) {
+            centre_good.resize(m.tris.size(), 0);
             for (int t = 0; t < static_cast<int>(m.tris.size()); ++t) {
+                if (centre_good[t]) continue;
                 const auto& tr = m.tris[t];
                 const auto& n0 = m.nodes[tr[0]];
                 const auto& n1 = m.nodes[tr[1]];
@@ -259,7 +279,10 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 double cu, cv;
                 centre_uv(corners, cu, cv);
                 const double ctol = s.surface_tol + allowance({tr[0], tr[1], tr[2]});
-                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), ctol) <= ctol) continue;
+                if (surface_stray(eval, cu, cv, c, uv_box({&n0, &n1, &n2}), ctol) <= ctol) {
+                    centre_good[t] = 1;
+                    continue;
+                }
                 // Split the longest interior edge of the triangle, unless the stray comes from a
                 // boundary edge (which only the edge's own subdivision can mend).
                 double best = s.min_edge_length;
@@ -326,6 +349,8 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 if (k == 3) continue;
                 const int p = tr[k], q = tr[(k + 1) % 3], r = tr[(k + 2) % 3];
                 m.tris[t] = {p, mn, r};
+                if (static_cast<std::size_t>(t) < centre_good.size()) centre_good[t] = 0;
+                if (static_cast<std::size_t>(t) < sides_good.size()) sides_good[t] = 0;
                 m.tris.push_back({mn, q, r});
                 touched.push_back(1);
             }

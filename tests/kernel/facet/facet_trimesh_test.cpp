@@ -203,6 +203,55 @@ TEST(FacetTrimesh, UnevenParameterSpeedIsNoStray) {
     }
 }
 
+// Refinement by deviation alone on a patch of the unit sphere, its boundary split first to the
+// tolerance (four pieces a side of a grid cell): every triangle ends with its centre within the
+// tolerance of the sphere, the triangles that a split made from one already found good included
+// (a triangle's check stands only while its nodes do).
+TEST(FacetTrimesh, EveryTriangleEndsWithinTheToleranceOnACurvedSurface) {
+    auto sphere = [](double u, double v) {
+        const double a = 1.2 * u, b = 1.2 * (v - 0.5);
+        return SPAposition(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b));
+    };
+    for (double tol : {1e-2, 2e-3, 5e-4}) {
+        SCOPED_TRACE(tol);
+        facet_trimesh m = grid6(sphere);
+        std::map<std::pair<int, int>, std::vector<int>> sides;
+        const auto border = [](const facet_trimesh::node& n) { return n.u == 0 || n.u == 1 || n.v == 0 || n.v == 1; };
+        for (int a = 0; a < 36; ++a)
+            for (int b : {a + 1, a + 6}) {
+                if (b >= 36 || (b == a + 1 && a % 6 == 5)) continue;
+                const facet_trimesh::node p = m.nodes[a], q = m.nodes[b];
+                if (!border(p) || !border(q) || (p.u != q.u && p.v != q.v) || (p.u == q.u && p.u != 0 && p.u != 1) ||
+                    (p.v == q.v && p.v != 0 && p.v != 1))
+                    continue;
+                std::vector<int> ins;
+                for (int i = 1; i < 4; ++i) {
+                    const double f = i / 4.0, u = p.u + f * (q.u - p.u), v = p.v + f * (q.v - p.v);
+                    ins.push_back(m.add_node(u, v, sphere(u, v)));
+                }
+                sides[{a, b}] = ins;
+                std::reverse(ins.begin(), ins.end());
+                sides[{b, a}] = ins;
+            }
+        ASSERT_EQ(sides.size(), 40u);   // 20 border sides, each way
+        facet_split_boundary(m, [&](int x, int y) -> const std::vector<int>* {
+            auto it = sides.find({x, y});
+            return it == sides.end() ? nullptr : &it->second;
+        });
+        facet_refine_settings s;
+        s.surface_tol = tol;
+        ASSERT_GT(facet_refine(m, s, sphere), 0);
+        for (const auto& t : m.tris) {
+            const SPAposition& a = m.nodes[t[0]].X;
+            const SPAposition& b = m.nodes[t[1]].X;
+            const SPAposition& c = m.nodes[t[2]].X;
+            const double r = std::sqrt(std::pow((a.x() + b.x() + c.x()) / 3, 2) + std::pow((a.y() + b.y() + c.y()) / 3, 2) +
+                                       std::pow((a.z() + b.z() + c.z()) / 3, 2));
+            EXPECT_LE(1.0 - r, tol * (1 + 1e-9));
+        }
+    }
+}
+
 // No refinement runs away: past the node, pass or edge point limit it fails instead of going on.
 TEST(FacetTrimesh, RefinementLimitsFail) {
     auto plane = [](double u, double v) { return SPAposition(u, v, 0); };
