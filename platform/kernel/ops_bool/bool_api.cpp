@@ -44,6 +44,7 @@
 #include "kernel/occ/occ_tshape_state.h"
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
+#include "kernel/helpers/solid_outward.h"
 #include "kernel/ops_bool/unify_scan.h"
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
@@ -170,6 +171,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         tools.Append(b);
         op.SetArguments(args);
         op.SetTools(tools);
+        // The engine's look for arguments turned inside out is left out where none surely is:
+        // on a body of many faces it is a good part of the Boolean, and it changes nothing there.
+        if (ops_occ::solids_surely_outward(a) && ops_occ::solids_surely_outward(b)) op.SetCheckInverted(Standard_False);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
     };
