@@ -28,6 +28,10 @@ int free_edge_count(const TopoDS_Shape& s) {
     if (s.IsNull()) return 0;
     TopTools_IndexedDataMapOfShapeListOfShape ef;
     TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, ef);
+    return free_edge_count(ef);
+}
+
+int free_edge_count(const TopTools_IndexedDataMapOfShapeListOfShape& ef) {
     int n = 0;
     for (int i = 1; i <= ef.Extent(); ++i) {
         const TopoDS_Edge& e = TopoDS::Edge(ef.FindKey(i));

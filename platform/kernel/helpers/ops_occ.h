@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <Standard_Failure.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/kernel_base.h"
@@ -31,6 +32,8 @@ bool valid(const TopoDS_Shape& s);
 // Number of edges of the shape's faces used by exactly one face (not counting seams and
 // degenerate edges).
 int free_edge_count(const TopoDS_Shape& s);
+// The same count from a shape's map of its edges to their faces (TopExp::MapShapesAndAncestors).
+int free_edge_count(const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces);
 // Volume of the solids of the shape (0 for none).
 double volume(const TopoDS_Shape& s);
 // Whether the shape holds at least one face (solid ones, sheets, free faces).

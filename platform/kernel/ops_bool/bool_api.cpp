@@ -44,6 +44,7 @@
 #include "kernel/occ/occ_tshape_state.h"
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
+#include "kernel/helpers/solid_outward.h"
 #include "kernel/ops_bool/unify_scan.h"
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
@@ -162,6 +163,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     Handle(BRepTools_History) hist;
     // The Boolean's own history, before the unification's joins its steps.
     Handle(BRepTools_History) bool_hist;
+    // The map of the edges of `res` to their faces made by the look for a region to unify, while
+    // `res` is the shape it was made of (nothing was unified): the count of free edges below
+    // takes it instead of walking the whole result again.
+    std::shared_ptr<const TopTools_IndexedDataMapOfShapeListOfShape> res_edge_faces;
+    TopoDS_Shape res_mapped;
     // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
     // checked.
     auto build = [&](auto& op) {
@@ -170,6 +176,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
         tools.Append(b);
         op.SetArguments(args);
         op.SetTools(tools);
+        // The engine's look for arguments turned inside out is left out where none surely is:
+        // on a body of many faces it is a good part of the Boolean, and it changes nothing there.
+        if (ops_occ::solids_surely_outward(a) && ops_occ::solids_surely_outward(b)) op.SetCheckInverted(Standard_False);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
     };
@@ -190,8 +199,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
                 return !region.empty && ops_occ::may_unify(region.whole ? res : TopoDS_Shape(region.faces), true, true,
                                                            region.border,
                                                            region.whole ? region.edge_faces.get() : nullptr);
-            }))
+            })) {
+            res_edge_faces = region.edge_faces;
+            res_mapped = res;
             return;
+        }
         const TopoDS_Shape unified = region.whole ? res : TopoDS_Shape(region.faces);
         // The unification can fail where the engine's own result is sound (the halves of a
         // torus's band split at its parameter cut), and a failed one may have changed shapes
@@ -266,7 +278,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     if (res.IsNull()) sys_error(kernel_err::API_FAILED, blank);
     // A result of closed solids must come out closed (a silent failure leaves gaps). The
     // result is looked at first: when it is closed, the operands need no look.
-    if (ops_occ::free_edge_count(res) != 0 && ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0)
+    const bool mapped = res_edge_faces && res.IsEqual(res_mapped);
+    if ((mapped ? ops_occ::free_edge_count(*res_edge_faces) : ops_occ::free_edge_count(res)) != 0 &&
+        ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0)
         sys_error(kernel_err::API_FAILED, blank);
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
