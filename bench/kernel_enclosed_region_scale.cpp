@@ -7,7 +7,6 @@
 // near the cost of sharing the faces out), or the plate's face, whose box meets every other.
 #include <benchmark/benchmark.h>
 
-#include <BOPAlgo_MakerVolume.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "fixtures/kernel_fixtures.h"
+#include "kernel_engine_volumes.h"
 #include "kernel_holed_plate.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -46,16 +46,7 @@ void BM_SplitFaces(benchmark::State& st) {
     }
     if (N != kNone) args.Append(rest);
     const double faces = static_cast<double>(all.size());
-    for (auto _ : st) {
-        BOPAlgo_MakerVolume mv;
-        mv.SetArguments(args);
-        mv.SetIntersect(Standard_True);
-        mv.SetAvoidInternalShapes(Standard_True);
-        mv.SetRunParallel(Standard_False);
-        mv.Perform();
-        if (mv.HasErrors()) st.SkipWithError("volume maker failed");
-        benchmark::DoNotOptimize(mv.Shape());
-    }
+    RunEngineVolumes(st, args);
     st.counters["faces"] = faces;
 }
 BENCHMARK_TEMPLATE(BM_SplitFaces, kNone)->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,6 @@
 // posts do.
 #include <benchmark/benchmark.h>
 
-#include <BOPAlgo_MakerVolume.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -18,6 +17,7 @@
 #include <map>
 
 #include "fixtures/kernel_fixtures.h"
+#include "kernel_engine_volumes.h"
 #include "fixtures/touching_pin.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
@@ -63,16 +63,7 @@ void BM_EngineSplit(benchmark::State& st) {
     if (posts.IsNull()) return st.SkipWithError("the posts could not be made");
     TopTools_ListOfShape args;
     for (TopExp_Explorer x(posts, TopAbs_FACE); x.More(); x.Next()) args.Append(x.Current());
-    for (auto _ : st) {
-        BOPAlgo_MakerVolume mv;
-        mv.SetArguments(args);
-        mv.SetIntersect(Standard_True);
-        mv.SetAvoidInternalShapes(Standard_True);
-        mv.SetRunParallel(Standard_False);
-        mv.Perform();
-        if (mv.HasErrors()) return st.SkipWithError("volume maker failed");
-        benchmark::DoNotOptimize(mv.Shape());
-    }
+    RunEngineVolumes(st, args);
     st.counters["faces"] = Faces(posts);
 }
 BENCHMARK(BM_EngineSplit)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
