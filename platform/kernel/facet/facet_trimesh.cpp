@@ -192,9 +192,11 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     // The edges found good, also as bits of the triangles' sides along them (bit k for side k),
     // which spare looking them up while the triangle stands; a split clears its triangle's bits.
     std::vector<std::uint8_t> sides_good;
-    // Edges with an end off the surface whose split at their parameter midpoint leaves a half as
-    // long as the edge: their ends stand apart in space at (nearly) one parameter point (a
-    // p-curve that disagrees with its edge). Splitting them again would only ever add nodes.
+    // Edges whose split at their parameter midpoint leaves a half (nearly) as long as the edge:
+    // their ends stand apart in space at (nearly) one parameter point (a p-curve that disagrees
+    // with its edge), or the surface's parameter crowds all its turn between them into a sliver
+    // of its range (beside a singular line of a badly parameterised face). Splitting them again
+    // would only ever add nodes, and the refinement would run to its limit.
     std::unordered_set<std::uint64_t> stuck;
 
     // Nodes the face's edges placed (within their tolerance) can stand off the surface at their
@@ -335,7 +337,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
             double u, v;
             mid_uv(na, nb, u, v);
             const SPAposition at = eval(u, v);
-            if (allowance({c.a, c.b}) > 0.0 && std::max(dist(na.X, at), dist(at, nb.X)) > kUselessSplit * c.len) {
+            if (std::max(dist(na.X, at), dist(at, nb.X)) > kUselessSplit * c.len) {
                 stuck.insert(edge_key(c.a, c.b));
                 continue;
             }

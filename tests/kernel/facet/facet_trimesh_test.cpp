@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "kernel/facet/facet_trimesh.h"
 
@@ -201,6 +203,28 @@ TEST(FacetTrimesh, UnevenParameterSpeedIsNoStray) {
         const double r = std::hypot(0.5 * (a.x() + b.x()), 0.5 * (a.y() + b.y()));
         EXPECT_LE(1.0 - r, s.surface_tol) << e.first << "-" << e.second;
     }
+}
+
+// A surface whose parameter crowds all its turn into the last stretch of its range (as near a
+// singular line of a badly parameterised face): the parameter midpoint of a chord across that
+// stretch lands next to one end, so splitting there leaves a half as long as the chord however
+// often it is split. Such a chord is given up, as one off the surface at its end is, and the
+// refinement settles instead of running to its limit.
+TEST(FacetTrimesh, ASplitThatDoesNotShortenItsEdgeIsGivenUp) {
+    auto cylinder = [](double u, double v) {
+        const double a = 2.0 * std::pow(u, 40.0);   // two radians turned over u in [0.75, 1]
+        return SPAposition(std::cos(a), std::sin(a), v);
+    };
+    facet_trimesh m;
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{
+             {0.5, 0}, {0.75, 0}, {1, 0}, {0.5, 1}, {0.75, 1}, {1, 1}, {0.75, 0.5}, {1, 0.5}})
+        m.add_node(u, v, cylinder(u, v));
+    // The chord from node 6 to node 7, across the crowded stretch, is shared by two triangles.
+    m.tris = {{1, 2, 7}, {1, 7, 6}, {6, 7, 5}, {6, 5, 4}, {0, 1, 6}, {0, 6, 4}, {0, 4, 3}};
+    facet_refine_settings s;
+    s.surface_tol = 0.01;
+    ASSERT_NO_THROW(facet_refine(m, s, cylinder));
+    EXPECT_LT(m.nodes.size(), 100u);
 }
 
 // Refinement by deviation alone on a patch of the unit sphere, its boundary split first to the
