@@ -131,18 +131,6 @@ int EntitiesReadWithErrors(const std::string& path) {
     return count;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 // An output stream's buffer that writes to a file descriptor (the worker's end of the pipe).
 class PipeBuffer : public std::streambuf {
 public:
@@ -222,7 +210,7 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
         ::_exit(1);
     }
     ::close(pipeFds[1]);
-    std::string sent = ReadAll(pipeFds[0]);
+    std::string sent = uti_ReadToEnd(pipeFds[0]);
     ::close(pipeFds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -218,13 +218,7 @@ std::optional<std::string> WorkerAside::Take() {
     m_Pid = -1;
     m_Fd = -1;
     std::vector<std::optional<std::string>> results(1);
-    std::vector<char> buffer(std::size_t{1} << 16);
-    for (;;) {
-        const ssize_t n = ::read(pipes[0].fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        pipes[0].pending.append(buffer.data(), static_cast<std::size_t>(n));
-    }
+    pipes[0].pending = uti_ReadToEnd(pipes[0].fd);
     pipes[0].Take(results);
     EndWorkers(pipes, false);
     return results[0];
