@@ -12,6 +12,8 @@
 //     O7/7 or O7/3           optimisation with node smoothing, or with flips only, at the
 //                            highest level but two (TetGen's level 2 leaves about 0.15 % of a
 //                            large mesh below a scaled Jacobian of 0.2)
+//                            (O2, TetGen's own level, when the optimisation runs past its
+//                            budget: see SetOptimisationBudget)
 //     o/140                  the largest dihedral angle the optimisation aims under (TetGen's
 //                            own 165 degrees keeps most slivers and caps it could remove)
 //   tolerant settings        M (each triangle recovered as given, no merging of coplanar
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -109,6 +112,8 @@ namespace {
 double g_timeFloor = kDefaultTimeFloor;
 double g_timePerTriangle = kDefaultTimePerTriangle;
 double g_timePerTetrahedron = kDefaultTimePerTetrahedron;
+double g_optimisationFloor = kDefaultOptimisationFloor;
+double g_optimisationFactor = kDefaultOptimisationFactor;
 WorkerFault g_workerFault = kWorkerNormal;
 std::function<void()>& WhileMeshing() {
     static std::function<void()> work;
@@ -128,6 +133,16 @@ void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perT
     perTetrahedronSeconds = g_timePerTetrahedron;
 }
 
+void SetOptimisationBudget(double floorSeconds, double factor) {
+    g_optimisationFloor = floorSeconds;
+    g_optimisationFactor = factor;
+}
+
+void GetOptimisationBudget(double& floorSeconds, double& factor) {
+    floorSeconds = g_optimisationFloor;
+    factor = g_optimisationFactor;
+}
+
 void SetWorkerFault(WorkerFault fault) { g_workerFault = fault; }
 
 void SetWhileMeshing(std::function<void()> work) { WhileMeshing() = std::move(work); }
@@ -141,6 +156,7 @@ void Switches(const Options& o, bool hasHoles, char* out, std::size_t size) {
         angle = 0.0;
         optLevel = 9;
     }
+    if (o.optimisationLevel > 0) optLevel = o.optimisationLevel;
     int n = std::snprintf(out, size, "pYz%s", o.tolerant ? "M" : "");
     if (o.interiorNodes) {
         if (angle > 0.0)
@@ -388,9 +404,16 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         }
         const double askedTets = sized.maxVolume > 0.0 ? 3.0 * d.enclosed / sized.maxVolume : 0.0;
         const double limit = g_timeFloor + g_timePerTriangle * s.triangleCount + g_timePerTetrahedron * askedTets;
+        // Past its budget the optimisation is given up, and the meshing made again at the lighter
+        // level from the start (nothing of the first worker's has been read then).
+        Options lighter = sized;
+        lighter.optimisationLevel = kLighterOptimisation;
+        char lighterSwitches[128];
+        Switches(lighter, d.holeCount > 0, lighterSwitches, sizeof lighterSwitches);
+        double optimisingFrom = -1.0;
         Result checkResult;
         Reader checkReader(scratch, o, checkResult), meshReader(scratch, o, r);
-        LineReader lines(h, o.verbosity);
+        std::optional<LineReader> text(std::in_place, h, o.verbosity);
         Reader::State checkState = Reader::kReading, meshState = Reader::kReading;
         bool checkOpen = !apart, meshOpen = !o.checkOnly, textOpen = !o.checkOnly;
         auto waiting = [&](Reader::State st, bool open) { return st == Reader::kReading && open; };
@@ -404,6 +427,23 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
                 r.status = kTimedOut;
                 return;
             }
+            if (!r.lighterOptimisation && meshState == Reader::kReading && meshOpen) {
+                if (optimisingFrom < 0.0 && text->lastPhase == kPhaseOptimise) optimisingFrom = elapsed();
+                if (optimisingFrom >= 0.0 &&
+                    elapsed() - optimisingFrom > std::max(g_optimisationFloor, g_optimisationFactor * optimisingFrom)) {
+                    mesh.Stop();
+                    detail::WorkerInput again = in;
+                    again.meshSwitches = lighterSwitches;
+                    if (!mesh.Start(again, detail::kMeshOnly)) {
+                        r.status = kEngineFailed;
+                        return;
+                    }
+                    r.lighterOptimisation = true;
+                    text.emplace(h, o.verbosity);
+                    textOpen = true;
+                    continue;
+                }
+            }
             pollfd fds[3] = {{waiting(checkState, checkOpen) ? check.resultFd : -1, POLLIN, 0},
                              {waiting(meshState, meshOpen) ? mesh.resultFd : -1, POLLIN, 0},
                              {textOpen ? mesh.textFd : -1, POLLIN, 0}};
@@ -412,14 +452,14 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             if (n < 0 && errno != EINTR) break;
             if (n <= 0) continue;
             const short ready = POLLIN | POLLHUP | POLLERR;
-            if (textOpen && (fds[2].revents & ready)) textOpen = lines.Pump(mesh.textFd);
+            if (textOpen && (fds[2].revents & ready)) textOpen = text->Pump(mesh.textFd);
             if (fds[1].revents & ready) meshOpen = meshReader.Pump(mesh.resultFd, meshState);
             if (fds[0].revents & ready) checkOpen = checkReader.Pump(check.resultFd, checkState);
             if (meshState == Reader::kOverLimit) mesh.Stop();
             // Crossing triangles: the meshing is of no use.
             if (checkState == Reader::kDone && checkReader.crossings) break;
         }
-        if (textOpen && meshState == Reader::kDone) lines.Pump(mesh.textFd);  // written before the result
+        if (textOpen && meshState == Reader::kDone) text->Pump(mesh.textFd);  // written before the result
         const int checkStatus = checkState == Reader::kDone ? (check.Stop(), 0) : check.Reap();
         const int status = meshState == Reader::kReading && !checkReader.crossings ? mesh.Reap() : (mesh.Stop(), 0);
         rusage ru{};
@@ -458,7 +498,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             r.termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return;
         }
-        h.Progress(lines.lastPhase, 100);
+        h.Progress(text->lastPhase, 100);
         h.Progress(kPhaseResult, 0);
         CheckResult(s, d, scratch, r);
         if (r.status == kOk) h.Progress(kPhaseResult, 100);

@@ -89,6 +89,8 @@ struct Options {
     double maxDihedral = 140.0;     // the optimisation's aim for the largest dihedral angle
                                     // (TetGen o/, degrees), 0 for TetGen's own
     bool tolerant = false;          // the tolerant settings (see tetkit_Engine.cpp)
+    // TetGen's optimisation level (O): 0 for the kit's own (7, or 9 with the tolerant settings).
+    int optimisationLevel = 0;
     bool singleVolume = false;      // the surface must bound one connected volume
     // The self-intersection check alone, no meshing worker: kOk (no tetrahedra) when no two
     // triangles cross, kSurfaceFault with the crossing triangles in the fault otherwise.
@@ -160,6 +162,9 @@ struct Result {
     int engineCode = 0;     // kEngineFailed: TetGen's own code
     double seconds = 0.0;
     long workerPeakKB = 0;  // the largest peak resident size of the workers so far
+    // The optimisation at the level asked ran past its budget (SetOptimisationBudget), and the
+    // tetrahedra were made again with TetGen's own lighter optimisation.
+    bool lighterOptimisation = false;
 };
 
 // The edge of the regular tetrahedron that bounds every tetrahedron's volume under these
@@ -178,6 +183,16 @@ void Run(const Surface& surface, const Options& options, Hooks& hooks, Result& r
 void SetTimeLimit(double floorSeconds, double perTriangleSeconds, double perTetrahedronSeconds = 0.0);
 void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perTetrahedronSeconds);
 constexpr double kDefaultTimeFloor = 60.0;
+
+// The time TetGen's optimisation may take before the meshing is made again at the engine's own
+// lighter level (kLighterOptimisation), once: floor seconds, or factor times what the meshing
+// took before it began, whichever is more. On a few surfaces the optimisation's flips recurse
+// deeper with each pass at the kit's level and run for minutes where the meshing took seconds.
+void SetOptimisationBudget(double floorSeconds, double factor);
+void GetOptimisationBudget(double& floorSeconds, double& factor);
+constexpr double kDefaultOptimisationFloor = 5.0;
+constexpr double kDefaultOptimisationFactor = 4.0;
+constexpr int kLighterOptimisation = 2;
 constexpr double kDefaultTimePerTriangle = 0.002;
 constexpr double kDefaultTimePerTetrahedron = 1e-4;
 
@@ -191,7 +206,9 @@ constexpr double kDefaultTimePerTetrahedron = 1e-4;
 void SetWhileMeshing(std::function<void()> work);
 
 // Test hook: what the next workers do instead of meshing (kWorkerNormal restores).
-enum WorkerFault { kWorkerNormal, kWorkerSegfault, kWorkerHang, kWorkerNoTets, kWorkerExitEarly };
+// kWorkerSlowOptimisation: announces the optimisation and hangs there, unless the optimisation
+// asked is the lighter one.
+enum WorkerFault { kWorkerNormal, kWorkerSegfault, kWorkerHang, kWorkerNoTets, kWorkerExitEarly, kWorkerSlowOptimisation };
 void SetWorkerFault(WorkerFault fault);
 
 // The TetGen switches a run with these options uses (for the kits' headers and tests).

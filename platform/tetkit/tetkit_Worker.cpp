@@ -71,6 +71,16 @@ void WorkerMain(const WorkerInput& in, WorkerMode mode, int resultFd, int textFd
         case kWorkerHang:
             for (;;) ::pause();
         case kWorkerExitEarly: std::fflush(stdout); ::_exit(3);
+        case kWorkerSlowOptimisation: {
+            char lighter[16];
+            std::snprintf(lighter, sizeof lighter, "O%d/", kLighterOptimisation);
+            if (!std::strstr(in.meshSwitches, lighter)) {
+                std::printf("Optimizing mesh...\n");
+                std::fflush(stdout);
+                for (;;) ::pause();
+            }
+            break;
+        }
         default: break;
     }
 

@@ -101,6 +101,7 @@ protected:
     void TearDown() override {
         tetkit::SetWorkerFault(tetkit::kWorkerNormal);
         tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle, tetkit::kDefaultTimePerTetrahedron);
+        tetkit::SetOptimisationBudget(tetkit::kDefaultOptimisationFloor, tetkit::kDefaultOptimisationFactor);
         TG_SetInterruptFunction(nullptr);
         TG_SetProgressFunction(nullptr);
         g_interruptAfterMs = -1;
@@ -241,6 +242,44 @@ TEST_F(TgKit, TheTimeLimitGrowsWithTheTetrahedraAsked) {
         EXPECT_EQ(tetkit::kTimedOut, r.status);
         EXPECT_GE(r.seconds, c.atLeast);
         EXPECT_LT(r.seconds, c.below);
+        EXPECT_TRUE(NoChildren());
+    }
+}
+
+// An optimisation that runs past its budget is given up, and the tetrahedra made again with the
+// engine's lighter optimisation, once; within the budget the run waits for it, up to the run's
+// own time limit.
+TEST_F(TgKit, AnOptimisationPastItsBudgetIsMadeAgainLighter) {
+    struct Hooks : tetkit::Hooks {
+        tetkit::Allocator& Arrays() override { return arrays; }
+        tetkit::PlainAllocator arrays;
+    };
+    const Surface cube = Cube(2);
+    const tetkit::Surface in{cube.nodes(), cube.xyz.data(), cube.triangles(), cube.tris.data()};
+    struct Case {
+        tetkit::WorkerFault fault;
+        double budget;  // seconds
+        tetkit::Status status;
+        bool lighter;
+    } cases[] = {{tetkit::kWorkerSlowOptimisation, 0.3, tetkit::kOk, true},
+                 {tetkit::kWorkerSlowOptimisation, 30.0, tetkit::kTimedOut, false},
+                 {tetkit::kWorkerNormal, 0.3, tetkit::kOk, false}};
+    tetkit::SetTimeLimit(3.0, 0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        tetkit::SetWorkerFault(c.fault);
+        tetkit::SetOptimisationBudget(c.budget, 0.0);
+        Hooks hooks;
+        tetkit::Result r;
+        tetkit::Run(in, tetkit::Options{}, hooks, r);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.lighter, r.lighterOptimisation);
+        if (c.status == tetkit::kOk) {
+            EXPECT_GT(r.tetCount, 0);
+            EXPECT_NEAR(cube.volume, TetVolumeSum(r.xyz, r.tets, r.tetCount, 0), 1e-9 * cube.volume);
+            EXPECT_LT(r.seconds, 2.5);
+        }
+        hooks.arrays.ReleaseAll();
         EXPECT_TRUE(NoChildren());
     }
 }
