@@ -84,6 +84,9 @@ Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, 
         dup2(out[1], STDOUT_FILENO);
         if (err >= 0) dup2(err, STDERR_FILENO);
         close(out[0]);
+        // What the program keeps in the temporary folder (the demonstration's pictures) goes
+        // with the test's own folder.
+        setenv("TMPDIR", errors.parent_path().c_str(), 1);
         std::vector<std::string> all = {Program(program).string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
