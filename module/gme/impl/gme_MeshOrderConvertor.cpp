@@ -12,19 +12,39 @@
 #include "gme/impl/gme_LabelMap.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_MeshModifier.h"
+#include "gme/impl/gme_MeshOrderConvertorInternal.h"
 #include "gme/impl/gme_Reinforcement.h"
+
+using namespace gme_order;
 
 namespace {
 
 const char* const kSource = "module/gme/impl/gme_MeshOrderConvertor";
-const char* const kOrderError = "gme_MeshOrderConvError";
-const char* const kGasketError = "gme_MeshOrderConvGasketError";
-const char* const kGasketError2 = "gme_MeshOrderConvGasketError2";
+
+const int kPrimitive1[6] = {1, 3, 5, 8, 10, 12};
+const int kPrimitive2[6] = {2, 4, 6, 9, 11, 13};
+
+// The mid-side node an element has between nodes a and b, -1 when it has none.
+int MidNodeOf(const bme_ElementClass* cls, unsigned inClass, int a, int b) {
+    const shp_Topology* s = cls->GetShape();
+    if (!s) return -1;
+    const int* row = cls->GetElemConnectivity(inClass);
+    const int ca = CornerOf(*s, row, a), cb = CornerOf(*s, row, b);
+    if (ca < 0 || cb < 0) return -1;
+    const int p = s->MidSideNode(ca, cb);
+    return p >= 0 && static_cast<unsigned>(p) < cls->NumNodesPerElem() ? row[p] : -1;
+}
+
+bool EnvIsOn(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, "ON") == 0;
+}
+
+}  // namespace
+
+namespace gme_order {
 
 [[noreturn]] void Fail(const char* key, int line) { nex_TextException(gme_LabelMap::LabelString(key)).Throw(kSource, line); }
-#define GME_CONV_FAIL(key) Fail(key, __LINE__)
-
-enum Family { kNone = -1, kLine = 0, kTri, kQuad, kHex, kWedge, kTet };
 
 Family FamilyOf(const shp_Topology* s) {
     if (!s) return kNone;
@@ -45,25 +65,13 @@ Family FamilyOf(const shp_Topology* s) {
     }
 }
 
-// Type names after a conversion: first order regular, first order gasket, second order regular,
-// second order gasket (none for lines).
-struct Names {
-    const char* regular1;
-    const char* gasket1;
-    const char* regular2;
-    const char* gasket2;
-};
 const Names kNames[6] = {{"B31", "GK3D2", "B32", nullptr},          {"S3", "S3", "STRI65", "STRI65"},
                          {"S4R", "GK3D4L", "S8R", "GK3D6L"},        {"C3D8R", "GK3D8", "C3D20R", "GK3D18"},
                          {"C3D6", "GK3D6", "C3D15", "GK3D12M"},     {"C3D4", "C3D4", "C3D10M", "C3D10M"}};
-const int kPrimitive1[6] = {1, 3, 5, 8, 10, 12};
-const int kPrimitive2[6] = {2, 4, 6, 9, 11, 13};
 
 int Width1(Family f) { return shp_Topology::Standard(kPrimitive1[f])->NumNodes(); }
 int Width2(Family f) { return shp_Topology::Standard(kPrimitive2[f])->NumNodes(); }
 
-// Position of the mid-side node of corners ca, cb in the regular second-order layout (lines keep
-// it last while converting).
 int MidPos(Family f, int ca, int cb) {
     if (f == kLine) return ca != cb ? 2 : -1;
     return shp_Topology::Standard(kPrimitive2[f])->MidSideNode(ca, cb);
@@ -76,20 +84,12 @@ bool IsAcinName(const cow_String& name) {
 
 bool IsGasketClass(const bme_ElementClass* cls) { return cls && cls->IsGasket(); }
 
-// Corner number of node v in an element row, -1 when v is not one of its corners.
 int CornerOf(const shp_Topology& s, const int* row, int v) {
     for (int c = 0; c < s.GetNumCorners(); ++c)
         if (row[s.CornerNode(c)] == v) return c;
     return -1;
 }
 
-struct Around {
-    unsigned element;
-    unsigned cls;
-    unsigned inClass;
-};
-
-// Elements other than `self` that use both nodes, in ascending order.
 void ElementsAround(const bme_ElementData& ed, const bme_FEMConnect& conn, int a, int b, unsigned self,
                     std::vector<Around>& out) {
     out.clear();
@@ -108,18 +108,6 @@ void ElementsAround(const bme_ElementData& ed, const bme_FEMConnect& conn, int a
     }
 }
 
-// The mid-side node an element has between nodes a and b, -1 when it has none.
-int MidNodeOf(const bme_ElementClass* cls, unsigned inClass, int a, int b) {
-    const shp_Topology* s = cls->GetShape();
-    if (!s) return -1;
-    const int* row = cls->GetElemConnectivity(inClass);
-    const int ca = CornerOf(*s, row, a), cb = CornerOf(*s, row, b);
-    if (ca < 0 || cb < 0) return -1;
-    const int p = s->MidSideNode(ca, cb);
-    return p >= 0 && static_cast<unsigned>(p) < cls->NumNodesPerElem() ? row[p] : -1;
-}
-
-// Marks the nodes that the elements of the classes outside the converted ones use.
 void MarkUsedOutside(const bme_ElementData& ed, const std::vector<int>& slotOf, std::vector<char>& used) {
     for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
         if (slotOf[c] >= 0) continue;
@@ -129,9 +117,6 @@ void MarkUsedOutside(const bme_ElementData& ed, const std::vector<int>& slotOf, 
     }
 }
 
-// The mid-side node of edge (a, b): the one the last element around the edge that has one there
-// gives (elements of converted classes are passed over when `skipConverted` is given), or a new
-// node at the midpoint, appended to the pending nodes (numbered from base).
 int SharedOrNewMid(const bme_ElementData& ed, const bme_NodeData& nodes, unsigned base, uti_CoordCont3D& pending, int a,
                    int b, const std::vector<Around>& around, const std::vector<int>* skipConverted) {
     for (std::size_t r = around.size(); r-- > 0;) {
@@ -145,12 +130,7 @@ int SharedOrNewMid(const bme_ElementData& ed, const bme_NodeData& nodes, unsigne
     return static_cast<int>(base + pending.Size() - 1);
 }
 
-bool EnvIsOn(const char* name) {
-    const char* v = std::getenv(name);
-    return v && std::strcmp(v, "ON") == 0;
-}
-
-}  // namespace
+}  // namespace gme_order
 
 gme_MeshOrderConvertor::gme_MeshOrderConvertor() { InitArraysAndMaps(); }
 
@@ -300,425 +280,6 @@ void gme_MeshOrderConvertor::CommitNodes(std::vector<int> deleteNodes) {
     m_Deleted += static_cast<int>(deleteNodes.size());
     m_Mesh->GetElementDataToModify().UpdateConnectivity(map, before);
     m_Modifier = std::make_unique<gme_MeshModifier>(m_Mesh);
-}
-
-// ---- regular first order -> regular second order ------------------------------------------
-
-void gme_MeshOrderConvertor::RegularToSecond(const std::vector<int>& classesIn) {
-    if (classesIn.empty()) return;
-    std::vector<int> classes = classesIn;
-    std::sort(classes.begin(), classes.end());
-    const bme_ElementData& ed = m_Mesh->GetElementData();
-    const unsigned numClasses = ed.GetNumClasses();
-    std::vector<int> slotOf(numClasses, -1);
-    std::vector<Family> family(classes.size());
-    double estimate = 0;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const shp_Topology* s = cls->GetShape();
-        family[k] = FamilyOf(s);
-        if (family[k] == kNone || s->InterpolationOrder() != 1 || s->IsGasket() ||
-            cls->NumNodesPerElem() != static_cast<unsigned>(s->NumNodes()))
-            GME_CONV_FAIL(kOrderError);
-        slotOf[static_cast<unsigned>(classes[k])] = static_cast<int>(k);
-        static const double kPerElem[6] = {1.0, 1.7, 2.3, 4.5, 9.0, 1.8};
-        estimate += kPerElem[family[k]] * cls->GetNumElems();
-    }
-    const bme_FEMConnect& conn = *m_Mesh->CreateInverseConnectivity();
-    const bme_NodeData& nodes = m_Mesh->GetNodeData();
-    const unsigned base = nodes.GetNumNodes();
-    m_Pending.Clear();
-    m_Pending.Reserve(static_cast<std::size_t>(estimate));
-
-    std::vector<std::vector<int>> rows(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const unsigned w1 = cls->NumNodesPerElem(), w2 = static_cast<unsigned>(Width2(family[k]));
-        rows[k].assign(static_cast<std::size_t>(cls->GetNumElems()) * w2, -1);
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i)
-            std::copy_n(cls->GetElemConnectivity(i), w1, rows[k].begin() + static_cast<std::ptrdiff_t>(i) * w2);
-    }
-
-    std::vector<Around> around;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const shp_Topology& s = *cls->GetShape();
-        const unsigned w2 = static_cast<unsigned>(Width2(family[k]));
-        const std::uint32_t mask = shp_InverseTopoTable::UniqueEdge(s);
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            const int* row = cls->GetElemConnectivity(i);
-            int* out = rows[k].data() + static_cast<std::size_t>(i) * w2;
-            for (int slot = 0; slot < 32; ++slot) {
-                if (!(mask & (1u << slot))) continue;
-                int loc[3];
-                const int n = s.EdgeConnectivity(slot / 4, slot % 4, loc);
-                if (n == 0) continue;
-                const int pos = MidPos(family[k], loc[0], loc[n - 1]);
-                if (pos < 0 || out[pos] != -1) continue;
-                const int a = row[loc[0]], b = row[loc[n - 1]];
-                if (a == b) {
-                    out[pos] = a;
-                    m_Collapsed = true;
-                    m_CollapsedNodes.push_back(a);
-                    continue;
-                }
-                ElementsAround(ed, conn, a, b, cls->GetFirstElemIndex() + i, around);
-                const int mid = SharedOrNewMid(ed, nodes, base, m_Pending, a, b, around, &slotOf);
-                out[pos] = mid;
-                for (const Around& g : around) {
-                    const int gk = slotOf[g.cls];
-                    if (gk < 0) continue;
-                    const bme_ElementClass* gc = ed.GetClass(g.cls);
-                    const int* grow = gc->GetElemConnectivity(g.inClass);
-                    const int ca = CornerOf(*gc->GetShape(), grow, a), cb = CornerOf(*gc->GetShape(), grow, b);
-                    if (ca < 0 || cb < 0) continue;
-                    const int gp = MidPos(family[static_cast<std::size_t>(gk)], ca, cb);
-                    int* gout = rows[static_cast<std::size_t>(gk)].data() +
-                                static_cast<std::size_t>(g.inClass) * static_cast<unsigned>(Width2(family[static_cast<std::size_t>(gk)]));
-                    if (gp >= 0 && gout[gp] == -1) gout[gp] = mid;
-                }
-            }
-        }
-    }
-
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(classes[k]));
-        const unsigned w2 = static_cast<unsigned>(Width2(family[k]));
-        cls->ResetConnectArraySz(w2);
-        int* conn2 = cls->GetConnectivityArrayToModify();
-        std::copy(rows[k].begin(), rows[k].end(), conn2);
-        if (family[k] == kLine && !IsAcinName(TypeEntry(classes[k])))
-            for (unsigned i = 0; i < cls->GetNumElems(); ++i) std::swap(conn2[3 * i + 1], conn2[3 * i + 2]);
-        cls->SetElemType(kNames[family[k]].regular2);
-    }
-    CommitNodes({});
-}
-
-// ---- regular second order -> regular first order -------------------------------------------
-
-void gme_MeshOrderConvertor::RegularToFirst(const std::vector<int>& classes) {
-    if (classes.empty()) return;
-    const bme_ElementData& ed = m_Mesh->GetElementData();
-    std::vector<int> slotOf(ed.GetNumClasses(), -1);
-    std::vector<Family> family(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const shp_Topology* s = cls->GetShape();
-        family[k] = FamilyOf(s);
-        if (family[k] == kNone || s->InterpolationOrder() != 2 || s->IsGasket() ||
-            cls->NumNodesPerElem() != static_cast<unsigned>(s->NumNodes()))
-            GME_CONV_FAIL(kOrderError);
-        slotOf[static_cast<unsigned>(classes[k])] = static_cast<int>(k);
-    }
-    std::vector<char> used(m_Mesh->GetNumNodes(), 0);
-    MarkUsedOutside(ed, slotOf, used);
-    std::vector<std::vector<int>> rows(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const shp_Topology& s = *cls->GetShape();
-        const int w1 = Width1(family[k]);
-        rows[k].resize(static_cast<std::size_t>(cls->GetNumElems()) * static_cast<unsigned>(w1));
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            const int* row = cls->GetElemConnectivity(i);
-            for (int c = 0; c < w1; ++c) {
-                const int v = row[s.CornerNode(c)];
-                rows[k][static_cast<std::size_t>(i) * static_cast<unsigned>(w1) + static_cast<unsigned>(c)] = v;
-                used[static_cast<unsigned>(v)] = 1;
-            }
-        }
-    }
-    std::vector<int> gone;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
-        for (std::size_t i = 0; i < n; ++i) {
-            const int v = cls->GetConnectivityArray()[i];
-            if (!used[static_cast<unsigned>(v)]) {
-                used[static_cast<unsigned>(v)] = 1;  // listed once
-                gone.push_back(v);
-            }
-        }
-    }
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(classes[k]));
-        cls->ResetConnectArraySz(static_cast<unsigned>(Width1(family[k])));
-        std::copy(rows[k].begin(), rows[k].end(), cls->GetConnectivityArrayToModify());
-        cls->SetElemType(kNames[family[k]].regular1);
-    }
-    CommitNodes(std::move(gone));
-    Touch();
-}
-
-// ---- first-order gasket <-> regular ---------------------------------------------------------
-
-void gme_MeshOrderConvertor::GasketToRegularFirst(const std::vector<int>& classes) { SwapFirstOrder(classes, false); }
-
-void gme_MeshOrderConvertor::RegularToGasketFirst(const std::vector<int>& classes) { SwapFirstOrder(classes, true); }
-
-// The first-order gasket and regular quadrilaterals differ by the order of nodes 2 and 3; the
-// other first-order shapes share their layout.
-void gme_MeshOrderConvertor::SwapFirstOrder(const std::vector<int>& classes, bool toGasket) {
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (int ci : classes) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(ci));
-        const Family f = FamilyOf(cls->GetShape());
-        if (f == kNone || cls->GetShape()->InterpolationOrder() != 1) GME_CONV_FAIL(kOrderError);
-        if (f == kQuad && cls->NumNodesPerElem() == 4)
-            for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-                int* row = cls->GetElemConnectivityToModify(i);
-                std::swap(row[2], row[3]);
-            }
-        cls->SetElemType(toGasket ? kNames[f].gasket1 : kNames[f].regular1);
-    }
-    Touch();
-}
-
-// ---- second-order gasket -> regular ---------------------------------------------------------
-
-namespace {
-// Regular position j takes gasket position kFromGasket[j]; -1 is a thickness mid-side node.
-const int kQuadFromGasket[8] = {0, 2, 5, 3, 1, -1, 4, -1};
-const int kHexFromGasket[20] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, -1, -1, -1, -1};
-const int kWedgeFromGasket[15] = {0, 1, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, -1, -1, -1};
-// Thickness-direction corner pairs.
-const int kQuadThickness[2][2] = {{1, 2}, {3, 0}};
-const int kHexThickness[4][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}};
-const int kWedgeThickness[3][2] = {{0, 3}, {1, 4}, {2, 5}};
-
-struct GasketLayout {
-    Family family;
-    unsigned gasketNodes;
-    unsigned regularNodes;
-    const int* fromGasket;
-    const int (*thickness)[2];
-    int numThickness;
-};
-
-bool LayoutOf(unsigned gasketNodes, GasketLayout& out) {
-    switch (gasketNodes) {
-        case 6: out = {kQuad, 6, 8, kQuadFromGasket, kQuadThickness, 2}; return true;
-        case 18: out = {kHex, 18, 20, kHexFromGasket, kHexThickness, 4}; return true;
-        case 12: out = {kWedge, 12, 15, kWedgeFromGasket, kWedgeThickness, 3}; return true;
-        default: return false;
-    }
-}
-}  // namespace
-
-void gme_MeshOrderConvertor::GasketToRegularSecond(const std::vector<int>& classesIn) {
-    if (classesIn.empty()) return;
-    std::vector<int> classes = classesIn;
-    std::sort(classes.begin(), classes.end());
-    const bme_ElementData& ed = m_Mesh->GetElementData();
-    std::vector<int> slotOf(ed.GetNumClasses(), -1);
-    std::vector<GasketLayout> layout(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        if (!LayoutOf(cls->NumNodesPerElem(), layout[k]) || !cls->GetShape() || !cls->GetShape()->IsGasket())
-            GME_CONV_FAIL(kGasketError);
-        slotOf[static_cast<unsigned>(classes[k])] = static_cast<int>(k);
-    }
-    const bme_FEMConnect& conn = *m_Mesh->CreateInverseConnectivity();
-    const bme_NodeData& nodes = m_Mesh->GetNodeData();
-    const unsigned base = nodes.GetNumNodes();
-    m_Pending.Clear();
-    std::vector<std::vector<int>> rows(classes.size());
-    std::vector<int> faceNodes;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const GasketLayout& L = layout[k];
-        rows[k].assign(static_cast<std::size_t>(cls->GetNumElems()) * L.regularNodes, -1);
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            const int* row = cls->GetElemConnectivity(i);
-            for (unsigned j = 0; j < L.regularNodes; ++j)
-                if (L.fromGasket[j] >= 0) rows[k][static_cast<std::size_t>(i) * L.regularNodes + j] = row[L.fromGasket[j]];
-            if (L.family == kHex) faceNodes.insert(faceNodes.end(), {row[16], row[17]});
-        }
-    }
-    std::vector<Around> around;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const GasketLayout& L = layout[k];
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            int* out = rows[k].data() + static_cast<std::size_t>(i) * L.regularNodes;
-            for (int t = 0; t < L.numThickness; ++t) {
-                const int ca = L.thickness[t][0], cb = L.thickness[t][1];
-                const int pos = MidPos(L.family, ca, cb);
-                if (out[pos] != -1) continue;
-                const int a = out[ca], b = out[cb];
-                if (a == b) {
-                    out[pos] = a;
-                    m_Collapsed = true;
-                    m_CollapsedNodes.push_back(a);
-                    continue;
-                }
-                ElementsAround(ed, conn, a, b, cls->GetFirstElemIndex() + i, around);
-                const int mid = SharedOrNewMid(ed, nodes, base, m_Pending, a, b, around, nullptr);
-                out[pos] = mid;
-                for (const Around& g : around) {
-                    const int gk = slotOf[g.cls];
-                    if (gk < 0) continue;
-                    const bme_ElementClass* gc = ed.GetClass(g.cls);
-                    const shp_Topology& gs = *gc->GetShape();
-                    const int* grow = gc->GetElemConnectivity(g.inClass);
-                    const int ga = CornerOf(gs, grow, a), gb = CornerOf(gs, grow, b);
-                    if (ga < 0 || gb < 0 || gs.MidSideNode(ga, gb) >= 0) continue;  // in-plane there
-                    const GasketLayout& GL = layout[static_cast<std::size_t>(gk)];
-                    const int gp = MidPos(GL.family, ga, gb);
-                    int* gout = rows[static_cast<std::size_t>(gk)].data() + static_cast<std::size_t>(g.inClass) * GL.regularNodes;
-                    if (gp >= 0 && gout[gp] == -1) gout[gp] = mid;
-                }
-            }
-        }
-    }
-    // Face nodes no element keeps are deleted.
-    std::vector<char> used(base + m_Pending.Size(), 0);
-    MarkUsedOutside(ed, slotOf, used);
-    for (const auto& r : rows)
-        for (int v : r) used[static_cast<unsigned>(v)] = 1;
-    std::vector<int> gone;
-    for (int v : faceNodes)
-        if (!used[static_cast<unsigned>(v)]) gone.push_back(v);
-
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(classes[k]));
-        cls->ResetConnectArraySz(layout[k].regularNodes);
-        std::copy(rows[k].begin(), rows[k].end(), cls->GetConnectivityArrayToModify());
-        cls->SetElemType(kNames[layout[k].family].regular2);
-    }
-    CommitNodes(std::move(gone));
-    Touch();
-}
-
-// ---- second-order regular -> gasket ---------------------------------------------------------
-
-namespace {
-// Gasket position j takes regular position kToGasket[j]; -1 and -2 are the face nodes of faces
-// 0 and 1.
-const int kQuadToGasket[6] = {0, 4, 1, 3, 6, 2};
-const int kHexToGasket[18] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, -1, -2};
-const int kWedgeToGasket[12] = {0, 1, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11};
-const int kQuadThicknessPos[] = {5, 7};
-const int kHexThicknessPos[] = {16, 17, 18, 19};
-const int kWedgeThicknessPos[] = {12, 13, 14};
-}  // namespace
-
-void gme_MeshOrderConvertor::RegularToGasketSecond(const std::vector<int>& classesIn) {
-    if (classesIn.empty()) return;
-    std::vector<int> classes = classesIn;
-    std::sort(classes.begin(), classes.end());
-    const bme_ElementData& ed = m_Mesh->GetElementData();
-    std::vector<int> slotOf(ed.GetNumClasses(), -1);
-    std::vector<Family> family(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const unsigned n = cls->NumNodesPerElem();
-        family[k] = n == 8 ? kQuad : n == 20 ? kHex : n == 15 ? kWedge : kNone;
-        if (family[k] == kNone || FamilyOf(cls->GetShape()) != family[k] || cls->GetShape()->IsGasket())
-            GME_CONV_FAIL(kGasketError);
-        slotOf[static_cast<unsigned>(classes[k])] = static_cast<int>(k);
-    }
-    const bme_FEMConnect& conn = *m_Mesh->CreateInverseConnectivity();
-    const bme_NodeData& nodes = m_Mesh->GetNodeData();
-    const unsigned base = nodes.GetNumNodes();
-    m_Pending.Clear();
-
-    // Face nodes of the hexahedra: two per element, shared with the element across the face when
-    // that one is converted too or is a hexahedral gasket already.
-    std::vector<std::vector<int>> faceNode(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k)
-        if (family[k] == kHex) faceNode[k].assign(2u * ed.GetClass(static_cast<unsigned>(classes[k]))->GetNumElems(), -1);
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        if (family[k] != kHex) continue;
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            const unsigned e = cls->GetFirstElemIndex() + i;
-            const int* row = cls->GetElemConnectivity(i);
-            for (int f = 0; f < 2; ++f) {
-                if (faceNode[k][2u * i + static_cast<unsigned>(f)] >= 0) continue;
-                const std::vector<ElementFaceEdge> across = conn.ElementsViaFace(ElementFaceEdge(e, static_cast<unsigned>(f)));
-                int node = -1;
-                for (const ElementFaceEdge& x : across) {
-                    unsigned gc = 0, gi = 0;
-                    ed.GetClassAndElemIndex(x.Element(), gc, gi);
-                    const bme_ElementClass* g = ed.GetClass(gc);
-                    if (slotOf[gc] < 0 && x.Face() < 2 && g->GetShape() && g->GetShape()->IsGasket() &&
-                        g->GetShape()->Primitive() == shp_HEX20 && g->NumNodesPerElem() == 18) {
-                        node = g->GetElemConnectivity(gi)[16 + x.Face()];
-                        break;
-                    }
-                }
-                if (node < 0) {
-                    double p[3] = {0, 0, 0};
-                    for (int j = 0; j < 4; ++j) {
-                        const float* corner = nodes.Coord(static_cast<unsigned>(row[4 * f + j]));
-                        const float* mid = nodes.Coord(static_cast<unsigned>(row[8 + 4 * f + j]));
-                        for (int d = 0; d < 3; ++d) p[d] += 0.5 * mid[d] - 0.25 * corner[d];
-                    }
-                    m_Pending.Append(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-                    node = static_cast<int>(base + m_Pending.Size() - 1);
-                }
-                faceNode[k][2u * i + static_cast<unsigned>(f)] = node;
-                m_FaceNodes.Append({node, static_cast<int>(e), f});
-                for (const ElementFaceEdge& x : across) {
-                    unsigned gc = 0, gi = 0;
-                    ed.GetClassAndElemIndex(x.Element(), gc, gi);
-                    const int gk = slotOf[gc];
-                    if (gk < 0 || family[static_cast<std::size_t>(gk)] != kHex || x.Face() >= 2) continue;
-                    int& slot = faceNode[static_cast<std::size_t>(gk)][2u * gi + x.Face()];
-                    if (slot >= 0) continue;
-                    slot = node;
-                    m_FaceNodes.Append({node, static_cast<int>(x.Element()), static_cast<int>(x.Face())});
-                }
-            }
-        }
-    }
-
-    std::vector<std::vector<int>> rows(classes.size());
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const int* map = family[k] == kQuad ? kQuadToGasket : family[k] == kHex ? kHexToGasket : kWedgeToGasket;
-        const unsigned w = family[k] == kQuad ? 6u : family[k] == kHex ? 18u : 12u;
-        rows[k].resize(static_cast<std::size_t>(cls->GetNumElems()) * w);
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            const int* row = cls->GetElemConnectivity(i);
-            for (unsigned j = 0; j < w; ++j) {
-                int v = map[j] >= 0 ? row[map[j]] : faceNode[k][2u * i + static_cast<unsigned>(-1 - map[j])];
-                if (v < 0) GME_CONV_FAIL(kOrderError);
-                rows[k][static_cast<std::size_t>(i) * w + j] = v;
-            }
-        }
-    }
-    std::vector<char> used(base + m_Pending.Size(), 0);
-    MarkUsedOutside(ed, slotOf, used);
-    for (const auto& r : rows)
-        for (int v : r) used[static_cast<unsigned>(v)] = 1;
-    std::vector<int> gone;
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
-        const int* pos = family[k] == kQuad ? kQuadThicknessPos : family[k] == kHex ? kHexThicknessPos : kWedgeThicknessPos;
-        const int npos = family[k] == kQuad ? 2 : family[k] == kHex ? 4 : 3;
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i)
-            for (int j = 0; j < npos; ++j) {
-                const int v = cls->GetElemConnectivity(i)[pos[j]];
-                if (!used[static_cast<unsigned>(v)]) {
-                    used[static_cast<unsigned>(v)] = 1;
-                    gone.push_back(v);
-                }
-            }
-    }
-
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(classes[k]));
-        cls->ResetConnectArraySz(family[k] == kQuad ? 6u : family[k] == kHex ? 18u : 12u);
-        std::copy(rows[k].begin(), rows[k].end(), cls->GetConnectivityArrayToModify());
-        cls->SetElemType(kNames[family[k]].gasket2);
-    }
-    CommitNodes(std::move(gone));
-    Touch();
 }
 
 // ---- the conversions ------------------------------------------------------------------------

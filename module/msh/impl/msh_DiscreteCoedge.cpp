@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "app/atr/atr_String.h"
-#include "app/bme/bme_ElementClass.h"
-#include "app/bme/bme_ElementData.h"
-#include "app/bme/bme_FEMConnect.h"
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/cls/cls_ClassRegistrar.h"
@@ -22,21 +19,19 @@
 #include "app/gsl/gsl_Functions.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
-#include "app/shp/shp_Topology.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "dns/impl/dns_EdgeDensity.h"
-#include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_DiscreteCoedgeInternal.h"
 #include "msh/impl/msh_DiscreteEntityBuilder.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
-#include "msh/impl/msh_EdgeCodes.h"
 #include "msh/impl/msh_Mesh.h"
 #include "mut/impl/mut_MesException.h"
 
@@ -45,7 +40,6 @@ const cls_FieldHandle kCoedgeId(0, "gCoedgeId");
 const cls_FieldHandle kEdgeCodes(1, "edgeCodes");
 const cls_FieldHandle kBoundary(2, "boundary");
 const cls_FieldHandle kSense(3, "elemGeomSense");
-
 
 template <class T>
 T* CopyMaybeReversed(const T* list, unsigned count, bool reverse) {
@@ -63,87 +57,24 @@ void ReverseInPlace(T* list, unsigned count) {
     if (list) std::reverse(list, list + count);
 }
 
+double SquaredDistance(const gsl_Point& a, const gsl_Point& b) {
+    const double dx = a.X() - b.X(), dy = a.Y() - b.Y(), dz = a.Z() - b.Z();
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+namespace msh_coedge {
+
 gsl_Point NodePoint(const bme_NodeData& nodes, unsigned node) {
     float xyz[3] = {0, 0, 0};
     nodes.GetNodalCoord(node, xyz);
     return gsl_Point(xyz[0], xyz[1], xyz[2]);
 }
 
-double SquaredDistance(const gsl_Point& a, const gsl_Point& b) {
-    const double dx = a.X() - b.X(), dy = a.Y() - b.Y(), dz = a.Z() - b.Z();
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool IsClosed(const gml_CoedgeGI* coedge) { return coedge && coedge->StartVertex() == coedge->EndVertex(); }
 
-// The corner index of a node in the element's connectivity row, -1 when it is not a corner.
-int CornerOf(const shp_Topology* shape, const int* row, unsigned nodesPerElem, unsigned node) {
-    for (int c = 0; c < shape->GetNumCorners(); ++c) {
-        const int pos = shape->CornerNode(c);
-        if (pos >= 0 && static_cast<unsigned>(pos) < nodesPerElem && static_cast<unsigned>(row[pos]) == node) return c;
-    }
-    return -1;
-}
-
-enum class Family { kTri, kQuad, kTet, kWedge, kHex, kOther };
-
-Family FamilyOf(const bme_ElementClass* cls) {
-    const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
-    if (!shape) return Family::kOther;
-    if (shape->DimensionKind() == 2) {
-        switch (cls->NumNodesPerElem()) {
-            case 4:
-            case 8: return Family::kQuad;
-            case 3:
-            case 6: return Family::kTri;
-            default: return Family::kOther;
-        }
-    }
-    switch (shape->Primitive()) {
-        case shp_TET4:
-        case shp_TET10: return Family::kTet;
-        case shp_WEDGE6:
-        case shp_WEDGE15: return Family::kWedge;
-        case shp_HEX8:
-        case shp_HEX20: return Family::kHex;
-        default: return Family::kOther;
-    }
-}
-
-// The code of the element edge through nodes a and b; `fallback` for shapes without a lookup.
-signed char CodeOfPair(const bme_ElementData& data, unsigned element, unsigned a, unsigned b, signed char fallback) {
-    if (element >= data.GetNumElems()) return fallback;
-    const bme_ElementClass* cls = data.GetElemClass(element);
-    const int* row = data.GetElemConnectivity(element);
-    const Family family = FamilyOf(cls);
-    if (family == Family::kOther || !row) return fallback;
-    const shp_Topology* shape = cls->GetShape();
-    const unsigned perElem = cls->NumNodesPerElem();
-    const int ca = CornerOf(shape, row, perElem, a);
-    const int cb = CornerOf(shape, row, perElem, b);
-    if (family == Family::kQuad || family == Family::kTri) {
-        const int n = family == Family::kQuad ? 4 : 3;
-        if (ca >= 0 && cb >= 0 && ca < n && cb < n) {
-            if ((ca + 1) % n == cb) return static_cast<signed char>(ca + 1);
-            if ((cb + 1) % n == ca) return static_cast<signed char>(cb + 1);
-        }
-        if (typ_DebugFlags::GetDebugFlags(800) > 1) pnt_debugPrint << "WARNING: failed to evaluate edge codes\n";
-        return 1;
-    }
-    if (ca < 0) return 1;
-    const unsigned second = cb < 0 ? ~0u : static_cast<unsigned>(cb);
-    signed char code = 0;
-    if (family == Family::kHex) {
-        msh_GetEdgeCodeHex(static_cast<unsigned>(ca), second, code);
-    } else if (family == Family::kWedge) {
-        msh_GetEdgeCodeWedge(static_cast<unsigned>(ca), second, code);
-    } else {
-        msh_GetEdgeCodeTet(static_cast<unsigned>(ca), second, code);
-    }
-    return code;
-}
-
-}  // namespace
+}  // namespace msh_coedge
 
 // --- construction
 
@@ -423,160 +354,6 @@ void msh_DiscreteCoedge::SetManuallyCreated(bool manual) {
     m_OrderKnown = false;
 }
 
-// --- edge codes
-
-signed char* msh_DiscreteCoedge::EvaluateEdgeCodes(const bme_ElementData& elements) const {
-    if (!NumElements()) return nullptr;
-    auto* out = static_cast<signed char*>(mem_Calloc(NumElements(), 1));
-    return EvaluateEdgeCodes(elements, out);
-}
-
-signed char* msh_DiscreteCoedge::EvaluateEdgeCodes(const bme_ElementData& elements, signed char* out) const {
-    if (!out) return out;
-    for (unsigned i = 0; i < NumElements(); ++i) {
-        const signed char held = m_EdgeCodes ? m_EdgeCodes[i] : 0;
-        if (i + 1 >= NumNodes()) {
-            out[i] = held;
-            continue;
-        }
-        out[i] = CodeOfPair(elements, ElementsIndices()[i], NodesIndices()[i], NodesIndices()[i + 1], held);
-    }
-    return out;
-}
-
-void msh_DiscreteCoedge::ResetEdgeCodes(const bme_ElementData& elements) {
-    SetEdgeCodes(EvaluateEdgeCodes(elements));
-}
-
-void msh_DiscreteCoedge::InvertEdgeCodes(const bme_ElementData& elements) { InvertEdgeCodes(elements, nullptr); }
-
-namespace {
-
-// The code of corner edge `code` (between corners code - 1 and code, counted round the n corners)
-// once the element is turned over by its shape's inversion permutation (the turned row holds the
-// old row's node perm[k] at k). For a fully reversed node order this is 1, 2, 3, 4 -> 3, 2, 1, 4
-// on a quadrilateral and 1, 2, 3 -> 2, 1, 3 on a triangle; the platform's turn keeps corner 0 in
-// place, and the codes must follow the rows the turn really writes. 0 for a code outside 1..n.
-signed char TurnedCode(const shp_Topology& shape, int n, signed char code) {
-    if (code < 1 || code > n) return 0;
-    const int* perm = shape.InversionPermutation();
-    const int a = code - 1, b = code % n;
-    int na = -1, nb = -1;
-    for (int k = 0; k < n; ++k) {
-        if (perm[k] == a) na = k;
-        if (perm[k] == b) nb = k;
-    }
-    if (na < 0 || nb < 0) return 0;
-    if ((na + 1) % n == nb) return static_cast<signed char>(na + 1);
-    if ((nb + 1) % n == na) return static_cast<signed char>(nb + 1);
-    return 0;
-}
-
-}  // namespace
-
-void msh_DiscreteCoedge::InvertEdgeCodes(const bme_ElementData& elements, const bool* flipped) {
-    if (!m_Boundary || !m_EdgeCodes) return;
-    for (unsigned i = 0; i < NumElements(); ++i) {
-        const unsigned element = ElementsIndices()[i];
-        if (element >= elements.GetNumElems()) continue;
-        if (flipped && !flipped[element]) continue;
-        const bme_ElementClass* cls = elements.GetElemClass(element);
-        const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
-        if (!shape || shape->DimensionKind() != 2) continue;
-        const signed char code = m_EdgeCodes[i];
-        if (cls->NumNodesPerElem() == 4 || cls->NumNodesPerElem() == 3)
-            m_EdgeCodes[i] = TurnedCode(*shape, static_cast<int>(cls->NumNodesPerElem()), code);
-    }
-}
-
-void msh_DiscreteCoedge::BuildDiscreteCoedge(const bme_FEMEdgeList& edges) {
-    m_Boundary = true;
-    m_Ordered = false;
-    m_OrderKnown = true;
-    const bme_Mesh* mesh = edges.GetMesh();
-    std::vector<unsigned> nodes, elements;
-    std::vector<signed char> codes;
-    if (mesh) {
-        bme_FEMNodeList nodeList(mesh);
-        nodeList.SetFromEdgeList(edges);
-        for (int n = nodeList.First(); n >= 0; n = nodeList.Next(n)) nodes.push_back(static_cast<unsigned>(n));
-        const bme_ElementData& data = mesh->GetElementData();
-        for (int bit = edges.First(); bit >= 0; bit = edges.Next(bit)) {
-            const bme_EncodedEdge edge(static_cast<std::uint32_t>(bit));
-            const unsigned element = edge.ElementIndex();
-            elements.push_back(element);
-            signed char code = 0;
-            const bme_ElementClass* cls = element < data.GetNumElems() ? data.GetElemClass(element) : nullptr;
-            const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
-            if (shape && shape->DimensionKind() == 2) {
-                code = static_cast<signed char>(edge.EdgeIndex() + 1);
-            } else if (shape && FamilyOf(cls) != Family::kOther) {
-                int positions[shp_Topology::kMaxNodes];
-                const int k = shape->EdgeConnectivity(static_cast<int>(edge.FaceIndex()),
-                                                      static_cast<int>(edge.EdgeIndex()), positions);
-                const int* row = data.GetElemConnectivity(element);
-                const int perElem = static_cast<int>(cls->NumNodesPerElem());
-                if (k >= 2 && row && positions[0] < perElem && positions[k - 1] < perElem)
-                    code = CodeOfPair(data, element, static_cast<unsigned>(row[positions[0]]),
-                                      static_cast<unsigned>(row[positions[k - 1]]), 0);
-            }
-            codes.push_back(code);
-        }
-    }
-    const auto nn = static_cast<unsigned>(nodes.size());
-    const auto ne = static_cast<unsigned>(elements.size());
-    ClearIndices();
-    SetIndices(nn, ne, msh_CopyIndices(nodes.data(), nn), msh_CopyIndices(elements.data(), ne));
-    SetEdgeCodes(msh_CopyCodes(codes.data(), ne));
-}
-
-void msh_DiscreteCoedge::UpdateEdgeCode(const msh_Mesh* mesh, unsigned position, unsigned element, unsigned nodeA,
-                                        unsigned nodeB) {
-    if (!mesh || position >= NumElements()) return;
-    const bme_ElementData& data = mesh->GetElementData();
-    if (element >= data.GetNumElems()) return;
-    const bme_ElementClass* cls = data.GetElemClass(element);
-    const Family family = FamilyOf(cls);
-    if (family == Family::kOther || family == Family::kTet) return;
-    const int* row = data.GetElemConnectivity(element);
-    const shp_Topology* shape = cls->GetShape();
-    const int a = CornerOf(shape, row, cls->NumNodesPerElem(), nodeA);
-    const int b = CornerOf(shape, row, cls->NumNodesPerElem(), nodeB);
-    if (a < 0 || b < 0) return;
-    signed char code = 0;
-    if (family == Family::kQuad || family == Family::kTri) {
-        const int n = family == Family::kQuad ? 4 : 3;
-        if ((a + 1) % n == b)
-            code = static_cast<signed char>(a + 1);
-        else if ((b + 1) % n == a)
-            code = static_cast<signed char>(b + 1);
-        else
-            return;
-    } else {
-        const int half = family == Family::kHex ? 4 : 3;
-        const int ring = a < half ? 0 : half;
-        const bool inRing = b >= ring && b < ring + half &&
-                            ((a - ring + 1) % half == b - ring || (b - ring + 1) % half == a - ring);
-        const bool across = b == (a < half ? a + half : a - half);
-        if (!inRing && !across) return;
-        if (family == Family::kHex)
-            msh_GetEdgeCodeHex(static_cast<unsigned>(a), static_cast<unsigned>(b), code);
-        else
-            msh_GetEdgeCodeWedge(static_cast<unsigned>(a), static_cast<unsigned>(b), code);
-    }
-    if (!m_EdgeCodes) m_EdgeCodes = static_cast<signed char*>(mem_Calloc(NumElements(), 1));
-    m_EdgeCodes[position] = code;
-}
-
-void msh_DiscreteCoedge::GetElemEdgeList(const msh_Mesh* mesh, bme_FEMEdgeList* out) const {
-    if (!mesh || !out || !NumElements() || !m_EdgeCodes) return;
-    const bme_ElementData& data = mesh->GetElementData();
-    for (unsigned i = 0; i < NumElements(); ++i) {
-        ElementFaceEdge edge;
-        if (msh_GetElemEdge(data, ElementsIndices()[i], m_EdgeCodes[i], edge)) out->Set(edge.EdgeCode());
-    }
-}
-
 // --- orientation and order
 
 void msh_DiscreteCoedge::InvertOrientation() {
@@ -592,7 +369,7 @@ void msh_DiscreteCoedge::UpdateOrientation(const bme_NodeData& nodes) {
     bool reverse = false;
     if (start == end) {
         if (NumNodes() < 2) return;
-        const double t = m_Coedge->EvaluateParameter(NodePoint(nodes, NodesIndices()[1]));
+        const double t = m_Coedge->EvaluateParameter(msh_coedge::NodePoint(nodes, NodesIndices()[1]));
         gsl_Point range;
         m_Coedge->ParameterRange(range);
         reverse = t - std::min(range.X(), range.Y()) > 0.5 * std::fabs(range.Y() - range.X());
@@ -601,7 +378,7 @@ void msh_DiscreteCoedge::UpdateOrientation(const bme_NodeData& nodes) {
         gsl_Point ps, pe;
         start->GetCoords(ps);
         end->GetCoords(pe);
-        const gsl_Point first = NodePoint(nodes, NodesIndices()[0]);
+        const gsl_Point first = msh_coedge::NodePoint(nodes, NodesIndices()[0]);
         reverse = SquaredDistance(first, pe) < SquaredDistance(first, ps);
     }
     if (reverse) InvertOrientation();
@@ -622,7 +399,7 @@ bool msh_DiscreteCoedge::IsOrdered(const msh_Mesh* mesh) {
     const msh_DiscreteVertex* startVertex = mesh->Dvl()->GetDiscreteVertex(m_Coedge->StartVertex());
     if (!startVertex) return false;
     const msh_DiscreteVertex* endVertex = startVertex;
-    if (!IsClosed(m_Coedge)) {
+    if (!msh_coedge::IsClosed(m_Coedge)) {
         endVertex = mesh->Dvl()->GetDiscreteVertex(m_Coedge->EndVertex());
         if (!endVertex) return false;
     }
@@ -638,197 +415,6 @@ bool msh_DiscreteCoedge::IsOrdered(const msh_Mesh* mesh) {
     m_OrderKnown = true;
     m_Ordered = true;
     return true;
-}
-
-// --- positions and parameters
-
-double* msh_DiscreteCoedge::BuildNodePositions(const bme_NodeData& nodes, bool followParameter) const {
-    const unsigned n = NumNodes();
-    auto* out = static_cast<double*>(mem_Malloc(3 * n * sizeof(double)));
-    const bool reverse = followParameter && m_Coedge && !IsClosed(m_Coedge) && !m_Coedge->IncreasingParameter();
-    // A second-order chain lists its corners first: reversed, the corners stay in front (each
-    // part reversed on its own), so that the first elements + 1 positions remain the corners.
-    const unsigned corners = n == 2 * NumElements() + 1 && NumElements() > 0 ? NumElements() + 1 : n;
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned k = i;
-        if (reverse) k = i < corners ? corners - 1 - i : n - 1 - (i - corners);
-        const gsl_Point p = NodePoint(nodes, NodesIndices()[k]);
-        out[3 * i] = p.X();
-        out[3 * i + 1] = p.Y();
-        out[3 * i + 2] = p.Z();
-    }
-    return out;
-}
-
-namespace {
-
-// The parameter of a node's position on the coedge (foot point on a virtual coedge).
-double NodeParameter(const gml_CoedgeGI* coedge, const bme_NodeData& nodes, unsigned node) {
-    const gsl_Point p = NodePoint(nodes, node);
-    if (coedge->IsVirtual()) {
-        gsl_Point foot;
-        double t = 0.0;
-        coedge->FootParam(p, p, foot, t, false);
-        return t;
-    }
-    return coedge->EvaluateParameter(p);
-}
-
-// The k parameters of a chain: the ends of the coedge's range and, with `inner`, the chain's
-// nodes between them, otherwise evenly spaced values.
-double* ChainParameters(const gml_CoedgeGI* coedge, const bme_NodeData& nodes, const unsigned* chain,
-                        unsigned numChain, unsigned k, bool inner) {
-    auto* out = static_cast<double*>(mem_Malloc(k * sizeof(double)));
-    gsl_Point range;
-    coedge->ParameterRange(range);
-    double first = range.X(), last = range.Y();
-    if (IsClosed(coedge) && !coedge->IncreasingParameter()) std::swap(first, last);
-    out[0] = first;
-    if (k == 1) return out;
-    out[k - 1] = last;
-    for (unsigned i = 1; i + 1 < k; ++i) {
-        if (inner && i < numChain)
-            out[i] = NodeParameter(coedge, nodes, chain[i]);
-        else
-            out[i] = out[i - 1] + (last - first) / static_cast<double>(k - 1);
-    }
-    return out;
-}
-
-}  // namespace
-
-double* msh_DiscreteCoedge::BuildNodeParamArray(gme_Mesh* mesh, bool allNodes) const {
-    if (!NumNodes() || !mesh || !m_Coedge) return nullptr;
-    const unsigned k = allNodes ? NumNodes() : NumElements() + 1;
-    return ChainParameters(m_Coedge, mesh->GetNodeData(), NodesIndices(), NumNodes(), k, true);
-}
-
-double* msh_DiscreteCoedge::BuildNodeParamArrayFirstOrder(msh_Mesh* mesh) const {
-    if (!NumNodes() || !mesh || !m_Coedge) return nullptr;
-    const bool evaluate = !ManuallyCreated() || (m_OrderKnown && m_Ordered);
-    return ChainParameters(m_Coedge, mesh->GetNodeData(), NodesIndices(), NumNodes(), NumElements() + 1, evaluate);
-}
-
-// --- rebuilding
-
-namespace {
-
-bool RecomputeElements(msh_DiscreteCoedge& dc, msh_Mesh* mesh, const bme_FEMElemList* allowed) {
-    if (!mesh || !mesh->Dfl()) return false;
-    const bme_FEMConnect* connect = mesh->CreateInverseConnectivity();
-    const gml_CoedgeGI* coedge = dc.GCoedge();
-    for (unsigned i = 0; i < dc.NumElements(); ++i) {
-        if (i + 1 >= dc.NumNodes()) return false;
-        const unsigned a = dc.NodesIndices()[i], b = dc.NodesIndices()[i + 1];
-        if (a >= connect->NumNodes() || b >= connect->NumNodes()) return false;
-        std::vector<unsigned> candidates;
-        unsigned ca = 0, cb = 0;
-        const std::uint32_t* wa = connect->NodeElems(a, ca);
-        const std::uint32_t* wb = connect->NodeElems(b, cb);
-        for (unsigned x = 0; x < ca; ++x) {
-            const unsigned e = bme_FEMConnect::WordElement(wa[x]);
-            bool both = false;
-            for (unsigned y = 0; y < cb && !both; ++y) both = bme_FEMConnect::WordElement(wb[y]) == e;
-            if (both && std::find(candidates.begin(), candidates.end(), e) == candidates.end())
-                candidates.push_back(e);
-        }
-        if (candidates.size() != 1 && coedge) {
-            for (const gml_CoedgeGI* p = coedge->NextOnEdge(); p && p != coedge; p = p->NextOnEdge()) {
-                const gml_FaceGI* face = p->GetFacePtr();
-                const msh_DiscreteFace* df = face ? mesh->Dfl()->FindDFace(face) : nullptr;
-                if (!df) continue;
-                candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                                [df](unsigned e) { return df->IsElementMember(e); }),
-                                 candidates.end());
-            }
-        }
-        if (candidates.size() != 1 && allowed)
-            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                            [allowed](unsigned e) { return !allowed->Test(e); }),
-                             candidates.end());
-        if (candidates.size() != 1) return false;
-        dc.SetElement(i, candidates.front());
-    }
-    if (dc.EdgeCodes()) dc.ResetEdgeCodes(mesh->GetElementData());
-    return true;
-}
-
-}  // namespace
-
-bool msh_DiscreteCoedge::RecomputeFromNodes(msh_Mesh* mesh) { return RecomputeElements(*this, mesh, nullptr); }
-
-bool msh_DiscreteCoedge::RecomputeFromNodes(msh_Mesh* mesh, const bme_FEMElemList& elements) {
-    return RecomputeElements(*this, mesh, &elements);
-}
-
-// --- end edits
-
-void msh_DiscreteCoedge::RemoveEndNode(unsigned node) {
-    const unsigned nn = NumNodes(), ne = NumElements();
-    if (nn == 0 || ne == 0) return;
-    if (NodesIndices()[0] == node) {
-        unsigned* nodes = msh_CopyIndices(NodesIndices() + 1, nn - 1);
-        unsigned* elements = msh_CopyIndices(ElementsIndices() + 1, ne - 1);
-        signed char* codes = m_EdgeCodes ? msh_CopyCodes(m_EdgeCodes + 1, ne - 1) : nullptr;
-        ClearIndices();
-        SetIndices(nn - 1, ne - 1, nodes, elements);
-        SetEdgeCodes(codes);
-    } else {
-        NumNodesRef() = nn - 1;
-        NumElementsRef() = ne - 1;
-    }
-}
-
-void msh_DiscreteCoedge::AddEndNode(unsigned endNode, unsigned newNode, unsigned element, signed char code) {
-    const unsigned nn = NumNodes(), ne = NumElements();
-    const bool front = nn > 0 && NodesIndices()[0] == endNode;
-    auto* nodes = static_cast<unsigned*>(mem_Malloc((nn + 1) * sizeof(unsigned)));
-    auto* elements = static_cast<unsigned*>(mem_Malloc((ne + 1) * sizeof(unsigned)));
-    signed char* codes = m_EdgeCodes ? static_cast<signed char*>(mem_Malloc(ne + 1)) : nullptr;
-    const unsigned shift = front ? 1u : 0u;
-    if (nn) std::memcpy(nodes + shift, NodesIndices(), nn * sizeof(unsigned));
-    if (ne) std::memcpy(elements + shift, ElementsIndices(), ne * sizeof(unsigned));
-    if (codes && ne) std::memcpy(codes + shift, m_EdgeCodes, ne);
-    nodes[front ? 0 : nn] = newNode;
-    elements[front ? 0 : ne] = element;
-    if (codes) codes[front ? 0 : ne] = code;
-    ClearIndices();
-    SetIndices(nn + 1, ne + 1, nodes, elements);
-    if (codes) SetEdgeCodes(codes);
-}
-
-void msh_DiscreteCoedge::MoveVertexNode(unsigned oldNode, unsigned newNode) {
-    const unsigned N = NumNodes(), m = NumElements();
-    if (N < 2) return;
-    unsigned* n = NodesRef();
-    unsigned* e = ElementsRef();
-    signed char* c = m_Boundary ? m_EdgeCodes : nullptr;
-    const bool towardsEnd = n[N - 2] == newNode;
-    const auto rotate = [&](auto* list) {
-        if (!list || m < 2) return;
-        if (towardsEnd)
-            std::rotate(list, list + m - 1, list + m);
-        else
-            std::rotate(list, list + 1, list + m);
-    };
-    if (n[0] == n[N - 1]) {
-        if (towardsEnd)
-            std::memmove(n + 1, n, (N - 2) * sizeof(unsigned));
-        else
-            std::memmove(n + 1, n + 2, (N - 2) * sizeof(unsigned));
-        n[0] = newNode;
-        n[N - 1] = newNode;
-    } else {
-        if (towardsEnd) {
-            std::memmove(n + 1, n, (N - 1) * sizeof(unsigned));
-        } else {
-            std::memmove(n + 1, n + 2, (N - 2) * sizeof(unsigned));
-            n[N - 1] = oldNode;
-        }
-        n[0] = newNode;
-    }
-    rotate(e);
-    rotate(c);
 }
 
 // --- geometry
@@ -912,7 +498,7 @@ bool msh_DiscreteCoedge::IsConsistent(const bme_NodeData& nodes) {
         if (!vertex) return true;
         gsl_Point v;
         vertex->GetCoords(v);
-        const gsl_Point p = NodePoint(nodes, node);
+        const gsl_Point p = msh_coedge::NodePoint(nodes, node);
         if (near(p, v)) return true;
         if (debug)
             pnt_debugPrint << "WARNING: End vertices are not consistent with DiscreteCoedge\n"
@@ -929,7 +515,7 @@ bool msh_DiscreteCoedge::IsConsistent(const bme_NodeData& nodes) {
         m_Coedge->ParameterRange(range);
         const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
         for (unsigned i = 1; i + 1 < NumNodes(); ++i) {
-            const double t = m_Coedge->EvaluateParameter(NodePoint(nodes, NodesIndices()[i]));
+            const double t = m_Coedge->EvaluateParameter(msh_coedge::NodePoint(nodes, NodesIndices()[i]));
             if (t >= lo && t <= hi) continue;
             ok = false;
             if (debug)

@@ -4,12 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
-#include "gme/impl/gme_DefaultElemTypes.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
@@ -24,15 +22,14 @@
 #include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
+#include "msh/impl/msh_MeshMergerInternal.h"
 #include "msh/impl/msh_NodeConnectivity.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_ThrowMes.h"
 
+using namespace msh_merger;
+
 namespace {
-
-constexpr const char* kSource = "msh/impl/msh_MeshMerger";
-
-unsigned EntityCount(const msh_DiscreteEntityArray* array) { return array ? array->NumDEntities() : 0; }
 
 // The geometric component a discrete entity of the given array kind lies on.
 const gml_GeometricComponent* VertexGC(const msh_DiscreteEntity* e) {
@@ -77,6 +74,26 @@ void RemoveAttribs(const msh_Mesh* const* meshes, unsigned n, ArrayOf array, Com
 }
 
 }  // namespace
+
+namespace msh_merger {
+
+unsigned EntityCount(const msh_DiscreteEntityArray* array) { return array ? array->NumDEntities() : 0; }
+
+unsigned* CopyUnsigned(const unsigned* from, unsigned count) {
+    if (!count) return nullptr;
+    auto* out = static_cast<unsigned*>(mem_Malloc(count * sizeof(unsigned)));
+    std::copy(from, from + count, out);
+    return out;
+}
+
+signed char* CopyCodes(const signed char* from, unsigned count) {
+    if (!from || !count) return nullptr;
+    auto* out = static_cast<signed char*>(mem_Malloc(count));
+    std::copy(from, from + count, out);
+    return out;
+}
+
+}  // namespace msh_merger
 
 // ---- construction ---------------------------------------------------------------------------
 
@@ -386,7 +403,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshesTopBased(const msh_Mesh* const* meshes, boo
     return result;
 }
 
-// ---- vertices -------------------------------------------------------------------------------
+// ---- attributes -----------------------------------------------------------------------------
 
 void msh_MeshMerger::AttachVertexAttribs() const { AttachAttribs(m_Inputs, _numMeshes, Vertices, VertexGC); }
 void msh_MeshMerger::RemoveVertexAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Vertices, VertexGC); }
@@ -394,383 +411,6 @@ void msh_MeshMerger::AttachCoedgeAttribs() const { AttachAttribs(m_Inputs, _numM
 void msh_MeshMerger::RemoveCoedgeAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Coedges, CoedgeGC); }
 void msh_MeshMerger::AttachFaceAttribs() const { AttachAttribs(m_Inputs, _numMeshes, Faces, FaceGC); }
 void msh_MeshMerger::RemoveFaceAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Faces, FaceGC); }
-
-void msh_MeshMerger::MergeVertices() {
-    AttachVertexAttribs();
-    omi_BlkBitVect processed;
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const msh_DiscreteVertexArray* vertices = m_Inputs[i]->Dvl();
-        for (unsigned j = 0; j < EntityCount(vertices); ++j) {
-            const auto* v = static_cast<const msh_DiscreteVertex*>(vertices->DEntity(j));
-            const gml_VertexGI* gv = v ? v->GVertex() : nullptr;
-            if (!gv) continue;
-            if (processed.Test(gv->GetGCIndex())) continue;
-            processed.Set(gv->GetGCIndex());
-            const unsigned node = v->NodeIndex();
-            int result = _nodeMaps[i][node];
-            if (result < 0) result = static_cast<int>(NewResultNode(i, node, ON_VERTEX, 0));
-            auto* dv = v->IsPointSet() ? new msh_DiscreteVertex(static_cast<unsigned>(result), gv, v->RefPoint())
-                                       : new msh_DiscreteVertex(static_cast<unsigned>(result), gv);
-            if (v->ManuallyCreated()) dv->SetManuallyCreated(true);
-            m_Dvl->Append(dv);
-            // Partners on the same vertex take this number; the first input's position stands.
-            for (msh_DiscreteEntityAttrib* a = msh_FindDiscreteEntityAttrib(gv); a; a = msh_NextDiscreteEntityAttrib(a)) {
-                if (a->Entity() == v) continue;
-                const auto* other = static_cast<const msh_DiscreteVertex*>(a->Entity());
-                _nodeMaps[a->MeshIndex()][other->NodeIndex()] = result;
-            }
-        }
-    }
-    RemoveVertexAttribs();
-}
-
-// ---- coedges --------------------------------------------------------------------------------
-
-void msh_MeshMerger::EnsureCoedgeBuffer(unsigned nodeCount) {
-    if (m_CoedgeBuffer.size() < 128) m_CoedgeBuffer.resize(128);
-    if (2 * nodeCount > m_CoedgeBuffer.size()) m_CoedgeBuffer.resize(2 * nodeCount);
-    std::fill(m_CoedgeBuffer.begin(), m_CoedgeBuffer.begin() + 2 * nodeCount, static_cast<unsigned>(-1));
-}
-
-bool msh_MeshMerger::SameDirection(const msh_DiscreteCoedge* a, const msh_DiscreteCoedge* b) {
-    const gml_CoedgeGI* ga = a->GCoedge();
-    const gml_CoedgeGI* gb = b->GCoedge();
-    if (ga->StartVertex() == ga->EndVertex()) return true;
-    return gb->StartVertex() == ga->StartVertex();
-}
-
-namespace {
-
-// A discrete coedge's node list reversed by the two-part rule: the n+1 end nodes reversed, then
-// the remaining (mid) nodes reversed apart.
-std::vector<unsigned> ReversedCoedgeNodes(const unsigned* nodes, unsigned count, unsigned elements) {
-    std::vector<unsigned> out(nodes, nodes + count);
-    const unsigned ends = std::min(count, elements + 1);
-    std::reverse(out.begin(), out.begin() + ends);
-    std::reverse(out.begin() + ends, out.end());
-    return out;
-}
-
-unsigned* CopyUnsigned(const unsigned* from, unsigned count) {
-    if (!count) return nullptr;
-    auto* out = static_cast<unsigned*>(mem_Malloc(count * sizeof(unsigned)));
-    std::copy(from, from + count, out);
-    return out;
-}
-
-signed char* CopyCodes(const signed char* from, unsigned count) {
-    if (!from || !count) return nullptr;
-    auto* out = static_cast<signed char*>(mem_Malloc(count));
-    std::copy(from, from + count, out);
-    return out;
-}
-
-}  // namespace
-
-// A result coedge on `source`'s geometric coedge over the given result nodes, the elements of
-// `source` shifted by the input's offset, its codes and flags carried over.
-static msh_DiscreteCoedge* NewResultCoedge(const msh_DiscreteCoedge* source, const msh_Mesh* input, unsigned offset,
-                                           const unsigned* nodes) {
-    const bool boundary = source->EdgeCodes() != nullptr;
-    auto* c = source->IsPointSet() ? new msh_DiscreteCoedge(source->GCoedge(), source->RefPoint(), boundary)
-                                   : new msh_DiscreteCoedge(source->GCoedge(), boundary);
-    const unsigned ne = source->NumElements();
-    auto* elements = CopyUnsigned(source->ElementsIndices(), ne);
-    for (unsigned k = 0; k < ne; ++k) elements[k] += offset;
-    c->SetDataMembers(source->NumNodes(), ne, CopyUnsigned(nodes, source->NumNodes()), elements);
-    if (boundary) c->SetEdgeCodes(CopyCodes(source->EdgeCodes(), ne));
-    if (!boundary && !source->ElemGeomSense()) c->SetElemGeomSense(false);
-    if (source->ManuallyCreated()) {
-        c->SetManuallyCreated(true);
-        if (!const_cast<msh_DiscreteCoedge*>(source)->IsOrdered(input)) c->SetOrderState(true, false);
-    }
-    return c;
-}
-
-void msh_MeshMerger::AddCoedge(unsigned input, const msh_DiscreteCoedge* a) {
-    const unsigned count = a->NumNodes();
-    const unsigned* nodes = a->NodesIndices();
-    for (unsigned k = 0; k < count; ++k) {
-        int r = _nodeMaps[input][nodes[k]];
-        if (r < 0) r = static_cast<int>(NewResultNode(input, nodes[k], ON_EDGE, 1));
-        m_CoedgeBuffer[k] = static_cast<unsigned>(r);
-    }
-    m_Dcel->Append(NewResultCoedge(a, m_Inputs[input], m_ElemOffsets[input], m_CoedgeBuffer.data()));
-}
-
-bool msh_MeshMerger::CheckCoedgePair(unsigned inputA, const msh_DiscreteCoedge* a, unsigned inputB,
-                                     const msh_DiscreteCoedge* b) {
-    if (a->NumElements() != b->NumElements()) {
-        if (_tolerantEdges.Test(a->GCoedge()->GetGCIndex()) || _tolerantEdges.Test(b->GCoedge()->GetGCIndex()))
-            return false;
-        mut_ThrowMesException("msh_MeshMerger: failed to merge meshes along edge", kSource, __LINE__);
-    }
-    return const_cast<msh_DiscreteCoedge*>(a)->IsOrdered(m_Inputs[inputA]) &&
-           const_cast<msh_DiscreteCoedge*>(b)->IsOrdered(m_Inputs[inputB]);
-}
-
-void msh_MeshMerger::MergeCoedgeNodes(const msh_DiscreteCoedge* a, unsigned inputB, const msh_DiscreteCoedge* b) {
-    if (a->NumElements() != b->NumElements())
-        mut_ThrowMesException("msh_MeshMerger: failed to merge meshes along edge", kSource, __LINE__);
-    const unsigned elems = b->NumElements();
-    const unsigned count = b->NumNodes();
-    const gml_GeometricComponent* edge = a->GCoedge();
-    std::vector<int>& map = _nodeMaps[inputB];
-    std::vector<unsigned> list(b->NodesIndices(), b->NodesIndices() + count);
-    const bool same = SameDirection(a, b);
-    if (!same && count == elems + 1) {
-        // Opposite way, first order: ends swap, inner nodes mirror and are averaged.
-        if (count == 0) return;
-        map[list[0]] = static_cast<int>(m_CoedgeBuffer[count - 1]);
-        map[list[count - 1]] = static_cast<int>(m_CoedgeBuffer[0]);
-        for (unsigned k = 1; k + 1 < count; ++k) {
-            const unsigned r = m_CoedgeBuffer[count - 1 - k];
-            map[list[k]] = static_cast<int>(r);
-            Average(r, inputB, list[k], edge);
-        }
-        return;
-    }
-    if (!same) list = ReversedCoedgeNodes(list.data(), count, elems);
-    if (count == 0) return;
-    map[list[0]] = static_cast<int>(m_CoedgeBuffer[0]);
-    for (unsigned k = 1; k < count; ++k) {
-        if (k == elems) {
-            map[list[k]] = static_cast<int>(m_CoedgeBuffer[k]);
-        } else if (m_CoedgeBuffer[k] == static_cast<unsigned>(-1)) {
-            m_CoedgeBuffer[k] = NewResultNode(inputB, list[k], ON_EDGE, 1);
-        } else {
-            map[list[k]] = static_cast<int>(m_CoedgeBuffer[k]);
-            Average(m_CoedgeBuffer[k], inputB, list[k], edge);
-        }
-    }
-}
-
-void msh_MeshMerger::CopyPartnerCoedge(const msh_DiscreteCoedge* a, unsigned inputB, const msh_DiscreteCoedge* b) {
-    const unsigned count = b->NumNodes();
-    std::vector<unsigned> nodes(m_CoedgeBuffer.begin(), m_CoedgeBuffer.begin() + count);
-    if (!SameDirection(a, b)) nodes = ReversedCoedgeNodes(nodes.data(), count, b->NumElements());
-    m_Dcel->Append(NewResultCoedge(b, m_Inputs[inputB], m_ElemOffsets[inputB], nodes.data()));
-}
-
-void msh_MeshMerger::MergeCoedges(bool matchNodes) {
-    AttachCoedgeAttribs();
-    std::vector<std::vector<char>> processed(_numMeshes);
-    for (unsigned i = 0; i < _numMeshes; ++i) processed[i].assign(EntityCount(m_Inputs[i]->Dcel()), 0);
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const msh_DiscreteCoedgeArray* coedges = m_Inputs[i]->Dcel();
-        for (unsigned j = 0; j < EntityCount(coedges); ++j) {
-            if (processed[i][j]) continue;
-            auto* a = static_cast<msh_DiscreteCoedge*>(coedges->DEntity(j));
-            if (!a || !a->GCoedge()) continue;
-            EnsureCoedgeBuffer(a->NumNodes());
-            AddCoedge(i, a);
-            const gml_CoedgeGI* g = a->GCoedge();
-            const gml_CoedgeGI* c = g;
-            do {
-                for (msh_DiscreteEntityAttrib* at = msh_FindDiscreteEntityAttrib(c); at;
-                     at = msh_NextDiscreteEntityAttrib(at)) {
-                    const unsigned e = static_cast<unsigned>(at->MeshIndex());
-                    const unsigned jb = static_cast<unsigned>(at->EntityIndex());
-                    if (at->Entity() == a || e == i || processed[e][jb]) continue;
-                    auto* b = static_cast<msh_DiscreteCoedge*>(at->Entity());
-                    processed[e][jb] = 1;
-                    if (!matchNodes) {
-                        CopyPartnerCoedge(a, e, b);
-                    } else if (CheckCoedgePair(i, a, e, b)) {
-                        MergeCoedgeNodes(a, e, b);
-                        CopyPartnerCoedge(a, e, b);
-                    } else {
-                        EnsureCoedgeBuffer(b->NumNodes());
-                        AddCoedge(e, b);
-                        // Back to A's numbers for the partners that follow.
-                        EnsureCoedgeBuffer(a->NumNodes());
-                        for (unsigned k = 0; k < a->NumNodes(); ++k)
-                            m_CoedgeBuffer[k] = static_cast<unsigned>(_nodeMaps[i][a->NodesIndices()[k]]);
-                    }
-                    if (_keepMergedEntities) {
-                        KeepMerged(i, a);
-                        KeepMerged(e, b);
-                    }
-                }
-                c = c->NextOnEdge();
-            } while (c && c != g);
-        }
-    }
-    RemoveCoedgeAttribs();
-}
-
-void msh_MeshMerger::AddRemainingNodes() {
-    for (unsigned i = 0; i < _numMeshes; ++i)
-        for (unsigned k = 0; k < _nodeMaps[i].size(); ++k)
-            if (_nodeMaps[i][k] < 0) NewResultNode(i, k, INTERNAL, 0);
-}
-
-// ---- faces ----------------------------------------------------------------------------------
-
-namespace {
-
-const bme_ElementClass* ClassOfElement(const msh_Mesh* mesh, unsigned element) {
-    const bme_ElementData* data = mesh->GetElementDataPtr();
-    return data ? data->GetElemClass(element) : nullptr;
-}
-
-// A face that lists solid element faces, or a preview face, is merged across; others stay apart.
-bool FaceTakesPart(const msh_Mesh* mesh, const msh_DiscreteFace* face) {
-    if (face->IsPreview()) return true;
-    if (!face->NumElements()) return false;
-    const bme_ElementClass* cls = ClassOfElement(mesh, face->ElementsIndices()[0]);
-    return cls && cls->GetShape() && cls->GetShape()->DimensionKind() == 3;
-}
-
-}  // namespace
-
-void msh_MeshMerger::AddDiscreteFace(const msh_Mesh* mesh, unsigned input, const msh_DiscreteFace* face,
-                                     const unsigned* elemOffsets, unsigned* buffer, msh_NodeData* resultNodes,
-                                     msh_DiscreteFaceArray* resultFaces) {
-    (void)mesh;
-    (void)resultNodes;
-    const unsigned count = face->NumNodes();
-    const unsigned* nodes = face->NodesIndices();
-    const int kind = face->IsBoundary() ? ON_FACE : INTERNAL;
-    for (unsigned k = 0; k < count; ++k) {
-        int r = _nodeMaps[input][nodes[k]];
-        if (r < 0) r = static_cast<int>(NewResultNode(input, nodes[k], kind, 1));
-        buffer[k] = static_cast<unsigned>(r);
-    }
-    const unsigned ne = face->NumElements();
-    std::vector<unsigned> elements(face->ElementsIndices(), face->ElementsIndices() + ne);
-    for (unsigned& e : elements) e += elemOffsets[input];
-    msh_DiscreteFace* out;
-    if (face->IsBoundary()) {
-        std::vector<signed char> codes(ne, 0);
-        if (face->ElementCodes()) std::copy(face->ElementCodes(), face->ElementCodes() + ne, codes.begin());
-        out = new msh_DiscreteFace(face->GFace(), face->GCell(), count, ne, buffer, elements.data(), codes.data());
-    } else {
-        out = new msh_DiscreteFace(face->GFace(), count, ne, buffer, elements.data());
-    }
-    if (face->IsPointSet()) out->SetPoint(face->RefPoint());
-    out->SetDFType(face->DFType());
-    out->SetElemGeomSense(face->ElemGeomSense());
-    if (face->IsPreview()) out->SetPreview(true);
-    if (face->ManuallyCreated()) out->SetManuallyCreated(true);
-    resultFaces->Append(out);
-}
-
-void msh_MeshMerger::CopyFace(unsigned input, const msh_DiscreteFace* b) {
-    std::vector<unsigned> buffer(b->NumNodes() + 1);
-    AddDiscreteFace(m_Inputs[input], input, b, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
-}
-
-void msh_MeshMerger::AppendToFace(unsigned input, const msh_DiscreteFace* b) {
-    auto* f = static_cast<msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
-    const int kind = f->IsBoundary() ? ON_FACE : INTERNAL;
-    const unsigned ne = f->NumElements() + b->NumElements();
-    std::vector<unsigned> nodes(f->NodesIndices(), f->NodesIndices() + f->NumNodes());
-    for (unsigned k = 0; k < b->NumNodes(); ++k) {
-        int r = _nodeMaps[input][b->NodesIndices()[k]];
-        if (r < 0) r = static_cast<int>(NewResultNode(input, b->NodesIndices()[k], kind, 1));
-        nodes.push_back(static_cast<unsigned>(r));
-    }
-    std::vector<unsigned> elements(f->ElementsIndices(), f->ElementsIndices() + f->NumElements());
-    for (unsigned k = 0; k < b->NumElements(); ++k) elements.push_back(b->ElementsIndices()[k] + m_ElemOffsets[input]);
-    std::vector<signed char> codes;
-    if (f->ElementCodes()) {
-        codes.assign(f->ElementCodes(), f->ElementCodes() + f->NumElements());
-        for (unsigned k = 0; k < b->NumElements(); ++k) codes.push_back(b->ElementCodes() ? b->ElementCodes()[k] : 0);
-    }
-    f->SetIndices(static_cast<unsigned>(nodes.size()), ne, CopyUnsigned(nodes.data(), static_cast<unsigned>(nodes.size())),
-                  CopyUnsigned(elements.data(), ne));
-    if (!codes.empty()) f->SetFaceCodes(CopyCodes(codes.data(), ne), ne);
-}
-
-bool msh_MeshMerger::MergeMeshesAcrossFace(const omu_ObjVarray<gml_GeometricComponent>* faces, const msh_Mesh* meshA,
-                                           const msh_Mesh* meshB, const msh_DiscreteFace* a,
-                                           const msh_DiscreteFace* b) const {
-    if (faces) {
-        for (int k = 0; k < faces->length(); ++k)
-            if ((*faces)[k] == a->GFace()) return false;
-    }
-    if (!a->NumElements() || !b->NumElements()) return false;
-    const bme_ElementClass* ca = ClassOfElement(meshA, a->ElementsIndices()[0]);
-    const bme_ElementClass* cb = ClassOfElement(meshB, b->ElementsIndices()[0]);
-    const int sa = gme_GetBasicShape(ca ? ca->GetShape() : nullptr);
-    const int sb = gme_GetBasicShape(cb ? cb->GetShape() : nullptr);
-    if (sa == sb) return true;
-    if ((sa == BASIC_SHAPE_TET && sb == BASIC_SHAPE_TRI) || (sa == BASIC_SHAPE_TRI && sb == BASIC_SHAPE_TET)) return true;
-    return sa == BASIC_SHAPE_WEDGE || sb == BASIC_SHAPE_WEDGE;
-}
-
-void msh_MeshMerger::AddFaceInterface(unsigned input, const msh_DiscreteFace* b) {
-    const auto* before = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
-    CopyFace(input, b);
-    const auto* added = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
-    if (!m_Interfaces) m_Interfaces = new msh_InterfaceList(16);
-    if (added->NumNodes() > before->NumNodes())
-        m_Interfaces->AddInterface(added, before);
-    else
-        m_Interfaces->AddInterface(before, added);
-}
-
-void msh_MeshMerger::MergeFacePair(unsigned inputA, const msh_DiscreteFace* a, const unsigned* buffer,
-                                   unsigned inputB, const msh_DiscreteFace* b, bool matchNodes) {
-    const bool tolerated = _interfaceFaces.Test(a->GFace()->GetGCIndex());
-    if (!matchNodes) {
-        if (a->NumElements() != b->NumElements())
-            mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
-        CopyFace(inputB, b);
-        return;
-    }
-    if (!MergeMeshesAcrossFace(m_Faces, m_Inputs[inputA], m_Inputs[inputB], a, b)) {
-        AddFaceInterface(inputB, b);
-        return;
-    }
-    if (a->NumElements() != b->NumElements() || !MergeFaceNodes(inputA, a, inputB, b, buffer)) {
-        if (!tolerated) mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
-        AddFaceInterface(inputB, b);
-        return;
-    }
-    CopyFace(inputB, b);
-}
-
-void msh_MeshMerger::MergeFaces(bool matchNodes) {
-    AttachFaceAttribs();
-    std::vector<std::vector<char>> processed(_numMeshes);
-    for (unsigned i = 0; i < _numMeshes; ++i) processed[i].assign(EntityCount(m_Inputs[i]->Dfl()), 0);
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const msh_DiscreteFaceArray* faces = m_Inputs[i]->Dfl();
-        for (unsigned j = 0; j < EntityCount(faces); ++j) {
-            if (processed[i][j]) continue;
-            processed[i][j] = 1;
-            auto* a = static_cast<msh_DiscreteFace*>(faces->DEntity(j));
-            if (!a) continue;
-            std::vector<unsigned> buffer(a->NumElements() + 2 * a->NumNodes() + 1, 0);
-            AddDiscreteFace(m_Inputs[i], i, a, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
-            if (!a->GFace()) continue;
-            for (msh_DiscreteEntityAttrib* at = msh_FindDiscreteEntityAttrib(a->GFace()); at;
-                 at = msh_NextDiscreteEntityAttrib(at)) {
-                const unsigned e = static_cast<unsigned>(at->MeshIndex());
-                const unsigned jb = static_cast<unsigned>(at->EntityIndex());
-                if (at->Entity() == a || e == i || processed[e][jb]) continue;
-                auto* b = static_cast<msh_DiscreteFace*>(at->Entity());
-                if (!FaceTakesPart(m_Inputs[i], a) || !FaceTakesPart(m_Inputs[e], b)) continue;
-                processed[e][jb] = 1;
-                if (_bottomUp && a->GCell() && a->GCell() == b->GCell()) {
-                    AppendToFace(e, b);
-                } else {
-                    MergeFacePair(i, a, buffer.data(), e, b, matchNodes);
-                }
-                if (_keepMergedEntities) {
-                    KeepMerged(i, a);
-                    KeepMerged(e, b);
-                }
-            }
-        }
-    }
-    RemoveFaceAttribs();
-}
-
-// ---- result elements ------------------------------------------------------------------------
-
 
 // ---- node pairs of a bottom-up merge ----------------------------------------------------------
 

@@ -1,176 +1,188 @@
-// The cell and interface steps of the topology-based merge: cells and the inputs' own
-// interfaces are carried over, and the boundary entities whose nodes moved far are collected.
-#include <cmath>
-#include <cstring>
-#include <vector>
+// The face steps of the topology-based merge: the discrete faces of the inputs copied or
+// appended, the pairs of faces on one geometric face matched across and their interfaces
+// recorded.
 
-#include "app/atr/atr_String.h"
+#include "msh/impl/msh_MeshMerger.h"
+
+#include <algorithm>
+
+#include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
-#include "app/cow/cow_List.h"
-#include "app/gsl/gsl_BBox.h"
-#include "app/mem/mem_Alloc.h"
-#include "gml/impl/gml_CellGI.h"
-#include "gml/impl/gml_CoedgeGI.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "msh/impl/msh_DiscreteCell.h"
-#include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh/impl/msh_DiscreteEntityAttrib.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
-#include "msh/impl/msh_Interface.h"
 #include "msh/impl/msh_InterfaceList.h"
-#include "msh/impl/msh_MergedElements.h"
 #include "msh/impl/msh_Mesh.h"
-#include "msh/impl/msh_MeshMerger.h"
+#include "msh/impl/msh_MeshMergerInternal.h"
+#include "msh/impl/msh_NodeConnectivity.h"
 #include "msh/impl/msh_NodeData.h"
-#include "mut/impl/mut_MesException.h"
+#include "mut/impl/mut_ThrowMes.h"
+
+using namespace msh_merger;
 
 namespace {
 
-// A copy in memory the discrete entities own (they free it with mem_Free).
-template <class T>
-T* Owned(const T* values, unsigned count) {
-    if (!count) return nullptr;
-    auto* out = static_cast<T*>(mem_Malloc(sizeof(T) * count));
-    std::memcpy(out, values, sizeof(T) * count);
-    return out;
+const bme_ElementClass* ClassOfElement(const msh_Mesh* mesh, unsigned element) {
+    const bme_ElementData* data = mesh->GetElementDataPtr();
+    return data ? data->GetElemClass(element) : nullptr;
 }
 
-
-
-
-}  // namespace
-
-namespace {
-
-msh_DiscreteCell* MappedCell(const msh_DiscreteCell& cell, const std::vector<int>& map, unsigned offset) {
-    std::vector<unsigned> nodes, elements;
-    nodes.reserve(cell.NumNodes());
-    for (unsigned k = 0; k < cell.NumNodes(); ++k) {
-        const unsigned n = cell.NodesIndices()[k];
-        if (n < map.size() && map[n] >= 0) nodes.push_back(static_cast<unsigned>(map[n]));
-    }
-    for (unsigned k = 0; k < cell.NumElements(); ++k) elements.push_back(cell.ElementsIndices()[k] + offset);
-    auto* out = new msh_DiscreteCell();
-    out->SetDataMembers(cell.GCell(), static_cast<unsigned>(nodes.size()), static_cast<unsigned>(elements.size()),
-                        Owned(nodes.data(), static_cast<unsigned>(nodes.size())),
-                        Owned(elements.data(), static_cast<unsigned>(elements.size())));
-    if (cell.IsPointSet()) out->SetPoint(cell.RefPoint());
-    out->SetManuallyCreated(cell.ManuallyCreated());
-    return out;
+// A face that lists solid element faces, or a preview face, is merged across; others stay apart.
+bool FaceTakesPart(const msh_Mesh* mesh, const msh_DiscreteFace* face) {
+    if (face->IsPreview()) return true;
+    if (!face->NumElements()) return false;
+    const bme_ElementClass* cls = ClassOfElement(mesh, face->ElementsIndices()[0]);
+    return cls && cls->GetShape() && cls->GetShape()->DimensionKind() == 3;
 }
 
 }  // namespace
 
-void msh_MeshMerger::CopyCells() {
-    if (!m_Dcl) return;
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const msh_DiscreteCellArray* cells = m_Inputs[i]->Dcl();
-        if (!cells) continue;
-        for (unsigned j = 0; j < cells->NumDEntities(); ++j)
-            if (auto* c = static_cast<msh_DiscreteCell*>(cells->DEntity(j)))
-                m_Dcl->Append(MappedCell(*c, _nodeMaps[i], m_ElemOffsets[i]));
+void msh_MeshMerger::AddDiscreteFace(const msh_Mesh* mesh, unsigned input, const msh_DiscreteFace* face,
+                                     const unsigned* elemOffsets, unsigned* buffer, msh_NodeData* resultNodes,
+                                     msh_DiscreteFaceArray* resultFaces) {
+    (void)mesh;
+    (void)resultNodes;
+    const unsigned count = face->NumNodes();
+    const unsigned* nodes = face->NodesIndices();
+    const int kind = face->IsBoundary() ? ON_FACE : INTERNAL;
+    for (unsigned k = 0; k < count; ++k) {
+        int r = _nodeMaps[input][nodes[k]];
+        if (r < 0) r = static_cast<int>(NewResultNode(input, nodes[k], kind, 1));
+        buffer[k] = static_cast<unsigned>(r);
     }
+    const unsigned ne = face->NumElements();
+    std::vector<unsigned> elements(face->ElementsIndices(), face->ElementsIndices() + ne);
+    for (unsigned& e : elements) e += elemOffsets[input];
+    msh_DiscreteFace* out;
+    if (face->IsBoundary()) {
+        std::vector<signed char> codes(ne, 0);
+        if (face->ElementCodes()) std::copy(face->ElementCodes(), face->ElementCodes() + ne, codes.begin());
+        out = new msh_DiscreteFace(face->GFace(), face->GCell(), count, ne, buffer, elements.data(), codes.data());
+    } else {
+        out = new msh_DiscreteFace(face->GFace(), count, ne, buffer, elements.data());
+    }
+    if (face->IsPointSet()) out->SetPoint(face->RefPoint());
+    out->SetDFType(face->DFType());
+    out->SetElemGeomSense(face->ElemGeomSense());
+    if (face->IsPreview()) out->SetPreview(true);
+    if (face->ManuallyCreated()) out->SetManuallyCreated(true);
+    resultFaces->Append(out);
 }
 
-void msh_MeshMerger::MergeBottomUpCells() {
-    if (!m_Dcl || _numMeshes < 2) return;
-    if (const msh_DiscreteCellArray* cells = m_Inputs[1]->Dcl())
-        for (unsigned j = 0; j < cells->NumDEntities(); ++j)
-            if (auto* c = static_cast<msh_DiscreteCell*>(cells->DEntity(j)))
-                m_Dcl->Append(MappedCell(*c, _nodeMaps[1], m_ElemOffsets[1]));
-    const msh_DiscreteCellArray* bottom = m_Inputs[0]->Dcl();
-    auto* first = bottom ? static_cast<msh_DiscreteCell*>(bottom->DEntity(0)) : nullptr;
-    if (!first) return;
-    if (msh_DiscreteCell* target = m_Dcl->FindDCell(first->GCell())) {
-        cow_List<int> nodes, elements;
-        for (unsigned k = 0; k < first->NumNodes(); ++k) {
-            const int mapped = _nodeMaps[0][first->NodesIndices()[k]];
-            if (mapped >= 0 && !target->IsNodeMember(static_cast<unsigned>(mapped))) {
-                bool repeated = false;
-                for (int m = 0; m < nodes.Size() && !repeated; ++m) repeated = nodes[m] == mapped;
-                if (!repeated) nodes.Append(mapped);
-            }
-        }
-        for (unsigned k = 0; k < first->NumElements(); ++k)
-            elements.Append(static_cast<int>(first->ElementsIndices()[k]));
-        target->AppendNodes(nodes);
-        target->AppendElements(elements);
+void msh_MeshMerger::CopyFace(unsigned input, const msh_DiscreteFace* b) {
+    std::vector<unsigned> buffer(b->NumNodes() + 1);
+    AddDiscreteFace(m_Inputs[input], input, b, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
+}
+
+void msh_MeshMerger::AppendToFace(unsigned input, const msh_DiscreteFace* b) {
+    auto* f = static_cast<msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    const int kind = f->IsBoundary() ? ON_FACE : INTERNAL;
+    const unsigned ne = f->NumElements() + b->NumElements();
+    std::vector<unsigned> nodes(f->NodesIndices(), f->NodesIndices() + f->NumNodes());
+    for (unsigned k = 0; k < b->NumNodes(); ++k) {
+        int r = _nodeMaps[input][b->NodesIndices()[k]];
+        if (r < 0) r = static_cast<int>(NewResultNode(input, b->NodesIndices()[k], kind, 1));
+        nodes.push_back(static_cast<unsigned>(r));
+    }
+    std::vector<unsigned> elements(f->ElementsIndices(), f->ElementsIndices() + f->NumElements());
+    for (unsigned k = 0; k < b->NumElements(); ++k) elements.push_back(b->ElementsIndices()[k] + m_ElemOffsets[input]);
+    std::vector<signed char> codes;
+    if (f->ElementCodes()) {
+        codes.assign(f->ElementCodes(), f->ElementCodes() + f->NumElements());
+        for (unsigned k = 0; k < b->NumElements(); ++k) codes.push_back(b->ElementCodes() ? b->ElementCodes()[k] : 0);
+    }
+    f->SetIndices(static_cast<unsigned>(nodes.size()), ne, CopyUnsigned(nodes.data(), static_cast<unsigned>(nodes.size())),
+                  CopyUnsigned(elements.data(), ne));
+    if (!codes.empty()) f->SetFaceCodes(CopyCodes(codes.data(), ne), ne);
+}
+
+bool msh_MeshMerger::MergeMeshesAcrossFace(const omu_ObjVarray<gml_GeometricComponent>* faces, const msh_Mesh* meshA,
+                                           const msh_Mesh* meshB, const msh_DiscreteFace* a,
+                                           const msh_DiscreteFace* b) const {
+    if (faces) {
+        for (int k = 0; k < faces->length(); ++k)
+            if ((*faces)[k] == a->GFace()) return false;
+    }
+    if (!a->NumElements() || !b->NumElements()) return false;
+    const bme_ElementClass* ca = ClassOfElement(meshA, a->ElementsIndices()[0]);
+    const bme_ElementClass* cb = ClassOfElement(meshB, b->ElementsIndices()[0]);
+    const int sa = gme_GetBasicShape(ca ? ca->GetShape() : nullptr);
+    const int sb = gme_GetBasicShape(cb ? cb->GetShape() : nullptr);
+    if (sa == sb) return true;
+    if ((sa == BASIC_SHAPE_TET && sb == BASIC_SHAPE_TRI) || (sa == BASIC_SHAPE_TRI && sb == BASIC_SHAPE_TET)) return true;
+    return sa == BASIC_SHAPE_WEDGE || sb == BASIC_SHAPE_WEDGE;
+}
+
+void msh_MeshMerger::AddFaceInterface(unsigned input, const msh_DiscreteFace* b) {
+    const auto* before = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    CopyFace(input, b);
+    const auto* added = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    if (!m_Interfaces) m_Interfaces = new msh_InterfaceList(16);
+    if (added->NumNodes() > before->NumNodes())
+        m_Interfaces->AddInterface(added, before);
+    else
+        m_Interfaces->AddInterface(before, added);
+}
+
+void msh_MeshMerger::MergeFacePair(unsigned inputA, const msh_DiscreteFace* a, const unsigned* buffer,
+                                   unsigned inputB, const msh_DiscreteFace* b, bool matchNodes) {
+    const bool tolerated = _interfaceFaces.Test(a->GFace()->GetGCIndex());
+    if (!matchNodes) {
+        if (a->NumElements() != b->NumElements())
+            mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
+        CopyFace(inputB, b);
         return;
     }
-    for (unsigned j = 0; j < bottom->NumDEntities(); ++j)
-        if (auto* c = static_cast<msh_DiscreteCell*>(bottom->DEntity(j)))
-            m_Dcl->Append(MappedCell(*c, _nodeMaps[0], m_ElemOffsets[0]));
-}
-
-void msh_MeshMerger::CopyInterfaces(msh_Mesh* /*result*/) {
-    if (!m_Interfaces || !m_Dfl) return;
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const msh_InterfaceList* list = m_Inputs[i]->IncompatibleFaces();
-        if (!list) continue;
-        for (unsigned k = 0; k < m_Inputs[i]->NumIncompatibleFaces(); ++k) {
-            const msh_Interface* in = m_Inputs[i]->GetIncompatibleFace(k);
-            const msh_DiscreteFace* first = nullptr;
-            const msh_DiscreteFace* second = nullptr;
-            if (in) in->GetInterfaceData(first, second);
-            if (!first || !second) continue;
-            msh_DiscreteFace* a = m_Dfl->FindDFace(first->GFace(), first->GCell());
-            msh_DiscreteFace* b = m_Dfl->FindDFace(first->GFace(), second->GCell());
-            if (a && b) m_Interfaces->AddInterface(a, b);
-        }
+    if (!MergeMeshesAcrossFace(m_Faces, m_Inputs[inputA], m_Inputs[inputB], a, b)) {
+        AddFaceInterface(inputB, b);
+        return;
     }
+    if (a->NumElements() != b->NumElements() || !MergeFaceNodes(inputA, a, inputB, b, buffer)) {
+        if (!tolerated) mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
+        AddFaceInterface(inputB, b);
+        return;
+    }
+    CopyFace(inputB, b);
 }
 
-namespace {
-
-// The cell on one side of a face that the input has a discrete cell for, front first.
-const gml_GeometricComponent* MeshedCellOf(const msh_Mesh* mesh, const gml_FaceGI* face) {
-    if (!face || !mesh->Dcl()) return nullptr;
-    if (gml_CellGI* front = face->PtrFrontCell(); front && mesh->Dcl()->FindDCell(front)) return front;
-    if (gml_CellGI* back = face->PtrBackCell(); back && mesh->Dcl()->FindDCell(back)) return back;
-    return nullptr;
-}
-
-}  // namespace
-
-void msh_MeshMerger::FindDisplacedComponents() {
-    if (!_keepMergedEntities) return;
-    for (unsigned i = 0; i < _numMeshes && i < _mergedEntities.size(); ++i) {
-        const msh_DiscreteEntityArray* kept = _mergedEntities[i];
-        if (!kept) continue;
-        const bme_NodeData& inputNodes = m_Inputs[i]->GetNodeData();
-        for (unsigned k = 0; k < kept->NumDEntities(); ++k) {
-            const msh_DiscreteEntity* entity = kept->DEntity(k);
-            const gml_GeometricComponent* component = nullptr;
-            double limit = 0.0;
-            if (auto* face = dynamic_cast<const msh_DiscreteFace*>(entity)) {
-                if (!face->IsBoundary() || !face->GFace() || face->NumElements() == 0) continue;
-                component = MeshedCellOf(m_Inputs[i], face->GFace());
-                const double step = 0.1 * face->GFace()->GetBBox().Size() / std::sqrt(double(face->NumElements()));
-                limit = step * step;
-            } else if (auto* coedge = dynamic_cast<const msh_DiscreteCoedge*>(entity)) {
-                if (!coedge->IsBoundary() || !coedge->GCoedge() || coedge->NumElements() == 0) continue;
-                const gml_FaceGI* face = coedge->GCoedge()->GetFacePtr();
-                component = MeshedCellOf(m_Inputs[i], face);
-                if (!component) component = face;
-                const double step = 0.1 * coedge->GCoedge()->EdgeLength() / double(coedge->NumElements());
-                limit = step * step;
-            }
-            // (findFirst answers the length when the component is not listed)
-            if (!component || _displacedComponents.findFirst(component) < _displacedComponents.length()) continue;
-            for (unsigned n = 0; n < entity->NumNodes(); ++n) {
-                const unsigned node = entity->NodesIndices()[n];
-                const int r = node < _nodeMaps[i].size() ? _nodeMaps[i][node] : -1;
-                if (r < 0) continue;
-                const float* p = inputNodes.Coord(node);
-                const float* q = m_ResultNodes->Coord(static_cast<unsigned>(r));
-                const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
-                if (dx * dx + dy * dy + dz * dz > limit) {
-                    _displacedComponents.append(const_cast<gml_GeometricComponent*>(component));
-                    break;
+void msh_MeshMerger::MergeFaces(bool matchNodes) {
+    AttachFaceAttribs();
+    std::vector<std::vector<char>> processed(_numMeshes);
+    for (unsigned i = 0; i < _numMeshes; ++i) processed[i].assign(EntityCount(m_Inputs[i]->Dfl()), 0);
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        const msh_DiscreteFaceArray* faces = m_Inputs[i]->Dfl();
+        for (unsigned j = 0; j < EntityCount(faces); ++j) {
+            if (processed[i][j]) continue;
+            processed[i][j] = 1;
+            auto* a = static_cast<msh_DiscreteFace*>(faces->DEntity(j));
+            if (!a) continue;
+            std::vector<unsigned> buffer(a->NumElements() + 2 * a->NumNodes() + 1, 0);
+            AddDiscreteFace(m_Inputs[i], i, a, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
+            if (!a->GFace()) continue;
+            for (msh_DiscreteEntityAttrib* at = msh_FindDiscreteEntityAttrib(a->GFace()); at;
+                 at = msh_NextDiscreteEntityAttrib(at)) {
+                const unsigned e = static_cast<unsigned>(at->MeshIndex());
+                const unsigned jb = static_cast<unsigned>(at->EntityIndex());
+                if (at->Entity() == a || e == i || processed[e][jb]) continue;
+                auto* b = static_cast<msh_DiscreteFace*>(at->Entity());
+                if (!FaceTakesPart(m_Inputs[i], a) || !FaceTakesPart(m_Inputs[e], b)) continue;
+                processed[e][jb] = 1;
+                if (_bottomUp && a->GCell() && a->GCell() == b->GCell()) {
+                    AppendToFace(e, b);
+                } else {
+                    MergeFacePair(i, a, buffer.data(), e, b, matchNodes);
+                }
+                if (_keepMergedEntities) {
+                    KeepMerged(i, a);
+                    KeepMerged(e, b);
                 }
             }
         }
     }
+    RemoveFaceAttribs();
 }

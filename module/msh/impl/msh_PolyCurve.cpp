@@ -10,27 +10,18 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
-#include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_PolyCurveInternal.h"
 #include "mut/impl/mut_ThrowMes.h"
+
+using namespace msh_polycurve;
 
 namespace {
 
 constexpr const char* kSource = "msh/impl/msh_PolyCurve";
 constexpr int kDebugFlag = 800;
-constexpr double kRangeTol = 1e-4;    // beyond the range: out of range
-constexpr double kLocateTol = 1e-6;   // a coedge holds x up to this beyond its end
-constexpr double kPointTol = 1e-8;    // coincident end points join
-constexpr double kNormTol = 1e-4;     // single precision of the normalised lookups
-
-[[noreturn]] void Fail(const char* reason, int line) { mut_ThrowMesException(reason, kSource, line); }
-
-template <class T>
-T* NewArray(int n) {
-    return n > 0 ? static_cast<T*>(mem_Malloc(sizeof(T) * static_cast<std::size_t>(n))) : nullptr;
-}
 
 template <class T>
 T* CopyArray(const T* from, int n) {
@@ -46,6 +37,18 @@ double Span(const gml_CoedgeGI& c) {
     return std::fabs(r.Y() - r.X());
 }
 
+bool SamePoint(const gsl_Point& a, const gsl_Point& b) {
+    const double pa[3] = {a.X(), a.Y(), a.Z()};
+    const double pb[3] = {b.X(), b.Y(), b.Z()};
+    return gsl_RealArrEqual(pa, pb, 3, kPointTol);
+}
+
+}  // namespace
+
+namespace msh_polycurve {
+
+[[noreturn]] void Fail(const char* reason, int line) { mut_ThrowMesException(reason, kSource, line); }
+
 double* NewPoint(const gsl_Point& p) {
     double* out = NewArray<double>(3);
     out[0] = p.X();
@@ -54,16 +57,7 @@ double* NewPoint(const gsl_Point& p) {
     return out;
 }
 
-bool SamePoint(const gsl_Point& a, const gsl_Point& b) {
-    const double pa[3] = {a.X(), a.Y(), a.Z()};
-    const double pb[3] = {b.X(), b.Y(), b.Z()};
-    return gsl_RealArrEqual(pa, pb, 3, kPointTol);
-}
-
-// The coedge runs forward along the chain when its parameter direction agrees with its flag.
-bool RunsForward(const gml_CoedgeGI& c, bool orientation) { return c.IncreasingParameter() == orientation; }
-
-}  // namespace
+}  // namespace msh_polycurve
 
 // --- construction and assignment ------------------------------------------------------------
 
@@ -444,389 +438,6 @@ double msh_PolyCurve::DistanceBetweenUV(const double* uv1, const double* uv2) co
     m_Face->EvaluatePositionAtUV(a, uv1[0], uv1[1]);
     m_Face->EvaluatePositionAtUV(b, uv2[0], uv2[1]);
     return a.GetDistance(b);
-}
-
-// --- seeds and nodes ------------------------------------------------------------------------
-
-int msh_PolyCurve::NoOfSeeds() const {
-    int sum = 0;
-    for (const gml_CoedgeListNode* n = First(); n; n = n->Next()) {
-        const dns_EdgeDensity* d = dns_GetDensity(n->Data());
-        if (!d) return 0;
-        sum += d->IntproNumElem();
-    }
-    return sum + 1;
-}
-
-bool msh_PolyCurve::NumUserSeeds(int& n) const {
-    n = 0;
-    for (const gml_CoedgeListNode* node = First(); node; node = node->Next()) {
-        const dns_EdgeDensity* d = dns_GetDensity(node->Data());
-        if (!d) return false;
-        n += d->NumElem();
-    }
-    n += 1;
-    return true;
-}
-
-int msh_PolyCurve::GetNumUserSeeds() const {
-    int n = 0;
-    if (!NumUserSeeds(n)) return 0;
-    return n - 1;
-}
-
-bool msh_PolyCurve::AllSeedsAreFixed() const {
-    for (const gml_CoedgeListNode* n = First(); n; n = n->Next()) {
-        const dns_EdgeDensity* d = dns_GetDensity(n->Data());
-        if (!d || d->EDStatus() != SEED_FIXED) return false;
-    }
-    return true;
-}
-
-void msh_PolyCurve::SetIntProSeeds(double* points, unsigned count) {
-    std::vector<dns_EdgeDensity*> densities;
-    long sum = 0;
-    for (const gml_CoedgeListNode* n = First(); n; n = n->Next()) {
-        dns_EdgeDensity* d = dns_GetDensity(n->Data());
-        if (!d) return;
-        densities.push_back(d);
-        sum += d->IntproNumElem();
-    }
-    if (!points || static_cast<long>(count) != sum + 1) return;
-    long start = 0;
-    for (dns_EdgeDensity* d : densities) {
-        const int n = d->IntproNumElem();
-        d->SetIntproSeedPosns(points + 3 * start, n);
-        start += n;
-    }
-}
-
-namespace {
-
-// The densities of the chain, checked: every coedge seeded with at least one element.
-std::vector<dns_EdgeDensity*> CheckedDensities(const gml_CoedgeList& chain, int& total) {
-    std::vector<dns_EdgeDensity*> out;
-    total = 0;
-    for (const gml_CoedgeListNode* n = chain.First(); n; n = n->Next()) {
-        dns_EdgeDensity* d = dns_GetDensity(n->Data());
-        if (!d) Fail("msh_PolyCurve: Unseeded edge found", __LINE__);
-        if (d->IntproNumElem() < 1) Fail("msh_PolyCurve: In valid number of elements along edge", __LINE__);
-        total += d->IntproNumElem();
-        out.push_back(d);
-    }
-    return out;
-}
-
-}  // namespace
-
-void msh_PolyCurve::DistributeNodes() {
-    int N = 0;
-    std::vector<dns_EdgeDensity*> densities = CheckedDensities(*this, N);
-    double* nodes = NewArray<double>(IsEmpty() ? 0 : N + 1);
-    int k = 0, i = 0;
-    for (const gml_CoedgeListNode* node = First(); node; node = node->Next(), ++i) {
-        dns_EdgeDensity* d = densities[static_cast<std::size_t>(i)];
-        const int n = d->IntproNumElem();
-        const double* s = d->GetIntproSeedParams();
-        if (!s) {
-            mem_Free(nodes);
-            Fail("msh_PolyCurve: In valid number of elements along edge", __LINE__);
-        }
-        const double first = s[0], last = s[n];
-        const bool forward = RunsForward(*node->Data(), m_Orientation[i]);
-        for (int j = 0; j <= n; ++j) {
-            double offset;
-            if (forward)
-                offset = first < last ? s[j] - first : first - s[j];
-            else
-                offset = first < last ? last - s[n - j] : s[n - j] - last;
-            nodes[k + j] = m_Params[i] + offset;
-        }
-        k += n;
-    }
-    mem_Free(m_Nodes);
-    mem_Free(m_NormNodes);
-    m_NormNodes = nullptr;
-    m_Nodes = nodes;
-    m_NumNodes = nodes ? N + 1 : 0;
-}
-
-double* msh_PolyCurve::GetNodesPos() const {
-    int N = 0;
-    std::vector<dns_EdgeDensity*> densities = CheckedDensities(*this, N);
-    if (N == 0) Fail("msh_PolyCurve: In valid number of elements along edge", __LINE__);
-    double* out = NewArray<double>(3 * (N + 1));
-    int k = 0, i = 0;
-    for (const gml_CoedgeListNode* node = First(); node; node = node->Next(), ++i) {
-        dns_EdgeDensity* d = densities[static_cast<std::size_t>(i)];
-        const int n = d->IntproNumElem();
-        const double* p = d->GetIntproSeedPosns();
-        if (!p) {
-            mem_Free(out);
-            Fail("msh_PolyCurve: In valid number of elements along edge", __LINE__);
-        }
-        const bool forward = RunsForward(*node->Data(), m_Orientation[i]);
-        for (int j = 0; j <= n; ++j) std::memcpy(out + 3 * (k + j), p + 3 * (forward ? j : n - j), 3 * sizeof(double));
-        k += n;
-    }
-    return out;
-}
-
-unsigned* msh_PolyCurve::DistributeElementCounts(unsigned total) const {
-    const int L = Size();
-    if (L == 0) return nullptr;
-    std::vector<double> lengths;
-    double sum = 0.0;
-    for (const gml_CoedgeListNode* n = First(); n; n = n->Next()) {
-        lengths.push_back(n->Data()->EdgeLength());
-        sum += lengths.back();
-    }
-    unsigned* counts = NewArray<unsigned>(L);
-    unsigned long have = 0;
-    for (int i = 0; i < L; ++i) {
-        // A chain of no length shares the total equally.
-        const double share = sum > 0.0 ? lengths[static_cast<std::size_t>(i)] / sum : 1.0 / L;
-        counts[i] = static_cast<unsigned>(std::trunc(share * total)) + 1u;
-        have += counts[i];
-    }
-    while (have > total) {
-        bool lowered = false;
-        for (int i = 0; i < L && have > total; ++i) {
-            if (counts[i] <= 1) continue;
-            --counts[i];
-            --have;
-            lowered = true;
-        }
-        if (!lowered) {
-            mem_Free(counts);
-            Fail("msh_PolyCurve: Failed to distribute mesh seeds along coedges", __LINE__);
-        }
-    }
-    return counts;
-}
-
-float* msh_PolyCurve::NodesSP() const {
-    if (m_NumNodes <= 0 || !m_Nodes) return nullptr;
-    float* out = NewArray<float>(m_NumNodes);
-    for (int i = 0; i < m_NumNodes; ++i) out[i] = static_cast<float>(m_Nodes[i]);
-    return out;
-}
-
-void msh_PolyCurve::ComputeNormalizedNodes() {
-    if (m_NormNodes) return;
-    if (m_NumNodes == 0) DistributeNodes();
-    const double L = Length();
-    if (std::fabs(L) <= 1e-8) Fail("msh_PolyCurve: Zero length polycurve", __LINE__);
-    const int c = m_NumNodes;
-    double* norm = NewArray<double>(c);
-    try {
-        norm[0] = 0.0;
-        for (int i = 1; i <= c - 2; ++i) norm[i] = norm[i - 1] + ArcLength(m_Nodes[i - 1], m_Nodes[i]) / L;
-        norm[c - 1] = 1.0;
-    } catch (...) {
-        mem_Free(norm);
-        throw;
-    }
-    m_NormNodes = norm;
-}
-
-const double* msh_PolyCurve::NormalizeNodes() {
-    ComputeNormalizedNodes();
-    return m_NormNodes;
-}
-
-float* msh_PolyCurve::NormalizeNodesSP() {
-    ComputeNormalizedNodes();
-    float* out = NewArray<float>(m_NumNodes);
-    for (int i = 0; i < m_NumNodes; ++i) out[i] = static_cast<float>(m_NormNodes[i]);
-    return out;
-}
-
-int msh_PolyCurve::GetNodeIndexAtNormParam(double x) {
-    ComputeNormalizedNodes();
-    for (int i = 0; i < m_NumNodes; ++i)
-        if (gsl_RealEqual(m_NormNodes[i], x, kNormTol)) return i;
-    return -1;
-}
-
-int msh_PolyCurve::GetNodeIndexAtParam(double x) const {
-    for (int i = 0; i < m_NumNodes; ++i)
-        if (gsl_RealEqual(m_Nodes[i], x, kNormTol)) return i;
-    return -1;
-}
-
-// --- positions and lengths ------------------------------------------------------------------
-
-bool msh_PolyCurve::LocateParam(double x, Located& where) const {
-    CheckNotEmpty();
-    const int L = Size();
-    const double lo = m_Params[0], hi = m_Params[L];
-    if ((x < lo && !gsl_RealEqual(x, lo, kRangeTol)) || (x > hi && !gsl_RealEqual(x, hi, kRangeTol)) ||
-        std::isnan(x))
-        Fail("msh_PolyCurve: gsl_Point is aci_OUT the parametric range of msh_PolyCurve", __LINE__);
-    int i = 0;
-    while (i < L && !(x <= m_Params[i + 1] + kLocateTol)) ++i;
-    if (i == L) return false;
-    gsl_Point r;
-    const gml_CoedgeGI& c = (*this)[i];
-    c.ParameterRange(r);
-    const double s = r.X(), t = r.Y(), d = x - m_Params[i];
-    const bool o = m_Orientation[i];
-    where.index = i;
-    if (s < t)
-        where.param = o ? s + d : t - d;
-    else
-        where.param = o ? s - d : t + d;
-    return true;
-}
-
-msh_PolyCurve::Located msh_PolyCurve::LocateOrThrow(double x) const {
-    Located where;
-    if (!LocateParam(x, where)) Fail("msh_PolyCurve: parameter is out of range", __LINE__);
-    return where;
-}
-
-void msh_PolyCurve::WorldPositionAtParam(double x, gsl_Point& p) const {
-    const Located where = LocateOrThrow(x);
-    (*this)[where.index].EvaluatePosition(p, where.param);
-}
-
-double* msh_PolyCurve::PositionAtParam(double x) const {
-    gsl_Point p;
-    WorldPositionAtParam(x, p);
-    return NewPoint(p);
-}
-
-double* msh_PolyCurve::NodesPosFromParamPos(const double* values, int n) const {
-    if (n <= 0 || !values) return nullptr;
-    double* out = NewArray<double>(3 * n);
-    try {
-        for (int i = 0; i < n; ++i) {
-            gsl_Point p;
-            WorldPositionAtParam(values[i], p);
-            out[3 * i] = p.X();
-            out[3 * i + 1] = p.Y();
-            out[3 * i + 2] = p.Z();
-        }
-    } catch (...) {
-        mem_Free(out);
-        throw;
-    }
-    return out;
-}
-
-double* msh_PolyCurve::NodesPosFromParamPos(const float* values, int n) const {
-    if (n <= 0 || !values) return nullptr;
-    std::vector<double> d(values, values + n);
-    return NodesPosFromParamPos(d.data(), n);
-}
-
-double msh_PolyCurve::NormToParam(double x) const {
-    const int c = m_NumNodes;
-    if (x < m_NormNodes[0] + kNormTol) return m_Params[0];
-    if (x > m_NormNodes[c - 1] - kNormTol) return m_Params[Size()];
-    int i = 1;
-    while (i < c && !(x <= m_NormNodes[i] + kNormTol)) ++i;
-    if (i >= c) i = 1;
-    const double t = (x - m_NormNodes[i - 1]) / (m_NormNodes[i] - m_NormNodes[i - 1]);
-    return m_Nodes[i - 1] + (m_Nodes[i] - m_Nodes[i - 1]) * t;
-}
-
-double msh_PolyCurve::ParamPosFromNormalizedPos(double x) {
-    CheckNotEmpty();
-    ComputeNormalizedNodes();
-    return NormToParam(x);
-}
-
-double* msh_PolyCurve::ParamPosFromNormalizedPos(const double* values, int n) {
-    CheckNotEmpty();
-    ComputeNormalizedNodes();
-    if (n <= 0 || !values) return nullptr;
-    double* out = NewArray<double>(n);
-    for (int i = 0; i < n; ++i) out[i] = NormToParam(values[i]);
-    return out;
-}
-
-float* msh_PolyCurve::ParamPosFromNormalizedPos(const float* values, int n) {
-    CheckNotEmpty();
-    ComputeNormalizedNodes();
-    if (n <= 0 || !values) return nullptr;
-    float* out = NewArray<float>(n);
-    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(NormToParam(values[i]));
-    return out;
-}
-
-double* msh_PolyCurve::PositionAtNormalizedParam(double x) {
-    ComputeNormalizedNodes();
-    return PositionAtParam(NormToParam(x));
-}
-
-void msh_PolyCurve::WorldPositionAtNormalizedParam(double x, gsl_Point& p) {
-    ComputeNormalizedNodes();
-    WorldPositionAtParam(NormToParam(x), p);
-}
-
-double* msh_PolyCurve::NormalizedPosFromParamPos(const double* values, int n) const {
-    if (n <= 0 || !values) return nullptr;
-    CheckNotEmpty();
-    const double L = Length();
-    if (std::fabs(L) <= 1e-8) Fail("msh_PolyCurve: Zero length polycurve", __LINE__);
-    double* out = NewArray<double>(n);
-    try {
-        for (int i = 0; i < n; ++i)
-            out[i] = gsl_RealEqual(values[i], m_Params[0], kPointTol) ? 0.0 : ArcLength(m_Params[0], values[i]) / L;
-    } catch (...) {
-        mem_Free(out);
-        throw;
-    }
-    return out;
-}
-
-double* msh_PolyCurve::NodePositions() const {
-    const int c = m_NumNodes;
-    if (c < 2 || IsEmpty()) return nullptr;
-    gsl_Point start, end;
-    EndPoints(start, end);
-    const bool atStart = std::fabs(m_Params[Size()] - m_Nodes[0]) > std::fabs(m_Params[0] - m_Nodes[0]);
-    double* out = NewArray<double>(3 * c);
-    auto put = [&](int i, const gsl_Point& p) {
-        out[3 * i] = p.X();
-        out[3 * i + 1] = p.Y();
-        out[3 * i + 2] = p.Z();
-    };
-    put(0, atStart ? start : end);
-    try {
-        for (int i = 1; i <= c - 2; ++i) {
-            gsl_Point p;
-            WorldPositionAtParam(m_Nodes[i], p);
-            put(i, p);
-        }
-    } catch (...) {
-        mem_Free(out);
-        throw;
-    }
-    put(c - 1, atStart ? end : start);
-    return out;
-}
-
-double msh_PolyCurve::ArcLength(double a, double b) const {
-    if (!(a < b)) Fail("msh_PolyCurve: Arguments are not consistent", __LINE__);
-    const Located A = LocateOrThrow(a);
-    const Located B = LocateOrThrow(b);
-    const gml_CoedgeGI& ci = (*this)[A.index];
-    if (A.index == B.index) return std::fabs(ci.EdgeLength(A.param, B.param));
-    gsl_Point r;
-    ci.ParameterRange(r);
-    double sum = std::fabs(ci.EdgeLength(A.param, m_Orientation[A.index] ? r.Y() : r.X()));
-    for (int k = A.index + 1; k < B.index; ++k) {
-        const gml_CoedgeGI& c = (*this)[k];
-        c.ParameterRange(r);
-        sum += std::fabs(c.EdgeLength(r.X(), r.Y()));
-    }
-    const gml_CoedgeGI& cj = (*this)[B.index];
-    cj.ParameterRange(r);
-    sum += std::fabs(cj.EdgeLength(m_Orientation[B.index] ? r.X() : r.Y(), B.param));
-    return sum;
 }
 
 // --- debug --------------------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 // its own: several meshers may exist at once.
 //
 // The operations live in tri_QMorphMesher.cpp (driver, overrides, construction, node operations,
-// front table, packing, assertion) and tri_QMorphPicture.cpp (the PostScript debug picture).
+// front table, packing, assertion), tri_QMorphMesherQuads.cpp (building quads and triangles),
+// tri_QMorphMesherQueries.cpp (valency, angles, quad checks, the packed connectivity) and
+// tri_QMorphPicture.cpp (the PostScript debug picture).
 //
 // What the mesher calls of tri_QMorphSmoother: tri_QMorphSmoother(tri_QMorphMesher*), its
 // destructor, SetSmoothingMethod(int), SmoothingMethod(), GlobalSmooth(int, double, int),

@@ -8,8 +8,9 @@
 // changes elements marks the nodes involved in the clean-up marks while those exist (only during
 // SmoothAndCleanup), so that the next clean-up pass visits them again.
 //
-// The operations live in two files: tri_QMorphSmoother.cpp (node moves, smoothing, the
-// post-processing) and tri_QMorphCleanup.cpp (the topological edits).
+// The operations live in three files: tri_QMorphSmoother.cpp (node moves, smoothing, the
+// post-processing), tri_QMorphCleanup.cpp (the clean-up passes, re-pairing and boundary edits)
+// and tri_QMorphNodePatterns.cpp (the node-centred patterns the passes apply).
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"

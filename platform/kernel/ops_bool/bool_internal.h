@@ -1,5 +1,6 @@
-// The steps of the Booleans shared by their files (bool_api.cpp, bool_wires.cpp, bool_merge.cpp,
-// bool_imprint.cpp). Private to ops_bool/: it pulls in Open CASCADE headers.
+// The steps of the Booleans shared by their files (bool_api.cpp, bool_run.cpp, bool_bodies.cpp,
+// bool_wires.cpp, bool_merge.cpp, bool_imprint.cpp). Private to ops_bool/: it pulls in Open
+// CASCADE headers.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "kernel/geom/spa_values.h"
 #include "kernel/kernel_base.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
 class occ_body_converter;
@@ -133,5 +135,14 @@ std::unordered_set<const void*> rebuilt_faces(const TopoDS_Shape& result, const 
                                               const Handle(BRepTools_History)& hist);
 // Whether every fault after meets a fault before.
 bool faults_carried_over(const std::vector<SPAbox>& after, const std::vector<SPAbox>& before);
+
+// Tool and blank of a Boolean: two live bodies, not one (BAD_ARGUMENT).
+void check_tool_and_blank(BODY* tool, BODY* blank);
+
+// The Boolean in a bracket of its own, the operands' engine shapes given back when it fails; a
+// unification that fails is run again with less of it. With faults given, a regular Boolean of
+// bodies that are not wires checks its result: faults found are put there and fail it.
+outcome boolean_in_bracket(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& out, AcisOptions* ao,
+                           std::vector<SPAbox>* faults);
 
 }  // namespace bool_detail
