@@ -133,25 +133,6 @@ void TimeVolumeMakerOn(benchmark::State& st, BODY* body, bool intersect) {
     st.counters["faces"] = Faces(body);
 }
 
-// The holed plate with a pin of the hole's radius standing in each hole, as high as the plate and
-// joined to it without regularising: the pins' walls and the holes' merge into internal faces.
-BODY* PinnedPlate(int holes) {
-    static std::map<int, BODY*> made;
-    if (BODY* b = made[holes]) return b;
-    BODY* plate = HoledPlate(holes, 2.0);
-    if (!plate) return nullptr;
-    BODY* body = nullptr;
-    if (!api_copy_body(plate, body).ok()) return nullptr;
-    const double step = 100.0 / holes;
-    for (int i = 0; i < holes; ++i)
-        for (int j = 0; j < holes; ++j) {
-            BODY* pin = kernel_fixtures::make_cylinder(2.0, 5.0);
-            api_apply_transf(pin, translate_transf(SPAvector(-50 + (i + 0.5) * step, -50 + (j + 0.5) * step, -2.5)));
-            if (!api_boolean(pin, body, NONREG_UNION).ok()) return nullptr;
-        }
-    return made[holes] = body;
-}
-
 // Our layer's cells, which should number one more than the pins.
 void TimePinnedAttach(benchmark::State& st, BODY* body) {
     TimeAttach(st, body);

@@ -86,19 +86,21 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         BODY* body;
         int strips, spots, kept;
         int facesAfter, edgesAfter;
+        int checked;  // the validity the merge hands back: 1 after a merge kept, -1 with none
     } cases[] = {
         // The riser's ends become vertices and its sides one edge: 18 edges less 3.
-        {"strip", narrow_faces::stepped_block(5e-7), 1, 0, 0, 7, 15},
+        {"strip", narrow_faces::stepped_block(5e-7), 1, 0, 0, 7, 15, 1},
         // The triangle becomes a vertex: its three edges go.
-        {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 0, 6, 12},
-        {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 0, 6, 12},
-        {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 0, 4, 3},
+        {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 0, 6, 12, 1},
+        {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 0, 6, 12, -1},
+        {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 0, 4, 3, 1},
         // The fuse keeps its boxes' faces (14, 30 edges). The upper side is split across from the
         // lower one's middle vertex (one edge more), then the ends become vertices and each pair
         // of sides one edge (four less).
-        {"strip with a side of two edges", narrow_faces::split_stepped_block(5e-7), 1, 0, 0, 13, 27},
-        // A disc of one circle has no second edge to collapse with: its merge is undone whole.
-        {"a pin's end", narrow_faces::pinned_cube(2e-6), 0, 0, 1, 8, 14},
+        {"strip with a side of two edges", narrow_faces::split_stepped_block(5e-7), 1, 0, 0, 13, 27, 1},
+        // A disc of one circle has no second edge to collapse with: its merge is undone whole,
+        // and the check made of the merged body answers for it no longer.
+        {"a pin's end", narrow_faces::pinned_cube(2e-6), 0, 0, 1, 8, 14, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +113,7 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         EXPECT_EQ(m.kept, c.kept);
         EXPECT_EQ(Count(c.body, api_get_faces), c.facesAfter);
         EXPECT_EQ(Count(c.body, api_get_edges), c.edgesAfter);
+        EXPECT_EQ(m.checkedValid, c.checked);
         EXPECT_TRUE(aci_IsBodyValid(c.body, false, 0));
         EXPECT_NEAR(kernel_fixtures::volume_of(c.body), volume, 1e-6 * volume);
         const Kinds left = Classify(c.body);

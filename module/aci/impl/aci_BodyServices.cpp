@@ -113,8 +113,8 @@ bool aci_FindBadCells(ENTITY* entity, ENTITY_LIST& faces) {
     faces.clear();
     if (!entity) return false;
     aci_CallFrame frame;
-    ENTITY_LIST reported;
-    api_check_ct(entity, &reported);
+    ENTITY_LIST reported, positive;
+    api_check_ct_volumes(entity, &reported, &positive);
     if (aci_GetNumberOfCells(entity) == 1) return false;
     ENTITY_LIST owners, cells;
     owners.add(entity);
@@ -123,7 +123,8 @@ bool aci_FindBadCells(ENTITY* entity, ENTITY_LIST& faces) {
         if (!c || !is_CELL3D(c)) continue;
         CELL3D* cell = static_cast<CELL3D*>(c);
         bool invalid = reported.contains(cell);
-        if (!invalid) {
+        // A cell the check measured positive (more finely than here) is not measured again.
+        if (!invalid && !positive.contains(cell)) {
             double volume = 0.0;
             aci_Cell::GetMassProp(cell, &volume, nullptr, nullptr, 0.001);   // volume written when measured
             invalid = volume < 0.0;

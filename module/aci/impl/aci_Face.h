@@ -133,6 +133,11 @@ public:
     static void GetPointPerpendicular(const FACE* face, const cax_Point& position, cax_Point* out);
     // Closest point of the trimmed face; false, nothing written, on failure.
     static bool ClosestPoint(FACE* face, const cax_Point& position, cax_Point* out);
+    // aci_Entity::IsPointWithinTol on a face, and whether the position was found plainly inside
+    // the face on the way (its foot within the tolerance and clear of the boundary): the closest
+    // point is then inside as aci_Entity::ClassifyPoint finds it, which need not run again.
+    // inside is false on any other answer or a failure.
+    static bool IsPointWithinTol(FACE* face, const cax_Point& position, cax_Point* closest, bool* inside);
     // Box of a face, or of a coedge's edge, in the body's frame. Any other entity or a failure:
     // "failed to get enity bounding SPAbox " stored, false, the box untouched.
     static bool GetBBox(ENTITY* entity, cax_BBox* out);

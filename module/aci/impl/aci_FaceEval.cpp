@@ -273,6 +273,20 @@ bool aci_Entity::IsPointWithinTol(ENTITY* entity, const cax_Point& position, cax
     return std::fabs(d) <= cax_Util_Get_LinTol();
 }
 
+bool aci_Face::IsPointWithinTol(FACE* face, const cax_Point& position, cax_Point* closest, bool* inside) {
+    SPAposition c;
+    double d = 0.0;
+    logical plainly = FALSE;
+    if (inside) *inside = false;
+    const outcome result =
+        aci_InModifyBracket([&](outcome& r) { r = api_face_point_distance(face, Pos(position), c, d, plainly); });
+    if (!result.ok()) return false;
+    if (closest) *closest = Pt(c);
+    const bool within = std::fabs(d) <= cax_Util_Get_LinTol();
+    if (inside) *inside = within && plainly;
+    return within;
+}
+
 int aci_Entity::ClassifyPoint(ENTITY* entity, const cax_Point& position) {
     int answer = 1;
     aci_InQueryBracket([&](outcome& r) {

@@ -248,6 +248,9 @@ struct Unit {
         const bool sound = done && r.ok() && (!valid || aci_IsBodyValid(body, false, 0));
         if (!sound || !(std::fabs(after - volume) <= allowed)) {
             aci_RollbackToMarkStart();
+            // Rolled back, the body is converted anew at its next query: a check made before
+            // no longer answers for it.
+            merged.checkedValid = -1;
             // The body as it stands measured again: a part as read can measure apart from the
             // same part once a change to it was undone, by more than a merge moves it. Against
             // a reference that moved so, the merge is tried once more.
@@ -261,6 +264,8 @@ struct Unit {
         volume = after;
         merged.strips += strips;
         merged.spots += spots;
+        // The check above was of the body as it now stands (nothing after it changes the body).
+        if (valid) merged.checkedValid = 1;
         return true;
     }
 };

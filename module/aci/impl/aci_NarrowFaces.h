@@ -9,7 +9,8 @@
 // pair (an end as long as the width allows, aslant, is told by touching both sides and lying
 // across from nothing). A spot becomes a tolerant vertex. The merges are
 // one unit of change, kept only when the body then still checks valid (if it did) and holds its
-// volume but for the merged faces' own share; when refused, each merge is tried alone.
+// volume but for the merged faces' own share; when refused, each merge is tried alone. The
+// check's answer is handed back, so that a caller about to check the body need not again.
 //
 // The faces are told by their geometry alone: every point sampled along every edge of the face
 // lies within the width of another edge of it (a strip), or within the width of one point (a
@@ -32,6 +33,10 @@ struct aci_NarrowFaceMerge {
     int spots = 0;       // merged into a tolerant vertex
     int kept = 0;        // narrow, but the merge failed or was undone (the face stays)
     double volumeBefore = 0.0, volumeAfter = 0.0;
+    // The body's validity (aci_IsBodyValid) as the check after the last merge kept found it, the
+    // body unchanged since; -1 when no check answers for the body as it stands (nothing merged,
+    // a merge undone, or a body faulty before, which is not checked after its merges).
+    int checkedValid = -1;
 };
 
 // Merges every face of the body narrower than the width. A body without such faces is not

@@ -38,8 +38,10 @@ bool InsidePointNear(FACE* face, const cax_Point& position, bool perpendicularFi
     cax_Point probe = position;
     if (perpendicularFirst) aci_Face::GetPointPerpendicular(face, position, &probe);
     cax_Point closest = probe;
-    if (!aci_Entity::IsPointWithinTol(face, probe, &closest)) return false;
-    if (aci_Entity::ClassifyPoint(face, closest) != 0) return false;
+    // A probe found plainly inside on the way to its closest point needs no classification again.
+    bool inside = false;
+    if (!aci_Face::IsPointWithinTol(face, probe, &closest, &inside)) return false;
+    if (!inside && aci_Entity::ClassifyPoint(face, closest) != 0) return false;
     *out = closest;
     return true;
 }
@@ -401,8 +403,9 @@ void acm_FacetManager::FindFacePoint(FACE* face) {
                 cax_Point closest{};
                 if (!aci_Face::ClosestPoint(face, mid, &closest)) continue;
                 cax_Point onFace{};
-                if (!aci_Entity::IsPointWithinTol(face, closest, &onFace)) continue;
-                if (aci_Entity::ClassifyPoint(face, closest) == 0) {
+                bool inside = false;
+                if (!aci_Face::IsPointWithinTol(face, closest, &onFace, &inside)) continue;
+                if (inside || aci_Entity::ClassifyPoint(face, closest) == 0) {
                     point = closest;
                     found = true;
                 }

@@ -138,8 +138,10 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
         facts.narrowMerged = narrow.strips + narrow.spots;
         facts.narrowKept = narrow.kept;
     }
-    int valid = 0;
-    cax_Body_CheckBody(&body, 0, 0, &valid);
+    // The merges' own check of the body as it stands answers for it: the whole body's check
+    // costs as much as a conversion of it.
+    int valid = narrow.checkedValid;
+    if (valid < 0) cax_Body_CheckBody(&body, 0, 0, &valid);
     // Only a body the check finds faulty is healed: a valid one meshes as it was read.
     if (!valid) valid = HealFaultyBody(body, facts.notes) ? 1 : 0;
     MeasureBody(body, facts);

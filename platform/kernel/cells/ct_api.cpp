@@ -295,20 +295,26 @@ outcome api_ct_copy_cell(CELL3D* cell, BODY*& body, AcisOptions*) {
     return result;
 }
 
-outcome api_check_ct(ENTITY* ent, ENTITY_LIST* bad, FILE* report, AcisOptions*) {
-    ENTITY_LIST found;
+outcome api_check_ct_volumes(ENTITY* ent, ENTITY_LIST* bad, ENTITY_LIST* positive, FILE* report) {
+    ENTITY_LIST found, measured;
     API_NOP_BEGIN
         check_live(ent);
         if (is_CELL(ent)) {
             CELL* c = static_cast<CELL*>(ent);
             if (!c->lump()) sys_error(kernel_err::BAD_TOPOLOGY, ent);
-            ENTITY_LIST all;
-            check_lump(c->lump(), &all, report);
+            ENTITY_LIST all, sound;
+            check_lump(c->lump(), &all, report, false, &sound);
             if (all.contains(c)) found.add(c);
+            if (sound.contains(c)) measured.add(c);
         } else {
-            for (LUMP* l : lumps_of(ent)) check_lump(l, &found, report);
+            for (LUMP* l : lumps_of(ent)) check_lump(l, &found, report, false, &measured);
         }
     API_NOP_END
     if (result.ok() && bad) bad->add(found);
+    if (result.ok() && positive) positive->add(measured);
     return result;
+}
+
+outcome api_check_ct(ENTITY* ent, ENTITY_LIST* bad, FILE* report, AcisOptions*) {
+    return api_check_ct_volumes(ent, bad, nullptr, report);
 }

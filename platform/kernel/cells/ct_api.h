@@ -73,6 +73,10 @@ outcome api_ct_copy_cell(CELL3D* cell, BODY*& body, AcisOptions* ao = nullptr);
 // (or, for a fault of the lump, the lump) are added to the list; a report line per fault is
 // written to the file when given. The outcome fails only when the check itself cannot run.
 outcome api_check_ct(ENTITY* ent, ENTITY_LIST* bad = nullptr, FILE* report = nullptr, AcisOptions* ao = nullptr);
+// The same check, and the 3-D cells it measured with a positive volume (of the cell asked about,
+// or of the body's or lump's cells): a caller that tells cells by their volume's sign need not
+// measure those again.
+outcome api_check_ct_volumes(ENTITY* ent, ENTITY_LIST* bad, ENTITY_LIST* positive, FILE* report = nullptr);
 
 // --- helpers on the model (no bracket; the caller's bracket must be open for the edits)
 // The 3-D cells of a lump in list order.

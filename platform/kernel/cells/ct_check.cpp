@@ -108,7 +108,7 @@ void fault(ENTITY* ent, ENTITY_LIST* bad, FILE* report, const char* text, int& n
     if (report) std::fprintf(report, "cellular topology: %s\n", text);
 }
 
-int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
+int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied, ENTITY_LIST* positive) {
     int n = 0;
     ATTRIB_CELL* a = find_cell_attrib(lump);
     if (!a) return 0;
@@ -163,6 +163,7 @@ int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
             if (c->valid()) {
                 const cell_props p = props_of(c3, kCheckAccuracy);
                 if (!(p.volume > 0)) fault(c, bad, report, "3-D cell without a positive volume", n);
+                else if (positive) positive->add(c);
             }
         } else if (is_CELL2D(c)) {
             auto* c2 = static_cast<CELL2D*>(c);

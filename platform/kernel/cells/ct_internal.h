@@ -87,7 +87,9 @@ struct cell_props {
 cell_props props_of(CELL3D* cell, double req);
 
 // The faults of the lump's cells (added to bad, written to report); skip_emptied: cells left
-// without faces are no fault.
-int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied = false);
+// without faces are no fault. positive, when given, takes the 3-D cells measured with a positive
+// volume.
+int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied = false,
+               ENTITY_LIST* positive = nullptr);
 
 }  // namespace ct_detail

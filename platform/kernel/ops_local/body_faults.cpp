@@ -145,8 +145,10 @@ double closing_vertex_tolerance(const TopoDS_Face& face) {
 // The engine's fixing of the faces (wires reordered, parameter curves moved by a period or
 // made again, seams put back) on the faces it makes valid, each tried on a copy first so that a
 // face it does not mend stays as it was; the body takes the fixed faces in place of the old.
-// The number of faces fixed.
-int fix_faces(BODY* body, const std::vector<FACE*>& faces) {
+// The number of faces fixed; touched tells whether the fixing went over the body's own shapes at
+// all (it mends them in place as it goes, whether or not the body then takes the result).
+int fix_faces(BODY* body, const std::vector<FACE*>& faces, bool& touched) {
+    touched = false;
     occ_body_converter conv;
     const TopoDS_Shape shape = conv.to_shape(body, false);
     Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
@@ -166,6 +168,7 @@ int fix_faces(BODY* body, const std::vector<FACE*>& faces) {
             // The context takes the face's and its edges' replacements, which the neighbours
             // then share.
             Handle(ShapeFix_Face) fix = fixer(face);
+            touched = true;
             fix->SetContext(context);
             fix->Perform();
             ++fixed;
@@ -201,8 +204,11 @@ outcome api_heal_body_faults(BODY* body, body_fault_heal& healed) {
         check_live(body);
         const std::vector<FACE*> before = faulty_faces(body);
         found.faces_before = static_cast<int>(before.size());
-        if (!before.empty()) fix_faces(body, before);
-        const std::vector<FACE*> left = faulty_faces(body);
+        // The engine's check goes over every face: it runs again only where the body may have
+        // changed since it last ran.
+        bool touched = false;
+        if (!before.empty()) fix_faces(body, before, touched);
+        const std::vector<FACE*> left = touched ? faulty_faces(body) : before;
         found.faces_fixed = std::max(0, found.faces_before - static_cast<int>(left.size()));
         std::vector<std::pair<VERTEX*, double>> raised;
         occ_body_converter conv;
@@ -228,7 +234,7 @@ outcome api_heal_body_faults(BODY* body, body_fault_heal& healed) {
             found.loop_tolerance = std::max(found.loop_tolerance, raised[i].second);
         }
         raise_vertex_tolerances(once);
-        found.faces_after = static_cast<int>(faulty_faces(body).size());
+        found.faces_after = static_cast<int>(once.empty() ? left.size() : faulty_faces(body).size());
     API_END
     if (result.ok()) healed = found;
     return result;

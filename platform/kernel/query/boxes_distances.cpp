@@ -93,23 +93,46 @@ outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposi
     return result;
 }
 
+namespace {
+
+// The closest point of the entity and its distance; for a point plainly inside a face its foot,
+// without the search over the whole face (inside then says so).
+void point_distance(ENTITY* ent, const SPAposition& pos, SPAposition& closest, double& dist, bool& inside) {
+    occ_body_converter conv;
+    TopoDS_Shape s = world_shape(conv, ent);
+    face_foot ff;
+    inside = is_FACE(ent) && s.ShapeType() == TopAbs_FACE &&
+             ops_occ::guarded([&] { return plainly_inside_face(TopoDS::Face(s), occ_pnt(pos), SPAresabs, ff); },
+                              kernel_err::API_FAILED, ent);
+    if (inside) {
+        closest = spa_pos(ff.foot);
+        dist = ff.d;
+    } else {
+        dist_result r = distance(s, vertex_at(pos), ent);
+        closest = spa_pos(r.p1);
+        dist = r.d;
+    }
+}
+
+}  // namespace
+
 outcome api_entity_point_distance(ENTITY* ent, const SPAposition& pos, SPAposition& closest, double& dist,
                                   AcisOptions*) {
     API_NOP_BEGIN
-        occ_body_converter conv;
-        TopoDS_Shape s = world_shape(conv, ent);
-        // A point plainly inside a face: its foot, without the search over the whole face.
-        face_foot ff;
-        if (is_FACE(ent) && s.ShapeType() == TopAbs_FACE &&
-            ops_occ::guarded([&] { return plainly_inside_face(TopoDS::Face(s), occ_pnt(pos), SPAresabs, ff); },
-                             kernel_err::API_FAILED, ent)) {
-            closest = spa_pos(ff.foot);
-            dist = ff.d;
-        } else {
-            dist_result r = distance(s, vertex_at(pos), ent);
-            closest = spa_pos(r.p1);
-            dist = r.d;
-        }
+        bool inside = false;
+        point_distance(ent, pos, closest, dist, inside);
+    API_NOP_END
+    return result;
+}
+
+outcome api_face_point_distance(FACE* face, const SPAposition& pos, SPAposition& closest, double& dist,
+                                logical& plainly_inside, AcisOptions*) {
+    plainly_inside = FALSE;
+    API_NOP_BEGIN
+        if (!face) sys_error(kernel_err::NULL_ENTITY);
+        bool inside = false;
+        point_distance(face, pos, closest, dist, inside);
+        plainly_inside = inside ? TRUE : FALSE;
     API_NOP_END
     return result;
 }

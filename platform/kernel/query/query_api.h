@@ -92,6 +92,12 @@ outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposi
 // Closest point of the entity to the position and the distance.
 outcome api_entity_point_distance(ENTITY* ent, const SPAposition& pos, SPAposition& closest, double& distance,
                                   AcisOptions* ao = nullptr);
+// The same distance from a face, and whether the position lies plainly inside it: its foot on the
+// surface within the resolution, twice the resolution clear of the face's edges and vertices, and
+// inside the loops (then closest is that foot, within rounding of the position, and inside it as
+// api_ptent_rel finds it). FALSE says only that the distance was measured the general way.
+outcome api_face_point_distance(FACE* face, const SPAposition& pos, SPAposition& closest, double& distance,
+                                logical& plainly_inside, AcisOptions* ao = nullptr);
 outcome api_entity_entity_distance(ENTITY* ent1, ENTITY* ent2, SPAposition& pos1, SPAposition& pos2,
                                    double& distance, AcisOptions* ao = nullptr);
 // True when the entities touch or overlap (closer than the kernel's resolution).

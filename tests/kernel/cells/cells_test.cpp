@@ -231,6 +231,37 @@ TEST_F(CellsTest, VacatingOneCellKeepsTheOtherWithTheSharedFaceSingleSided) {
     }
 }
 
+// The check hands back the cells it measured with a positive volume, so that a caller telling
+// cells by their volume's sign need not measure them again: every valid cell, of the body or of
+// the cell asked about, and no cell marked invalid (the check does not measure those).
+TEST_F(CellsTest, TheCheckNamesTheCellsItMeasuredPositive) {
+    BODY* b = split_block({4.0});
+    ASSERT_TRUE(api_ct_attach(b).ok());
+    const std::vector<CELL3D*> cells = cells_of(b);
+    ASSERT_EQ(cells.size(), 2u);
+    ENTITY_LIST bad, positive;
+    ASSERT_TRUE(api_check_ct_volumes(b, &bad, &positive).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+    EXPECT_EQ(positive.iteration_count(), 2);
+    for (CELL3D* c : cells) EXPECT_TRUE(positive.contains(c));
+
+    ENTITY_LIST one;
+    ASSERT_TRUE(api_check_ct_volumes(cells[1], nullptr, &one).ok());
+    EXPECT_EQ(one.iteration_count(), 1);
+    EXPECT_TRUE(one.contains(cells[1]));
+
+    API_BEGIN
+        cells[0]->invalidate();
+    API_END
+    ASSERT_TRUE(result.ok());
+    ENTITY_LIST after;
+    ASSERT_TRUE(api_check_ct_volumes(b, nullptr, &after).ok());
+    EXPECT_EQ(after.iteration_count(), 1);
+    EXPECT_FALSE(after.contains(cells[0]));
+    EXPECT_TRUE(after.contains(cells[1]));
+    EXPECT_FALSE(api_check_ct_volumes(nullptr, nullptr, &after).ok());
+}
+
 TEST_F(CellsTest, FailedAttachmentLeavesNoCellAttribute) {
     // An outer face wrongly marked internal: the validity check refuses the cells.
     BODY* b = box(0, 10);

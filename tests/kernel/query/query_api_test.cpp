@@ -267,13 +267,18 @@ TEST_F(OccQueryTest, PointClassification) {
         point_face_containment in_face;
         point_entity_rel rel_face;
         point_entity_rel rel_body;
+        // api_face_point_distance finds it plainly inside the face (never on or off the face, nor
+        // a hair inside the edge, where only the classification tells)
+        bool plainly;
     };
     const row rows[] = {
-        {SPAposition(0.2, 0.3, 1), point_inside_face, point_inside_entity, point_boundary_entity},
-        {SPAposition(1, 0.3, 1), point_boundary_face, point_boundary_entity, point_boundary_entity},   // on an edge
-        {SPAposition(1, 1, 1), point_boundary_face, point_boundary_entity, point_boundary_entity},     // a corner
-        {SPAposition(3, 0, 1), point_outside_face, point_outside_entity, point_outside_entity},
-        {SPAposition(0, 0, 0), point_inside_face, point_outside_entity, point_inside_entity},   // under the face
+        {SPAposition(0.2, 0.3, 1), point_inside_face, point_inside_entity, point_boundary_entity, true},
+        {SPAposition(1, 0.3, 1), point_boundary_face, point_boundary_entity, point_boundary_entity, false},   // an edge
+        {SPAposition(1, 1, 1), point_boundary_face, point_boundary_entity, point_boundary_entity, false},     // a corner
+        {SPAposition(3, 0, 1), point_outside_face, point_outside_entity, point_outside_entity, false},
+        {SPAposition(0, 0, 0), point_inside_face, point_outside_entity, point_inside_entity, false},   // under the face
+        // Inside by a resolution: the classification's answer, not a plain one.
+        {SPAposition(1 - 1e-6, 0.3, 1), point_inside_face, point_inside_entity, point_boundary_entity, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.p.x() << " " << r.p.y() << " " << r.p.z());
@@ -287,6 +292,23 @@ TEST_F(OccQueryTest, PointClassification) {
         EXPECT_EQ(rel, r.rel_face);
         ASSERT_TRUE(api_ptent_rel(pt, cube, rel).ok());
         EXPECT_EQ(rel, r.rel_body);
+        // The face's distance as the general query measures it, the point's place told with it.
+        SPAposition near, near_general;
+        double d = -1, d_general = -2;
+        logical plainly = !r.plainly;
+        ASSERT_TRUE(api_face_point_distance(top, r.p, near, d, plainly).ok());
+        ASSERT_TRUE(api_entity_point_distance(top, r.p, near_general, d_general).ok());
+        EXPECT_EQ(plainly != FALSE, r.plainly);
+        EXPECT_EQ(d, d_general);
+        EXPECT_EQ((near - near_general).len(), 0.0);
+    }
+    {
+        SPAposition near;
+        double d = 42;
+        logical plainly = TRUE;
+        EXPECT_EQ(api_face_point_distance(nullptr, SPAposition(), near, d, plainly).error_number(),
+                  kernel_err::NULL_ENTITY);
+        EXPECT_FALSE(plainly);
     }
     // Edges: an end is the boundary, the middle inside, off it outside.
     ENTITY_LIST edges;
