@@ -61,7 +61,7 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
         const double size = DefaultElementSize(model);
         if (model.sheet)
             Say("  a sheet: faces that enclose no volume, meshed as shells (no volume stage)\n");
-        if (o.size <= 0 && !o.fractionGiven && model.sheet && size < 0.1 * model.partSize)
+        if (o.size <= 0 && !o.fractionGiven && ExtentAcross(model) != model.thinnest && size < 0.1 * model.partSize)
             Say("  element size %.6g: half the sheet's middle extent %.6g (a tenth of its diagonal, %.6g, "
                 "would put fewer than two elements across it)\n",
                 size, model.middle, 0.1 * model.partSize);

@@ -101,9 +101,13 @@ void CountModel(gml_GeometricModel& model, ModelFacts& facts) {
 
 }  // namespace
 
+double ExtentAcross(const ModelFacts& model) {
+    return model.sheet && model.thinnest < kFlatSheet * model.partSize ? model.middle : model.thinnest;
+}
+
 double DefaultElementSize(const ModelFacts& model) {
     const double tenth = 0.1 * model.partSize;
-    const double across = model.sheet ? model.middle : model.thinnest;
+    const double across = ExtentAcross(model);
     return across > 0 ? std::min(tenth, 0.5 * across) : tenth;
 }
 

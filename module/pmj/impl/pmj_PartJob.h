@@ -59,9 +59,14 @@ cow_IntrusiveCountedHld<gml_GeometricModel> BuildPartModel(cax_BODY body, ModelF
 // The element size when none is given: a tenth of the part's diagonal, but no more than half its
 // smallest extent, so that a bar or a plate gets at least two elements across its thickness (a
 // quadratic tetrahedron alone across a bent section is markedly too stiff). A sheet has no
-// thickness (a flat one's box is as thin as the reader's rounding): no more than half its middle
-// extent, two shell elements across a strip.
+// thickness, but a skin round a section (a wing's) has a smallest extent as a solid does: no more
+// than half of that (ExtentAcross).
 double DefaultElementSize(const ModelFacts& model);
+// The extent the default size puts two elements across: the box's smallest; for a sheet whose box
+// is thinner than kFlatSheet of its diagonal (a flat or barely bent one, whose smallest extent is
+// the reader's rounding or a slight warp), its middle one, two shells across a strip.
+constexpr double kFlatSheet = 0.05;
+double ExtentAcross(const ModelFacts& model);
 
 struct SeedFacts {
     double elementSize = 0.0;
