@@ -59,7 +59,13 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
             Say("  %d face%s narrower than the tolerance could not be merged\n", model.narrowKept,
                 model.narrowKept == 1 ? "" : "s");
         const double size = DefaultElementSize(model);
-        if (o.size <= 0 && !o.fractionGiven && model.thinnest > 0 && size < 0.1 * model.partSize)
+        if (model.sheet)
+            Say("  a sheet: faces that enclose no volume, meshed as shells (no volume stage)\n");
+        if (o.size <= 0 && !o.fractionGiven && ExtentAcross(model) != model.thinnest && size < 0.1 * model.partSize)
+            Say("  element size %.6g: half the sheet's middle extent %.6g (a tenth of its diagonal, %.6g, "
+                "would put fewer than two elements across it)\n",
+                size, model.middle, 0.1 * model.partSize);
+        else if (o.size <= 0 && !o.fractionGiven && model.thinnest > 0 && size < 0.1 * model.partSize)
             Say("  element size %.6g: half the part's smallest extent %.6g (a tenth of its diagonal, %.6g, "
                 "would put fewer than two elements across it)\n",
                 size, model.thinnest, 0.1 * model.partSize);
@@ -72,17 +78,25 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
             split.narrow.c_str());
     } else if (stage == "estimate") {
         const dns_MeshEstimate& e = facts.estimate;
-        Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, volume %.6g)\n",
-            facts.size, CountText(e.triangles).c_str(), triangles(e.triangles), CountText(e.tetrahedra).c_str(),
-            tetrahedra(e.tetrahedra), model.area, model.volume);
+        if (model.sheet)
+            Say("  at element size %.6g: about %s surface triangle%s and no tetrahedra (a sheet of area %.6g)\n",
+                facts.size, CountText(e.triangles).c_str(), triangles(e.triangles), model.area);
+        else
+            Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, volume %.6g)\n",
+                facts.size, CountText(e.triangles).c_str(), triangles(e.triangles), CountText(e.tetrahedra).c_str(),
+                tetrahedra(e.tetrahedra), model.area, model.volume);
     } else if (stage == "virtual topology") {
         PrintVirtualChoice(facts.virtualFacts, facts.size);
     } else if (stage == "controls") {
         const SeedFacts& seeds = facts.seeds;
         // The estimate again with what the seeds cost where features are small.
-        Say("  with the seeds, at smallest size %.6g: about %s surface triangle%s and %s tetrahedr%s\n",
-            seeds.smallestSize, CountText(seeds.triangles).c_str(), triangles(seeds.triangles),
-            CountText(seeds.tetrahedra).c_str(), tetrahedra(seeds.tetrahedra));
+        if (model.sheet)
+            Say("  with the seeds, at smallest size %.6g: about %s surface triangle%s\n", seeds.smallestSize,
+                CountText(seeds.triangles).c_str(), triangles(seeds.triangles));
+        else
+            Say("  with the seeds, at smallest size %.6g: about %s surface triangle%s and %s tetrahedr%s\n",
+                seeds.smallestSize, CountText(seeds.triangles).c_str(), triangles(seeds.triangles),
+                CountText(seeds.tetrahedra).c_str(), tetrahedra(seeds.tetrahedra));
         if (r.refused) return;
         // The part's mesh controls as the property manager sums them up.
         std::istringstream summary(job.ControlsSummary());

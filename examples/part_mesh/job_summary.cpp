@@ -226,8 +226,11 @@ void PrintLead(const JobFacts& facts, const pmj_JobQuality& result, const std::s
                       result.smallestQuadHalfAngle);
     else
         std::snprintf(angle, sizeof angle, "no surface triangles");
+    if (facts.model.sheet)
+        std::printf("sheet: the part is a sheet (faces that enclose no volume), meshed as shells: S3 and S4 "
+                    "elements, no tetrahedra\n");
     std::printf("mesh: %d triangles, %d quads, %d tetrahedra; %d nodes (%d on the surface)\n", surface.Triangles(),
-                surface.Quads(), volume.Tets(), volume.Nodes(), surface.Nodes());
+                surface.Quads(), volume.Tets(), facts.model.sheet ? surface.Nodes() : volume.Nodes(), surface.Nodes());
     if (volume.Tets())
         std::printf("quality: scaled Jacobian min %.3g, mean %.3f, %d below 0.2 (%.4f %%); %s; %d inverted\n",
                     quality.minScaledJacobian, quality.meanScaledJacobian, quality.below02,
@@ -325,21 +328,29 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobR
     if (surface.edgeSeeds > 0)
         std::printf("edge seeds: %d of %d inside the edges are surface nodes\n", surface.seedNodes, surface.edgeSeeds);
     const CrossingFacts& crossings = facts.crossings;
-    if (!crossings.checked)
+    if (crossings.sheetOwnCrossing.first > 0)
+        std::printf("self-intersection: the sheet's own faces %d and %d cross each other; their shells cross there "
+                    "as the faces do\n",
+                    crossings.sheetOwnCrossing.first, crossings.sheetOwnCrossing.second);
+    else if (!crossings.checked)
         std::printf("self-intersection: not checked (%s); left to the tetrahedral bridges\n", crossings.why.c_str());
     else if (crossings.withTetrahedra)
         std::printf("self-intersection: none (checked by the tetrahedral bridge as it made the tetrahedra)\n");
     else if (crossings.faces.empty())
-        std::printf("self-intersection: none (checked before the tetrahedra)\n");
+        std::printf(model.sheet ? "self-intersection: none (checked on the sheet's shells)\n"
+                                : "self-intersection: none (checked before the tetrahedra)\n");
     else
         std::printf("self-intersection: triangles of face%s %s crossed; meshed again %d time%s (%d edge%s seeded finer), "
                     "none cross now\n",
                     crossings.faces.size() > 1 ? "s" : "", List(crossings.faces).c_str(), crossings.rounds,
                     crossings.rounds == 1 ? "" : "s", crossings.reseededEdges, crossings.reseededEdges == 1 ? "" : "s");
-    std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
-                surface.Quads() ? " from the surface's triangles and its quads split along their shorter diagonals "
-                                  "(surface and volume conform: each quad is two tetrahedron faces)"
-                                : " on the surface's triangles");
+    if (model.sheet)
+        std::printf("volume mesh: none, the part is a sheet\n");
+    else
+        std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
+                    surface.Quads() ? " from the surface's triangles and its quads split along their shorter diagonals "
+                                      "(surface and volume conform: each quad is two tetrahedron faces)"
+                                    : " on the surface's triangles");
     std::printf("nodes: surface %d, volume %d\n", surface.Nodes(), volume.Nodes());
     std::printf("elements: S3 %d, S4 %d, C3D4 %d\n", surface.Triangles(), surface.Quads(), volume.Tets());
     std::printf("tetrahedra volume: %.6g (part %.6g)\n", volume.volume, model.volume);

@@ -309,11 +309,11 @@ cax_BODY ReadStepPart(const std::string& path, std::string& error) {
     if (g_collector) g_collector->lines.clear();
     TopoDS_Shape shape;
     if (!ReadInWorker(path, shape, error)) return cax_BODY{nullptr};
-    // Faces held loose or each in a shell of its own may still close once sewn: the library's
-    // entry sews them, so only a shape that sews into no volume either is refused here.
-    const std::string holds = NotAVolume(shape);
-    if (!holds.empty() && host_shape_volume_count(shape) == 0) {
-        error = "the STEP file " + path + " holds no solid and no closed shell (it holds " + holds +
+    // Faces held loose or each in a shell of its own may still close once sewn, and faces that
+    // close nothing are a sheet the job meshes as a shell: the library's entry sews them, so only
+    // a shape without a face (curves, points) is refused here.
+    if (CountShapes(shape, TopAbs_FACE, TopAbs_SHAPE) == 0) {
+        error = "the STEP file " + path + " holds no solid and no closed shell (it holds " + NotAVolume(shape) +
                 "): the job meshes a part's volume";
         return cax_BODY{nullptr};
     }

@@ -9,6 +9,10 @@
 // grows with the size, a size the run could not finish is refused. The result gives the counts,
 // the quality, the faces the surface roads refused and why, and each stage's time.
 //
+// A body of faces that enclose no volume (a sheet: a sheet-metal part, a mid-surface, a skin) is
+// meshed as shells on the same roads: its surface elements are the mesh, their boundary its free
+// edges, and there is no volume stage (the result says sheet, with no tetrahedra).
+//
 // The library must be started (CAE_Module_initialize) before the call. Nothing here names the
 // kernel's own headers: a host includes this header and links libcae.
 
@@ -65,9 +69,10 @@ struct pmj_JobResult;
 // (whether or not that stage runs for the options given); with `before` empty, after the job's
 // last. The job's stages, in order: "model", "face splits" (the Delaunay road only), "estimate",
 // "virtual topology", "controls", "save model" (given a database), "surface mesh", "surface
-// check", "volume mesh", "quality", "store" (given a database). Where the surface check finds the
-// part's own faces crossing each other, "solid rebuild" follows it and, when the solid was
-// rebuilt, the stages from "model" on run again (host stages and all) on the rebuilt solid. Host
+// check", "volume mesh" (not for a sheet), "quality", "store" (given a database). Where the
+// surface check finds the part's own faces crossing each other, "solid rebuild" follows it and,
+// when the solid was rebuilt, the stages from "model" on run again (host stages and all) on the
+// rebuilt solid (a sheet's own faces that cross are kept as they are). Host
 // stages of the same place run in the order given. Each is announced, polled and timed as the
 // job's own; an exception it throws ends the job there with its message.
 struct pmj_HostStage {
@@ -144,6 +149,10 @@ struct pmj_JobResult {
     int narrowFacesMerged = 0;  // faces narrower than the kernel's point tolerance, merged into
                                 // their neighbours before the model was built (not in `faces`)
     double elementSize = 0.0;
+    // The part is a sheet (faces that enclose no volume: a sheet-metal part, a mid-surface, a
+    // skin): meshed as shells, its surface elements the mesh, with no volume stage, no tetrahedra
+    // and a part volume of 0.
+    bool sheet = false;
     // The counts expected at the element size: from the area and volume before the seeds are
     // set, from the seeds after.
     double estimatedTriangles = 0.0, estimatedTetrahedra = 0.0;

@@ -922,7 +922,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(dir / "half.stp", std::ios::binary) << whole.substr(0, whole.size() / 2);
     std::ofstream(dir / "noise.stp") << "this is not a part\n";
-    // A part that cannot be meshed: one face left out of the closed shell, which leaves an open one.
+    // One face left out of the closed shell leaves an open one: a sheet, meshed as shells (below).
     const std::string shell = "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47,#48));";
     const std::size_t at = whole.find(shell);
     ASSERT_NE(at, std::string::npos);
@@ -945,8 +945,6 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "misspelt.stp").string()}, 1, "is damaged: the reader stopped while transferring its shape (3 of its entities could not be read)"},
-        {{(dir / "open.stp").string()}, 1, "error: read: the STEP file " + (dir / "open.stp").string() +
-                                               " holds no solid and no closed shell (it holds only 1 open shell of 7 faces)"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},
@@ -978,6 +976,13 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
             EXPECT_NE(r.out.find("  at element size " + k.args[2] + ": about "), std::string::npos) << r.out;
         }
     }
+    // The open shell is a sheet: its seven faces meshed as shells, no tetrahedra, stored.
+    const Result sheet = RunProgram({(dir / "open.stp").string(), "--out", (dir / "open").string()}, dir / "err.txt");
+    EXPECT_EQ(sheet.status, 0) << sheet.out << sheet.err;
+    EXPECT_NE(sheet.out.find("sheet: the part is a sheet"), std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("part: 7 faces"), std::string::npos) << sheet.out;
+    EXPECT_TRUE(std::regex_search(sheet.out, std::regex("elements: S3 [1-9][0-9]*, S4 0, C3D4 0\n"))) << sheet.out;
+    EXPECT_NE(sheet.out.find("read back equal"), std::string::npos) << sheet.out;
     // The parser's complaint in a sentence; its raw text with --verbose.
     const Result half = RunProgram({(dir / "half.stp").string(), "--out", dir.string()}, dir / "err.txt");
     EXPECT_TRUE(std::regex_search(half.err, std::regex("is damaged or is not a STEP file \\(.* line [0-9]+"))) << half.err;

@@ -167,19 +167,27 @@ std::string Step(const std::string& representation, const std::string& data) {
 const char* kCircle = "#21 = EDGE_CURVE('',#22,#22,#24,.T.);\n#22 = VERTEX_POINT('',#23);\n"
                       "#23 = CARTESIAN_POINT('',(10.,0.,0.));\n#24 = CIRCLE('',#11,10.);\n";
 
-TEST_F(ResultKept, AStepFileWithoutAVolumeIsRefusedBeforeAnythingIsWritten) {
+// A file of one face and no volume is a sheet: meshed as shells, its database written.
+TEST_F(ResultKept, AStepFileOfOneFaceMeshesAsASheet) {
+    const fs::path out = dir / "one_face";
+    fs::create_directories(out);
+    const fs::path part = dir / "one_face.step";
+    std::ofstream(part) << Step("MANIFOLD_SURFACE_SHAPE_REPRESENTATION",
+                                std::string("#15 = SHELL_BASED_SURFACE_MODEL('',(#16));\n#16 = OPEN_SHELL('',(#17));\n"
+                                            "#17 = ADVANCED_FACE('',(#18),#30,.T.);\n#18 = FACE_OUTER_BOUND('',#19,.T.);\n"
+                                            "#19 = EDGE_LOOP('',(#20));\n#20 = ORIENTED_EDGE('',*,*,#21,.T.);\n") +
+                                    kCircle + "#30 = PLANE('',#11);\n");
+    EXPECT_EQ(Wait(Start(part, out, dir / "log.txt")), 0) << Text(dir / "log.txt");
+    EXPECT_NE(Text(dir / "log.txt").find("sheet: the part is a sheet"), std::string::npos) << Text(dir / "log.txt");
+    EXPECT_TRUE(fs::exists(out / "one_face.mdb"));
+}
+
+TEST_F(ResultKept, AStepFileOfCurvesIsRefusedBeforeAnythingIsWritten) {
     const struct {
         const char* name;
         std::string step;
         const char* holds;
     } cases[] = {
-        {"one_face",
-         Step("MANIFOLD_SURFACE_SHAPE_REPRESENTATION",
-              std::string("#15 = SHELL_BASED_SURFACE_MODEL('',(#16));\n#16 = OPEN_SHELL('',(#17));\n"
-                          "#17 = ADVANCED_FACE('',(#18),#30,.T.);\n#18 = FACE_OUTER_BOUND('',#19,.T.);\n"
-                          "#19 = EDGE_LOOP('',(#20));\n#20 = ORIENTED_EDGE('',*,*,#21,.T.);\n") +
-                  kCircle + "#30 = PLANE('',#11);\n"),
-         "holds no solid and no closed shell (it holds only 1 open shell of 1 face)"},
         {"curves",
          Step("GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION",
               "#15 = GEOMETRIC_CURVE_SET('',(#24,#25));\n#24 = CIRCLE('',#11,10.);\n"

@@ -51,7 +51,11 @@ void mwr_WriteInp(const mwr_ExportMesh& mesh, const std::string& path, std::vect
         if (cls->GetNumElems() == 0 || cls->GetShape()->GetDimension() != top) continue;
         out.Text("*ELEMENT, TYPE=").Text(cls->GetElemType().c_str()).Char('\n');
         const unsigned per = cls->NumNodesPerElem();
-        ranges.emplace_back(cls->GetFirstElemIndex() + 1, cls->GetFirstElemIndex() + cls->GetNumElems());
+        // A class that follows the last one's elements extends its range: a shell mesh of S3 and S4
+        // is one line of the generated set, which readers that take a single line read whole.
+        const unsigned first = cls->GetFirstElemIndex() + 1, last = cls->GetFirstElemIndex() + cls->GetNumElems();
+        if (!ranges.empty() && ranges.back().second + 1 == first) ranges.back().second = last;
+        else ranges.emplace_back(first, last);
         for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
             const unsigned el = cls->GetFirstElemIndex() + i;
             written[el] = 1;

@@ -179,9 +179,11 @@ struct SurfaceAssociation {
 
 namespace {
 
+// The cell the discrete faces stand on; null for a sheet, whose faces bound no cell.
 const gml_CellGI* FirstCell(const gml_GeometricModel& model) {
     const gml_CellGI* cell = model.GetCell(1);
-    if (!cell) throw JobError("the part has no cell to associate the tetrahedra with");
+    gml_GeometricModel::CompList solids;
+    if (!cell && model.GetSolidCells(solids) > 0) throw JobError("the part has no cell to associate the tetrahedra with");
     return cell;
 }
 
@@ -219,7 +221,8 @@ std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model,
             xyz.insert(xyz.end(), p.begin(), p.end());
         }
     }
-    for (int i = 0; i < surfaceNodes; ++i)
+    // A sheet's mesh is its surface alone.
+    for (int i = 0; i < surfaceNodes && volume.Tets() > 0; ++i)
         if (!surfaceHeld[i])
             throw JobError("surface node " + std::to_string(i + 1) + " is not a node of the tetrahedra");
     std::vector<int> tets(volume.tets.size());
@@ -249,6 +252,7 @@ std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model,
     } else {
         shares.push_back({cell, volume.Tets()});
     }
+    if (volume.Tets() == 0) shares.clear();
     auto* cells = new msh_DiscreteCellArray();
     unsigned next = 0;
     for (const auto& [owner, count] : shares) {

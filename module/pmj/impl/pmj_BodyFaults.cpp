@@ -47,8 +47,8 @@ std::string NameFaces(gml_GeometricModel& model, const cax_ENTITY_LIST& list) {
 
 }  // namespace
 
-bool HealFaultyBody(cax_BODY body, std::vector<std::string>& notes) {
-    if (FreeEdges(body) > 0) return false;
+bool HealFaultyBody(cax_BODY body, std::vector<std::string>& notes, bool sheet) {
+    if (!sheet && FreeEdges(body) > 0) return false;
     aci_FaultHeal healed;
     if (cax_Repair_HealFaults(&body, &healed) != 0) return false;
     int valid = 0;
@@ -68,13 +68,13 @@ bool HealFaultyBody(cax_BODY body, std::vector<std::string>& notes) {
 }
 
 void AcceptSoundFaults(cax_BODY body, gml_GeometricModel& model, const std::string& summary,
-                       std::vector<std::string>& notes) {
+                       std::vector<std::string>& notes, bool sheet) {
     cax_ENTITY_LIST problems{nullptr, 0};
     int listedValid = 0;
     cax_Body_CheckBodyGetList(&body, &problems, 0, 0, 0, &listedValid);
     const std::string named = NameFaces(model, problems);
     cax_ClearEntityList(&problems);
-    if (const int free = FreeEdges(body))
+    if (const int free = sheet ? 0 : FreeEdges(body))
         throw JobError("the part is not a valid solid: it does not close (" +
                        Count(free, "edge bounds", "edges bound") + " one face only); the kernel's check names " +
                        named + " (" + summary + ")");
@@ -83,7 +83,8 @@ void AcceptSoundFaults(cax_BODY body, gml_GeometricModel& model, const std::stri
     const bool sorted = cax_Repair_SortFaults(&body, &sound, &unsound) == 0;
     cax_ClearEntityList(&sound);
     if (!sorted || unsound > 0)
-        throw JobError("the part is not a valid solid: the kernel's check names " + named + " (" + summary + ")");
+        throw JobError(std::string(sheet ? "the sheet is not valid" : "the part is not a valid solid") +
+                       ": the kernel's check names " + named + " (" + summary + ")");
     notes.push_back("the kernel's check still names " + named +
                     ": tolerances, or loops open in the faces' parameters or turned, that leave the part's shape "
                     "sound; meshed as they are");

@@ -112,12 +112,27 @@ void RefuseSize(const JobState& s, const pmj_JobOptions& o) {
                       s.size, CountText(s.estimate.tetrahedra).c_str(), CountText(kMostTetrahedra).c_str());
         throw JobRefusal(text);
     }
+    // A sheet's shells count as the tetrahedra would.
+    if (s.model.sheet && s.estimate.triangles > kMostTetrahedra && !o.force) {
+        std::snprintf(text, sizeof text,
+                      "element size %.6g would make about %s surface triangles on the sheet, more than the %s this job "
+                      "takes; give a larger --size, or --force to mesh it all the same",
+                      s.size, CountText(s.estimate.triangles).c_str(), CountText(kMostTetrahedra).c_str());
+        throw JobRefusal(text);
+    }
 }
 
 // The same with what the seeds cost where features are small.
-void RefuseSeeds(const SeedFacts& seeds, const pmj_JobOptions& o) {
-    if (!(seeds.tetrahedra > kMostTetrahedra) || o.force) return;
+void RefuseSeeds(const SeedFacts& seeds, const pmj_JobOptions& o, bool sheet) {
     char text[256];
+    if (sheet && seeds.triangles > kMostTetrahedra && !o.force) {
+        std::snprintf(text, sizeof text,
+                      "with its seeds the sheet would make about %s surface triangles, more than the %s this job "
+                      "takes; give a larger --size or --min-size, or --force to mesh it all the same",
+                      CountText(seeds.triangles).c_str(), CountText(kMostTetrahedra).c_str());
+        throw JobRefusal(text);
+    }
+    if (!(seeds.tetrahedra > kMostTetrahedra) || o.force) return;
     std::snprintf(text, sizeof text,
                   "with its seeds the part would make about %s tetrahedra, more than the %s this job takes; give a "
                   "larger --size or --min-size, or --force to mesh it all the same",
@@ -268,6 +283,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.cells = s.model.cells;
         r.narrowFacesMerged = s.model.narrowMerged;
         r.partVolume = s.model.volume;
+        r.sheet = s.model.sheet;
         r.notes.insert(r.notes.end(), s.model.notes.begin(), s.model.notes.end());
     });
     const double halving = std::ldexp(1.0, -o.refine);
@@ -290,6 +306,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     stage("estimate", true, [&] {
         // From the area and volume alone: the seeds are not set yet.
         s.estimate = dns_EstimateMesh(s.model.area, s.model.volume, {}, s.size, 0.0);
+        // A sheet makes shell elements alone.
+        if (s.model.sheet) s.estimate.tetrahedra = 0.0;
         r.estimatedTriangles = s.estimate.triangles;
         r.estimatedTetrahedra = s.estimate.tetrahedra;
         RefuseSize(s, o);
@@ -306,7 +324,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.elementSize = s.seeds.elementSize;
         r.estimatedTriangles = s.seeds.triangles;
         r.estimatedTetrahedra = s.seeds.tetrahedra;
-        RefuseSeeds(s.seeds, o);
+        RefuseSeeds(s.seeds, o, s.model.sheet);
     });
     // A new database of its own, with the model and its seeds saved before meshing: an
     // interrupted run keeps it.
@@ -326,14 +344,16 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     });
     // The bridges refuse a surface that crosses itself: the crossing faces are meshed again
     // (and their edges seeded finer) first.
+    // A sheet's elements are the mesh: the check runs on its own, without a bridge's tetrahedra.
+    const bool sheet = s.model.sheet;
     stage("surface check", true, [&] {
-        s.crossings = job.MendCrossings(*surfaceMesher, s.surface, s.seeds.elementSize, o.tetMesher);
+        s.crossings = job.MendCrossings(*surfaceMesher, s.surface, s.seeds.elementSize, sheet ? "" : o.tetMesher);
         r.surfaceNodes = s.surface.Nodes();
         r.triangles = s.surface.Triangles();
         r.quads = s.surface.Quads();
     });
     for (const FaceRoadFailure& f : s.surface.delaunayFailures) r.failures.push_back({f.face, f.surface, f.reason, true});
-    stage("volume mesh", true, [&] {
+    stage("volume mesh", !sheet, [&] {
         s.volume = job.MeshVolume(s.surface, o.tetMesher, s.seeds.elementSize);
         r.volumeNodes = s.volume.Nodes();
         r.tetrahedra = s.volume.Tets();
@@ -349,8 +369,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     stage("quality", true, [&] {
         const bool beside = !o.database.empty() && cax_FacetThreads() > 1;
         if (beside)
-            besideStore.emplace([&job, &s] { return QualityBytes(job.Evaluate(s.surface, &s.volume)); });
-        s.quality = job.Evaluate(s.surface, &s.volume, !(besideStore && besideStore->Started()));
+            besideStore.emplace([&job, &s, sheet] { return QualityBytes(job.Evaluate(s.surface, sheet ? nullptr : &s.volume)); });
+        s.quality = job.Evaluate(s.surface, sheet ? nullptr : &s.volume, !(besideStore && besideStore->Started()));
         r.quality.worstTriangleShape = s.quality.triangles.worstShape;
         r.quality.smallestTriangleAngle = s.quality.triangles.smallestAngle;
         r.quality.smallestQuadHalfAngle = s.quality.quadShape.smallestHalfAngle;
@@ -363,7 +383,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.quality.inverted = s.quality.inverted;
     });
     stage("store", !o.database.empty(), [&] {
-        s.stored = job.Store(database, &s.surface, &s.volume, true);
+        s.stored = job.Store(database, &s.surface, sheet ? nullptr : &s.volume, true);
         r.stored = s.stored.equal;
     });
     if (besideStore && besideStore->Started()) {
@@ -371,7 +391,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         besideStore.reset();
         // A worker that did not send its facts back (it died, or its measures threw) leaves them
         // to this process, which meets what the worker met.
-        if (!bytes || !QualityFromBytes(*bytes, s.quality)) run("quality", [&] { s.quality = job.Evaluate(s.surface, &s.volume); });
+        if (!bytes || !QualityFromBytes(*bytes, s.quality))
+            run("quality", [&] { s.quality = job.Evaluate(s.surface, sheet ? nullptr : &s.volume); });
     }
     stage("", false, {});
     s.meshed = r.failedStage.empty();
@@ -388,7 +409,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
             if (!f.meshed) faces.push_back(f.face);
         return faces;
     };
-    if (!hostModel && ((r.failedStage == "surface check" && job.OwnFacesCross()) ||
+    if (!hostModel && !r.sheet && ((r.failedStage == "surface check" && job.OwnFacesCross()) ||
                        (r.failedStage == "surface mesh" && job.FailedFacesCross(failedFaces())))) {
         const pmj_JobResult crossed = r;
         r.failedStage.clear();

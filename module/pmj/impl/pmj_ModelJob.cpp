@@ -32,6 +32,8 @@ std::shared_ptr<pmj_JobMesh> ToJobMesh(JobState&& meshes) {
     SurfaceMesh& s = meshes.surface;
     VolumeMesh& v = meshes.volume;
     out->surfaceNodes = s.Nodes();
+    // A sheet's mesh is its surface alone.
+    if (v.Nodes() == 0) v.xyz = s.xyz;
     const bool prefix = v.xyz.size() >= s.xyz.size() && std::equal(s.xyz.begin(), s.xyz.end(), v.xyz.begin());
     if (!prefix) {
         std::map<std::array<float, 3>, int> at;

@@ -15,6 +15,7 @@
 #include "pmj/impl/pmj_NodeWeld.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
+#include "pmj/impl/pmj_SheetSides.h"
 #include "pmj/impl/pmj_SurfacePicture.h"
 #include "pmj/impl/pmj_SlabSides.h"
 #include "pmj/impl/pmj_SurfaceSides.h"
@@ -29,6 +30,7 @@
 #include <string>
 #include <utility>
 
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_NarrowFaces.h"
@@ -99,21 +101,33 @@ void CountModel(gml_GeometricModel& model, ModelFacts& facts) {
 
 }  // namespace
 
+double ExtentAcross(const ModelFacts& model) {
+    return model.sheet && model.thinnest < kFlatSheet * model.partSize ? model.middle : model.thinnest;
+}
+
 double DefaultElementSize(const ModelFacts& model) {
     const double tenth = 0.1 * model.partSize;
-    return model.thinnest > 0 ? std::min(tenth, 0.5 * model.thinnest) : tenth;
+    const double across = ExtentAcross(model);
+    return across > 0 ? std::min(tenth, 0.5 * across) : tenth;
 }
 
 namespace {
 
-// The body's extent and volume.
+// The body's extent and volume (none for a sheet: the mass properties would take its open faces
+// as closing on the origin).
 void MeasureBody(cax_BODY body, ModelFacts& facts) {
     cax_BBox box{0, 0, 0, 0, 0, 0};
     cax_Body_GetBodyBox(&body, 0, nullptr, &box);
     facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
                                (box.maxY - box.minY) * (box.maxY - box.minY) +
                                (box.maxZ - box.minZ) * (box.maxZ - box.minZ));
-    facts.thinnest = std::min({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
+    double extents[3] = {box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ};
+    std::sort(extents, extents + 3);
+    facts.thinnest = extents[0];
+    facts.middle = extents[1];
+    facts.sheet = aci_IsSheetBody(body.body);
+    facts.volume = 0.0;
+    if (facts.sheet) return;
     cax_Point centroid{0, 0, 0};
     cax_Transform inertia{};
     if (cax_Body_MassProps(&body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
@@ -142,8 +156,9 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     // costs as much as a conversion of it.
     int valid = narrow.checkedValid;
     if (valid < 0) cax_Body_CheckBody(&body, 0, 0, &valid);
+    const bool sheet = aci_IsSheetBody(body.body);
     // Only a body the check finds faulty is healed: a valid one meshes as it was read.
-    if (!valid) valid = HealFaultyBody(body, facts.notes) ? 1 : 0;
+    if (!valid) valid = HealFaultyBody(body, facts.notes, sheet) ? 1 : 0;
     MeasureBody(body, facts);
 
     gml_GMHandle model(new gml_GeometricModel(&body, valid != 0, valid != 0, PRECISE, 2));
@@ -156,7 +171,7 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
                               std::max(serials[3], 1));
     model->AddAndSynchPersIds(nullptr);
     CountModelFacts(*model, facts);
-    if (!valid) AcceptSoundFaults(body, *model, facts.summary, facts.notes);
+    if (!valid) AcceptSoundFaults(body, *model, facts.summary, facts.notes, sheet);
     if (facts.faces == 0) throw JobError("the part has no faces");
     return model;
 }
@@ -172,6 +187,7 @@ ModelFacts PartJob::BuildModel() {
         m->model = BuildPartModel(m->body, facts);
     }
     m->volume = facts.volume;
+    m->sheet = facts.sheet;
     return facts;
 }
 
@@ -343,7 +359,9 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     // Curved sides of walls thin against the size take chords finer than the size (their sag a
     // share of the wall): measured now, so that the counts expected include them.
     // The faces across their gaps grade from the walls' sides, and count so too.
-    facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
+    // A sheet has no wall between its faces: what the walls' chords guard (the volume the elements
+    // enclose, tetrahedra across a gap) is not its mesh's.
+    if (!m->sheet) facts.thinWalls = FindThinWalls(model, elementSize, facts.smallestSize, kPartSeedSag, &facts.wallGaps);
     // Their curved edges too, to a share of the gap: seeded at the part's sag, the chords of a
     // pin's circle in a hole a thirtieth of the size wider cut across the gap, and the surface
     // crosses itself.
@@ -369,7 +387,7 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     finer.insert(finer.end(), curved.begin(), curved.end());
     const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize, finer, &areas);
     facts.triangles = expected.triangles;
-    facts.tetrahedra = expected.tetrahedra;
+    facts.tetrahedra = m->sheet ? 0.0 : expected.tetrahedra;
     return facts;
 }
 
@@ -417,6 +435,10 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
     JoinFaceMeshes(*m->model, surface);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
+    if (m->sheet) {
+        CheckSheetMesh(*m->model, surface);
+        return surface;
+    }
     // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
     if (SolidCellCount(*m->model) > 1) {
         CellSurfaces(*m->model, surface);

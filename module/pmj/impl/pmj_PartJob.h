@@ -37,6 +37,10 @@ struct ModelFacts {
     double area = 0.0;      // of all faces
     double partSize = 0.0;  // diagonal of the bounding box
     double thinnest = 0.0;  // smallest extent of the bounding box
+    double middle = 0.0;    // the middle one of its three extents
+    // The body is a sheet: faces that enclose no volume (a sheet-metal part, a mid-surface),
+    // meshed as shells; volume 0, no cells, no volume stage.
+    bool sheet = false;
     std::string summary;    // the model's one-line summary
     // Faces narrower than the kernel's point tolerance merged into their neighbours before the
     // model was built, and those found so but kept (their merge failed its checks).
@@ -54,8 +58,15 @@ cow_IntrusiveCountedHld<gml_GeometricModel> BuildPartModel(cax_BODY body, ModelF
 
 // The element size when none is given: a tenth of the part's diagonal, but no more than half its
 // smallest extent, so that a bar or a plate gets at least two elements across its thickness (a
-// quadratic tetrahedron alone across a bent section is markedly too stiff).
+// quadratic tetrahedron alone across a bent section is markedly too stiff). A sheet has no
+// thickness, but a skin round a section (a wing's) has a smallest extent as a solid does: no more
+// than half of that (ExtentAcross).
 double DefaultElementSize(const ModelFacts& model);
+// The extent the default size puts two elements across: the box's smallest; for a sheet whose box
+// is thinner than kFlatSheet of its diagonal (a flat or barely bent one, whose smallest extent is
+// the reader's rounding or a slight warp), its middle one, two shells across a strip.
+constexpr double kFlatSheet = 0.05;
+double ExtentAcross(const ModelFacts& model);
 
 struct SeedFacts {
     double elementSize = 0.0;
@@ -323,6 +334,9 @@ struct CrossingFacts {
     int reseededEdges = 0;    // edges seeded finer because their seeds made a crossing
     // The check was the bridge's own, made alongside the tetrahedra (kept for MeshVolume).
     bool withTetrahedra = false;
+    // A sheet whose own faces cross each other (1-based; 0 when not): its mesh crosses there as
+    // the faces do, and is kept so.
+    std::pair<int, int> sheetOwnCrossing{0, 0};
 };
 
 // A solid whose own faces cross each other, rebuilt as the region they enclose

@@ -21,6 +21,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_SheetCrossings.h"
 #include "pmj/impl/pmj_FaceContacts.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_FinerSeeds.h"
@@ -98,7 +99,9 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
         std::vector<int> faceOf;
         const std::vector<int> triangles = b->BoundaryTriangles(&faceOf);
         const std::vector<double> xyz(b->xyz.begin(), b->xyz.end());
-        const tet_CrossingCheck check = tet_CheckCrossings(xyz, triangles);
+        // A sheet's surface is open: the kits' check refuses it before it looks for crossings.
+        const bool sheet = SolidCellCount(model) == 0;
+        const tet_CrossingCheck check = sheet ? CheckOpenSurfaceCrossings(xyz, triangles) : tet_CheckCrossings(xyz, triangles);
         if (check.outcome == tet_CrossingCheck::kNotChecked) {
             why = SurfaceFault(check, triangles, faceOf);
             return false;
@@ -254,11 +257,21 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (faces.empty()) return facts;
         if (round == 0) {
             const auto [a, b] = FacesThatCross(*m->model, faces);
+            // A sheet's own faces that cross (two skins through each other) are its geometry: shell
+            // elements follow them through each other, and no solid is to be rebuilt of them.
+            if (a > 0 && m->sheet) {
+                facts.sheetOwnCrossing = {a, b};
+                return facts;
+            }
             if (a > 0) m->ownCrossing = {a, b};
             if (a > 0) m->crossingFaces.assign(faces.begin(), faces.end());
             if (a > 0)
                 throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
+        }
+        if (touching.first > 0 && m->sheet) {
+            facts.sheetOwnCrossing = touching;
+            return facts;
         }
         if (touching.first > 0) {
             // As for faces that cross: the solid is rebuilt as the region its faces enclose, and

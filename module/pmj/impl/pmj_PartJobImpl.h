@@ -42,6 +42,7 @@ struct PartJob::Impl {
     bool hostModel = false;  // the host's model: measured, not built
     std::unique_ptr<PartControls> controls;
     double volume = 0.0;
+    bool sheet = false;  // the body is a sheet (ModelFacts::sheet)
     bool fillingOneCell = false;  // MeshVolume on one cell of several
     // The kernel faces of the pieces of faces split along their seams (SplitForDelaunay).
     std::set<const void*> seamPieces;

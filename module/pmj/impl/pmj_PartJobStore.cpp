@@ -97,6 +97,10 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                           bool readBack) {
     StoreFacts facts;
     facts.path = path;
+    // A sheet's associated mesh is its surface elements on its faces, edges and vertices alone.
+    static const VolumeMesh kNoVolume;
+    if (surface && !volume && m->sheet && readBack) volume = &kNoVolume;
+    const bool volumeRecord = volume && volume != &kNoVolume;
     std::unique_ptr<gme_Mesh> surfaceMesh;
     std::vector<bas_Mdb::RootWrite> roots;
     const gml_GeometricModel& model = *m->model;
@@ -125,7 +129,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     }
     // The volume's record lives only while it is written: the save holds its arrays, and the
     // read-back is compared with the job's own (the record is made of them unchanged).
-    if (volume)
+    if (volumeRecord)
         roots.push_back({"volume mesh", [volume](const cls_WriteVisitor& v) {
                              MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4")->DBWrite(v);
                          }});
@@ -206,7 +210,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
             facts.meshRegionsChecked = true;
             m->meshRegions = std::move(meshRegions);
         }
-        if (volume) {
+        if (volumeRecord) {
             std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>("volume mesh"));
             std::string why;
             if (!back || !SameMesh(volume->xyz, volume->tets, 4, *back, why)) {

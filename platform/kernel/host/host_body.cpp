@@ -25,6 +25,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/kernel_api.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
@@ -148,10 +149,15 @@ outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
         const occ_volumes v = ops_occ::guarded([&] { return occ_volumes_of(own); });
         // One volume or none: the shape as it is, faces and all; but a volume only the sewing of
         // its loose faces or open shells closes is that volume, with what closes nothing beside it.
-        if (v.solids.size() <= 1 && v.sewn == 0) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });
+        // No volume at all: the faces as the sheets they sew into, each edge where two faces meet
+        // shared by both.
+        if (v.solids.empty() && v.any_sheet) made = ops_occ::guarded([&] { return occ_body_from_shape(v.sheets); });
+        else if (v.solids.size() <= 1 && v.sewn == 0) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });
         else if (v.solids.size() == 1) made = ops_occ::guarded([&] { return occ_body_from_shape(sewn_shape(v)); });
         else made = cells_body(v);
         if (!made) sys_error(kernel_err::API_FAILED);
+        // Faces that enclose nothing have no inside: each is a sheet face, outside on both sides.
+        if (v.solids.empty() && v.any_sheet) check_outcome(api_body_to_2d(made));
     API_END
     if (result.ok()) body = made;
     return result;

@@ -12,7 +12,9 @@ class TopoDS_Shape;
 
 // A new, unattached body for the shape's solids, shells, faces, wires and edges, in world
 // coordinates. Loose faces and faces of open shells that sew into a closed shell give its
-// volume (a file may hold each face of a solid as a shell of its own). A shape of several
+// volume (a file may hold each face of a solid as a shell of its own); a shape of faces that close
+// no volume at all gives the sheets they sew into (a sheet-metal part, a mid-surface), faces
+// meeting along an edge sharing it. A shape of several
 // volumes (solids, closed shells, and loose faces that sew into closed shells) gives one body whose lump holds a 3-D cell per region of material, with cells
 // attached: solids that touch share the face between them, and a volume the shape holds twice
 // over (as a solid and again as a shell or as faces) is one cell. The body holds copies of the

@@ -130,6 +130,15 @@ occ_volumes occ_volumes_of(const TopoDS_Shape& shape) {
             }
             return v;
         }
+        if (v.solids.empty()) {
+            bb.MakeCompound(v.sheets);
+            bb.Add(v.sheets, sew.SewedShape());
+            v.any_sheet = true;
+        }
+    }
+    if (loose_faces == 1 && v.solids.empty()) {
+        v.sheets = loose;
+        v.any_sheet = true;
     }
     if (loose_faces > 0) {
         bb.Add(v.rest, loose);

@@ -16,6 +16,11 @@ struct occ_volumes {
     TopoDS_Compound rest;
     bool any_rest = false;
     int sewn = 0;   // of the solids, those the loose faces sewed into
+    // A shape of no volume at all: its faces sewn into as few sheets as they make (open shells,
+    // and the faces the sewing found no neighbour for), so that faces meeting along an edge share
+    // it. Empty beside any volume: there the faces that close nothing stay as they were read.
+    TopoDS_Compound sheets;
+    bool any_sheet = false;
 };
 occ_volumes occ_volumes_of(const TopoDS_Shape& shape);
 

@@ -192,8 +192,9 @@ TopoDS_Compound face_shells(const TopoDS_Shape& s, std::initializer_list<int> sk
 }
 
 // Loose faces or faces each in a shell of its own that close once sewn come from the host's
-// entry as the one closed volume they bound; faces that close nothing stay as read (a sheet for
-// each shell), and the count of volumes tells the two apart before any body is made.
+// entry as the one closed volume they bound; faces that close nothing become the sheets they sew
+// into (faces meeting along an edge sharing it), their faces two-sided, and the count of volumes
+// tells the two apart before any body is made.
 TEST_F(HostBody, FacesThatCloseOnceSewnBecomeTheirVolume) {
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 3.0, 4.0).Shape();
     const TopoDS_Shape can = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
@@ -201,13 +202,16 @@ TEST_F(HostBody, FacesThatCloseOnceSewnBecomeTheirVolume) {
         const char* what;
         TopoDS_Shape shape;
         int volumes, lumps, faces;
-        double volume;   // 0: the body stays open
+        double volume;   // 0: the body stays open, a sheet of faces sewn along the edges they share
+        int edges = 0;
     };
     const Case cases[] = {
         {"a box's faces, each in a shell of its own", face_shells(box), 1, 1, 6, 24.0},
         {"a box's faces, loose", loose_faces(box), 1, 1, 6, 24.0},
         {"a cylinder's faces, each in a shell of its own", face_shells(can), 1, 1, 3, 2.0 * M_PI},
-        {"a box's faces but one, each in a shell of its own", face_shells(box, {2}), 0, 5, 5, 0.0},
+        // One sheet: the twelve edges of the box, the four round the missing face free (each face
+        // on its own would keep twenty).
+        {"a box's faces but one, each in a shell of its own", face_shells(box, {2}), 0, 1, 5, 0.0, 12},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -220,6 +224,11 @@ TEST_F(HostBody, FacesThatCloseOnceSewnBecomeTheirVolume) {
         if (k.volume > 0.0) {
             EXPECT_TRUE(kernel_fixtures::checks_clean(body));
             EXPECT_NEAR(kernel_fixtures::volume_of(body), k.volume, 1e-6 * k.volume);
+        } else {
+            EXPECT_EQ(kernel_fixtures::count(body, topo_filter::EDGE), k.edges);
+            ENTITY_LIST faces;
+            ASSERT_TRUE(api_get_faces(body, faces).ok());
+            for (ENTITY* f : faces) EXPECT_EQ(static_cast<FACE*>(f)->sides(), DOUBLE_SIDED);
         }
         EXPECT_TRUE(api_del_entity(body).ok());
     }
