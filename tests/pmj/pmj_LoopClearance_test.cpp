@@ -4,6 +4,9 @@
 // strip is wide.
 #include "pmj/impl/pmj_LoopClearance.h"
 
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_InterruptedException.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,6 +109,35 @@ TEST(LoopClearance, SaggingPolylinesOnACylinder) {
         {"no polylines", {}, {}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(SaggingPolylines(c.lines, c.curved, onCylinder), c.sagging) << c.what;
+}
+
+// The search asks the surface for three feet a chord and looks at every other chord: on a face of
+// many chords (a large spline face) it runs for a minute, so an interrupt is heeded between chords.
+TEST(LoopClearance, AnInterruptStopsTheSagSearchBetweenChords) {
+    class StopAfter : public cmdC_WIPSink {
+    public:
+        explicit StopAfter(int polls) : m_Left(polls) {}
+        void Post(const cmdC_WIPEvent&) override {}
+        bool Interrupted() override { return --m_Left < 0; }
+
+    private:
+        int m_Left;
+    } stop(5);
+    int feet = 0;
+    const SurfaceFoot onCylinder = [&feet](const std::array<double, 3>& x) {
+        ++feet;
+        const double d = std::hypot(x[0], x[1]);
+        return std::array<double, 3>{0.3 * x[0] / d, 0.3 * x[1] / d, x[2]};
+    };
+    const std::vector<std::vector<double>> lines = {Arc(0.3, 400, 0.0, 6.0)};
+    cmdC_WIP::Get().SetSink(&stop);
+    EXPECT_THROW(SaggingPolylines(lines, {1}, onCylinder), uti_InterruptedException);
+    cmdC_WIP::Get().SetSink(nullptr);
+    // Five chords looked at, three feet each: not the 400 of the whole arc.
+    EXPECT_EQ(feet, 15);
+    feet = 0;
+    EXPECT_EQ(SaggingPolylines(lines, {1}, onCylinder), std::vector<int>{});
+    EXPECT_EQ(feet, 3 * 400);
 }
 
 // A hole's circle of radius 2 round a pin a tenth narrower: at 6 chords the chords sag 0.27,

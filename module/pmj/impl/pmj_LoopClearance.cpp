@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <set>
 
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/mem/mem_Alloc.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -100,6 +102,8 @@ std::vector<int> SaggingPolylines(const std::vector<std::vector<double>>& lines,
                               gsl_Point(lines[l][k], lines[l][k + 1], lines[l][k + 2]), static_cast<int>(l)});
     std::set<int> sagging;
     for (std::size_t c = 0; c < chords.size(); ++c) {
+        // Each chord asks the surface for its feet and looks at every other chord.
+        cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
         const Chord& h = chords[c];
         const double length = h.a.GetDistance(h.b);
         if (static_cast<std::size_t>(h.line) >= curved.size() || !curved[static_cast<std::size_t>(h.line)] || sagging.count(h.line) || !(length > 0.0)) continue;
@@ -214,11 +218,14 @@ int SeedFinerWhere(gml_GeometricModel& model, Takes takes, Tight tight, ips_Coun
     int finer = 0;
     std::set<const dns_EdgeDensity*> raised;  // by this call
     for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
         const gml_FaceGI* face = model.GetFace(f);
         if (!face || !takes(*face)) continue;
         int count = 0;
         gml_CoedgeGI** coedges = face->UniqueCoedges(count);
         if (!coedges) continue;
+        // Given back however the face's rounds end (an interrupt throws out of them).
+        const std::unique_ptr<gml_CoedgeGI*, void (*)(void*)> held(coedges, [](void* p) { mem_Free(p); });
         std::vector<std::vector<double>> lines;
         std::vector<const gml_CoedgeGI*> of;
         for (int round = 0; round < kLoopRounds; ++round) {
@@ -236,7 +243,6 @@ int SeedFinerWhere(gml_GeometricModel& model, Takes takes, Tight tight, ips_Coun
             }
             if (!any) break;
         }
-        mem_Free(coedges);
     }
     return finer;
 }
