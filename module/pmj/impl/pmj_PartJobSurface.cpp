@@ -777,6 +777,11 @@ private:
             // on the surface.
             for (int round = 0; swaps && round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+            // A needle the swaps cannot take (an inner node left on the line of a boundary
+            // side) goes by moving its node, and the swaps then take what the moves leave. Not
+            // before the QMorph mesher: it pairs the triangles as they came, and the moved
+            // nodes' pairs gave quads of sharper halves on the shared parts.
+            if (swaps && !m_Quads && r.MendNeedles(kSharpAngle) > 0) r.MakeAllNodesOptimal(tri_DELAUNAY);
             // On the Delaunay road, a swap on a narrow piece of a face split along its seam (a
             // half cylinder of two elements round) can join its two sides by a chord through the
             // part, which the piece on the other side then uses too: the free mesh is kept as it
