@@ -700,6 +700,12 @@ private:
         if (!m_FitFirst) fitted.push_back(f);
         if (done && !fit.complete) partial.push_back(f);
         if (done) m_Free[f] = false;
+        // The fit kept, its needles round inner nodes go as the own road's do; only now, so
+        // that the fit meets the own mesh as each was made (a fit bettered by half a degree took
+        // a terminal block's face from its own mesh, with half as many poor tetrahedra again).
+        if (done && !m_Quads && fit.refiner && SmallestAngle(*fit.refiner) < kSharpAngle &&
+            fit.refiner->MendNeedles(kSharpAngle) > 0)
+            fit.refiner->MakeAllNodesOptimal(tri_DELAUNAY);
         if (done) Emit(f, fit, join);
         // Both roads refused the face: it ends the surface with both reasons.
         if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
