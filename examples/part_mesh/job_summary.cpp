@@ -247,10 +247,15 @@ void PrintLead(const JobFacts& facts, const pmj_JobQuality& result, const std::s
         std::printf("faces: %zu meshed from their display facets, their own road having refused them: %s\n",
                     surface.fittedFaces.size(), List(surface.fittedFaces).c_str());
     if (!result.sharpFaces.empty()) {
-        std::vector<int> faces;
-        for (const pmj_SharpFace& f : result.sharpFaces) faces.push_back(f.face);
-        std::printf("sharp triangles: below %.0f deg on face%s %s\n", result.sharpAngle, faces.size() == 1 ? "" : "s",
-                    List(faces).c_str());
+        std::vector<int> faces, corners;
+        for (const pmj_SharpFace& f : result.sharpFaces) (f.cornerForced ? corners : faces).push_back(f.face);
+        // The faces whose own corner forces the angle are told apart: no mesh does better there.
+        std::string text;
+        if (!faces.empty()) text = std::string(faces.size() == 1 ? "face " : "faces ") + List(faces);
+        if (!corners.empty())
+            text += std::string(text.empty() ? "" : "; ") + (corners.size() == 1 ? "face " : "faces ") + List(corners) +
+                    (corners.size() == 1 ? ", its corner forcing it" : ", their corners forcing it");
+        std::printf("sharp triangles: below %.0f deg on %s\n", result.sharpAngle, text.c_str());
     }
     // The job has checked that the tetrahedra fill the surface exactly: a volume far from the
     // part's is the surface's (chords standing off curved faces at the element size, or faces
@@ -414,8 +419,9 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobR
     } else {
         std::string list;
         for (const pmj_SharpFace& f : sharp) {
-            char text[48];
-            std::snprintf(text, sizeof text, "%sface %d (%.2f deg)", list.empty() ? "" : ", ", f.face, f.smallestAngle);
+            char text[64];
+            std::snprintf(text, sizeof text, "%sface %d (%.2f deg%s)", list.empty() ? "" : ", ", f.face, f.smallestAngle,
+                          f.cornerForced ? ", its corner" : "");
             list += text;
         }
         std::printf("sharp triangles: below %.0f deg on %zu face%s: %s\n", result.quality.sharpAngle, sharp.size(),

@@ -121,6 +121,9 @@ struct pmj_StageTime {
 struct pmj_SharpFace {
     int face = 0;               // 1-based, as in pmj_FaceFailure
     float smallestAngle = 0.0f; // degrees, the smallest on the face (NaN: a triangle of no angles)
+    // Two of the face's own sides meet at smallestAngle: the corner forces it (the one triangle
+    // in it has its angle), so no mesh on the face's boundary does better there.
+    bool cornerForced = false;
 };
 
 struct pmj_JobQuality {

@@ -191,4 +191,26 @@ TEST(PmjFitMostNodes, NeverBelowItsFloor) {
     }
 }
 
+// The least corner of a face's own triangles, which the quality stage names as forcing a sharp
+// angle when the face's smallest angle is its: the corner is the sum of the face's angles at a
+// boundary node, so a corner split between triangles still counts whole; inner nodes and other
+// faces' triangles do not count.
+TEST(PmjLeastMeshCorners, TheSumAtTheSharpestBoundaryNodeOfEachFace) {
+    const double t = std::tan(3.0 * kPi / 180.0);
+    // Face 1: a wedge of 3 degrees at node 0, one triangle. Face 2: the same wedge split at the
+    // middle of its far side (node 3), two triangles of 1.5 degrees at node 0. Face 3: a unit
+    // square round a centre node (4 triangles) beside them; face 4 is not listed.
+    const std::vector<float> xyz = {0, 0, 0, 10, 0, 0, 10, static_cast<float>(10 * t), 0,  // 0-2
+                                    10, static_cast<float>(5 * t), 0,                      // 3
+                                    20, 0, 0, 21, 0, 0, 21, 1, 0, 20, 1, 0, 20.5f, 0.5f, 0};  // 4-8
+    const std::vector<int> triangles = {0, 1, 2,  0, 1, 3,  0, 3, 2,  4, 5, 8,  5, 6, 8,  6, 7, 8,  7, 4, 8,  0, 4, 7};
+    const std::vector<int> faceOf = {1, 2, 2, 3, 3, 3, 3, 4};
+    const std::vector<double> least = LeastMeshCorners(xyz, triangles, faceOf, {1, 2, 3, 9});
+    ASSERT_EQ(least.size(), 4u);
+    EXPECT_NEAR(least[0], 3.0, 1e-4) << "the one triangle that fills the corner";
+    EXPECT_NEAR(least[1], 3.0, 1e-4) << "the corner split between two triangles counts whole";
+    EXPECT_NEAR(least[2], 90.0, 1e-4) << "the square's corners, not its centre node's full turn";
+    EXPECT_EQ(least[3], 180.0) << "a face of no triangles";
+}
+
 }  // namespace CAE_TEST_FILE

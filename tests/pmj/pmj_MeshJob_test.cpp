@@ -159,6 +159,16 @@ TEST_F(PmjMeshJob, TheResultNamesTheFacesOfSharpTriangles) {
             EXPECT_LE(least, 2.5f + 1e-3f);  // the tip's corner holds a triangle no wider than the tip
             // Both end faces hold the tip.
             EXPECT_GE(q.sharpFaces.size(), 2u);
+            // The faces whose one triangle fills the tip are named as forced by their corner, no
+            // others; a surface with quads names none (their halves are not the face's own
+            // triangles at its corners).
+            int forced = 0;
+            for (const pmj_SharpFace& f : q.sharpFaces) {
+                const bool tip = std::fabs(f.smallestAngle - 2.5f) < 1e-3f;
+                EXPECT_EQ(f.cornerForced, tip && r.quads == 0) << "face " << f.face << " at " << f.smallestAngle;
+                forced += f.cornerForced;
+            }
+            EXPECT_EQ(forced > 0, r.quads == 0) << forced;
         }
     }
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "tri/impl/tri_MeshRefiner.h"
 
@@ -49,6 +51,40 @@ double PlaneCornerBound(const std::vector<std::vector<Vec>>& loops, const Vec& n
         }
     }
     return bound;
+}
+
+std::vector<double> LeastMeshCorners(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                                     const std::vector<int>& faceOf, const std::vector<int>& faces) {
+    std::unordered_map<int, std::size_t> slot;
+    for (std::size_t i = 0; i < faces.size(); ++i) slot.emplace(faces[i], i);
+    // Per listed face: the sum of its angles at each node, and how many of its triangles have
+    // each side (nodes in order, the smaller first).
+    std::vector<std::unordered_map<int, double>> sums(faces.size());
+    std::vector<std::unordered_map<std::uint64_t, int>> sides(faces.size());
+    const auto point = [&xyz](int n) {
+        const std::size_t i = 3 * static_cast<std::size_t>(n);
+        return Vec{xyz[i], xyz[i + 1], xyz[i + 2]};
+    };
+    for (std::size_t t = 0; t < faceOf.size() && 3 * t + 2 < triangles.size(); ++t) {
+        const auto at = slot.find(faceOf[t]);
+        if (at == slot.end()) continue;
+        const int* c = &triangles[3 * t];
+        const Vec p[3] = {point(c[0]), point(c[1]), point(c[2])};
+        for (int k = 0; k < 3; ++k) {
+            sums[at->second][c[k]] += CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]);
+            const auto a = static_cast<std::uint32_t>(std::min(c[k], c[(k + 1) % 3]));
+            const auto b = static_cast<std::uint32_t>(std::max(c[k], c[(k + 1) % 3]));
+            ++sides[at->second][(static_cast<std::uint64_t>(a) << 32) | b];
+        }
+    }
+    std::vector<double> least(faces.size(), 180.0);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (const auto& [side, count] : sides[i]) {
+            if (count != 1) continue;
+            for (const int n : {static_cast<int>(side >> 32), static_cast<int>(side & 0xffffffffu)})
+                least[i] = std::min(least[i], sums[i][n]);
+        }
+    return least;
 }
 
 NodeNormals::NodeNormals(tri_MeshRefiner& r)

@@ -26,6 +26,15 @@ double CornerAngle(const std::array<double, 3>& a, const std::array<double, 3>& 
 double PlaneCornerBound(const std::vector<std::vector<std::array<double, 3>>>& loops,
                         const std::array<double, 3>& normal);
 
+// The least corner (degrees) of each listed face's own triangles, in the order listed: at a
+// node on the face's boundary (an end of a side that only one of the face's triangles has), the
+// sum of the angles its triangles have there; 180 for a face with no such node. The triangles
+// are the corners (three a triangle) into xyz, faceOf the face of each. A face whose smallest
+// angle is its least corner's cannot do better on its boundary nodes: one triangle there has
+// the corner's angle, two or more share it.
+std::vector<double> LeastMeshCorners(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                                     const std::vector<int>& faceOf, const std::vector<int>& faces);
+
 // What a face's mesh is worth: its smallest angle (degrees) and the elements turned against the
 // face's normal where the rest are not (or flat across it).
 struct FaceQuality {

@@ -376,7 +376,10 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.quality.smallestQuadHalfAngle = s.quality.quadShape.smallestHalfAngle;
         r.quality.sharpAngle = kSharpAngle;
         r.quality.sharpFaces.clear();
-        for (const auto& [face, angle] : s.quality.sharpFaces) r.quality.sharpFaces.push_back({face, angle});
+        for (const auto& [face, angle] : s.quality.sharpFaces) {
+            const std::vector<int>& corners = s.quality.cornerFaces;
+            r.quality.sharpFaces.push_back({face, angle, std::find(corners.begin(), corners.end(), face) != corners.end()});
+        }
         r.quality.minScaledJacobian = s.quality.minScaledJacobian;
         r.quality.meanScaledJacobian = s.quality.meanScaledJacobian;
         r.quality.tetsBelow02 = s.quality.below02;

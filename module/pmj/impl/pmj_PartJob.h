@@ -213,6 +213,9 @@ struct QualityFacts {
     std::vector<WorstElement> worst;
     // The faces with a surface triangle below kSharpAngle, each with its smallest angle.
     std::vector<std::pair<int, float>> sharpFaces;
+    // Those of sharpFaces whose smallest angle is their own least corner's (LeastMeshCorners):
+    // two of the face's sides meet below kSharpAngle, and no mesh on its boundary does better.
+    std::vector<int> cornerFaces;
 };
 
 // The quality facts as bytes (a worker's result), every number to the bit, and read back: false

@@ -1,6 +1,7 @@
 // The quality stage of the part job: histograms, the worst elements and the solver's checks.
 #include "pmj/impl/pmj_PartJob.h"
 
+#include "pmj/impl/pmj_FaceAngles.h"
 #include "pmj/impl/pmj_FaceWorkers.h"
 #include "pmj/impl/pmj_MeshRecords.h"
 #include "pmj/impl/pmj_QuadFace.h"
@@ -141,6 +142,19 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
     all.resize(std::min<std::size_t>(5, all.size()));
     q.worst = all;
     std::sort(q.sharpFaces.begin(), q.sharpFaces.end());
+    // Where the face's corner holds the angle, the summary says so (triangles only: a quad's
+    // halves are not the face's own triangles at its corners).
+    if (!q.sharpFaces.empty() && surface.Quads() == 0) {
+        std::vector<int> faces;
+        for (const auto& [face, angle] : q.sharpFaces) faces.push_back(face);
+        const std::vector<double> corners = LeastMeshCorners(surface.xyz, surface.triangles, surface.faceOfTriangle, faces);
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            // The angles are measured as floats: the one triangle that fills the corner has its
+            // angle to within their rounding.
+            const double angle = q.sharpFaces[i].second, corner = corners[i];
+            if (corner < kSharpAngle && angle >= corner - std::max(1e-3, 1e-3 * corner)) q.cornerFaces.push_back(faces[i]);
+        }
+    }
     return q;
 }
 
@@ -186,6 +200,8 @@ void QualityFields(IO& io, QualityFacts& q) {
     worst(q.worst);
     q.sharpFaces.resize(io.Count(q.sharpFaces.size()));
     for (auto& [face, angle] : q.sharpFaces) io.Plain(face), io.Plain(angle);
+    q.cornerFaces.resize(io.Count(q.cornerFaces.size()));
+    for (int& face : q.cornerFaces) io.Plain(face);
 }
 
 }  // namespace

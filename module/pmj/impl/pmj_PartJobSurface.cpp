@@ -105,6 +105,8 @@ struct FaceResult {
     int turn = 1;
     bool complete = true;
     bool remeshed = false;  // from the fine triangulation, on the surface
+    // The smallest angle before the needle mend moved nodes (degrees); negative when it did not.
+    double unmendedAngle = -1.0;
 
     // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
     // cleans up (nothing for triangles). False, the reason in why, when the quads do not keep the
@@ -557,6 +559,12 @@ private:
             State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
             if (state != kFailed) {
                 delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                // The fit is weighed against the face's own mesh as its road made it: the needle
+                // mend betters the mesh the face keeps, but moves no face off the fit (on a crank
+                // arm a mended plane beat its fit by a degree, and its tetrahedra were the
+                // poorer for it).
+                if (byDelaunay.unmendedAngle >= 0.0)
+                    delaunayQuality.smallestAngle = std::min(delaunayQuality.smallestAngle, byDelaunay.unmendedAngle);
                 // The swaps to Delaunay on the surface can join a needle's folded pair across it
                 // (at a cusp of a body of revolution, where the needle's triangles are as thin as
                 // it is) and turn them over: the free mesh as it came, unswapped, then stands
@@ -692,6 +700,12 @@ private:
         if (!m_FitFirst) fitted.push_back(f);
         if (done && !fit.complete) partial.push_back(f);
         if (done) m_Free[f] = false;
+        // The fit kept, its needles round inner nodes go as the own road's do; only now, so
+        // that the fit meets the own mesh as each was made (a fit bettered by half a degree took
+        // a terminal block's face from its own mesh, with half as many poor tetrahedra again).
+        if (done && !m_Quads && fit.refiner && SmallestAngle(*fit.refiner) < kSharpAngle &&
+            fit.refiner->MendNeedles(kSharpAngle) > 0)
+            fit.refiner->MakeAllNodesOptimal(tri_DELAUNAY);
         if (done) Emit(f, fit, join);
         // Both roads refused the face: it ends the surface with both reasons.
         if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
@@ -777,6 +791,17 @@ private:
             // on the surface.
             for (int round = 0; swaps && round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+            // A needle the swaps cannot take (an inner node left on the line of a boundary
+            // side) goes by moving its node, and the swaps then take what the moves leave. Not
+            // before the QMorph mesher: it pairs the triangles as they came, and the moved
+            // nodes' pairs gave quads of sharper halves on the shared parts.
+            if (swaps && !m_Quads) {
+                const double unmended = SmallestAngle(r);
+                if (unmended < kSharpAngle && r.MendNeedles(kSharpAngle) > 0) {
+                    r.MakeAllNodesOptimal(tri_DELAUNAY);
+                    out.unmendedAngle = unmended;
+                }
+            }
             // On the Delaunay road, a swap on a narrow piece of a face split along its seam (a
             // half cylinder of two elements round) can join its two sides by a chord through the
             // part, which the piece on the other side then uses too: the free mesh is kept as it

@@ -138,6 +138,13 @@ public:
     int SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p);
     bool MoveEdgeNode(int node, const gsl_Point* p);
     void SmoothAllInteriorNodes();
+    // Each free interior node with an element of its fan below `degrees` moves to the place
+    // towards its neighbours' mean that makes the fan's smallest angle largest, when that is
+    // larger than where it stands (tri_MeshRefinerNeedles.cpp); the moves made. The elements
+    // and the boundary stay as they are: swaps after it take what a move leaves.
+    int MendNeedles(double degrees);
+    // The smallest angle of the elements listed (degrees, on the nodes' own places).
+    double FanSmallestAngle(const std::vector<int>& fan) const;
     // The flat records of refinement in the plane: a node (place, element size, parent element,
     // type and fixed mark; an empty slot not present) and an element (nodes, neighbours, a mark
     // a side that is a segment, the active mark; an empty slot not there).
