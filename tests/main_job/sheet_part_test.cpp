@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +67,35 @@ std::map<std::string, std::string> ReadBack(const fs::path& file) {
     }
     if (!facts.count("points")) facts["error"] = text;
     return facts;
+}
+
+// Runs a command in a folder: its exit status and its output, standard error with it.
+std::pair<int, std::string> RunIn(const fs::path& folder, const std::string& command) {
+    std::string text;
+    int status = -1;
+    if (FILE* p = ::popen(("cd '" + folder.string() + "' && " + command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+        status = ::pclose(p);
+    }
+    return {status, text};
+}
+
+// The nodes of a deck's *NODE lines: id and position.
+std::map<int, std::array<double, 3>> DeckNodes(const fs::path& deck) {
+    std::map<int, std::array<double, 3>> nodes;
+    std::ifstream in(deck);
+    bool inNodes = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '*') {
+            inNodes = line.rfind("*NODE", 0) == 0 && line.rfind("*NODE PRINT", 0) != 0;
+            continue;
+        }
+        int id;
+        double x, y, z;
+        if (inNodes && std::sscanf(line.c_str(), "%d, %lf, %lf, %lf", &id, &x, &y, &z) == 4) nodes[id] = {x, y, z};
+    }
+    return nodes;
 }
 
 double Distance(const TopoDS_Shape& edges, const float* p) {
@@ -185,6 +216,42 @@ TEST_F(SheetPart, MeshesAsShellsOnEveryRoadWithItsFreeEdgesTheMeshBoundary) {
         EXPECT_EQ(read["cells triangle"], mesh->Triangles() ? std::to_string(mesh->Triangles()) : "");
         EXPECT_EQ(read["cells quad"], mesh->Quads() ? std::to_string(mesh->Quads()) : "");
         EXPECT_FALSE(read.count("cells tetra"));
+
+        // And the solver takes the shells: the bent sheet held along its flange's top edge and
+        // hanging under its own weight, one unit thick.
+        if (c.faces != 2) continue;
+        const std::map<int, std::array<double, 3>> nodes = DeckNodes(deck);
+        ASSERT_EQ(static_cast<int>(nodes.size()), mesh->Nodes());
+        std::string held;
+        for (const auto& [id, x] : nodes)
+            if (std::abs(x[0] - 24.0) < 1e-6 && std::abs(x[2] - 10.0) < 1e-6) held += std::to_string(id) + ", 1, 6, 0.\n";
+        ASSERT_FALSE(held.empty());
+        std::ofstream(m_Scratch.path() / "job.inp")
+            << "*INCLUDE, INPUT=" << deck.filename().string() << "\n*MATERIAL, NAME=STEEL\n*ELASTIC\n210000., 0.3\n"
+            << "*DENSITY\n7.85e-9\n*SHELL SECTION, ELSET=EALL, MATERIAL=STEEL\n1.\n*STEP\n*STATIC\n*BOUNDARY\n" << held
+            << "*DLOAD\nEALL, GRAV, 9810., 0., 0., -1.\n*NODE PRINT, NSET=NALL\nU\n*END STEP\n";
+        const auto [status, out] = RunIn(m_Scratch.path(), "OMP_NUM_THREADS=1 ccx -i job");
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(out.find("*ERROR"), std::string::npos) << out.substr(0, 4000);
+        EXPECT_NE(out.find("Job finished"), std::string::npos) << out.substr(0, 4000);
+        // Every node's displacement printed, the sheet's far edge moved down, the held edge not.
+        std::ifstream dat(m_Scratch.path() / "job.dat");
+        int printed = 0;
+        double lowest = 0.0, heldMoved = 0.0;
+        for (std::string line; std::getline(dat, line);) {
+            int id;
+            double u[3];
+            if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &u[0], &u[1], &u[2]) != 4 || !nodes.count(id)) continue;
+            ++printed;
+            lowest = std::min(lowest, u[2]);
+            const std::array<double, 3>& x = nodes.at(id);
+            if (std::abs(x[0] - 24.0) < 1e-6 && std::abs(x[2] - 10.0) < 1e-6)
+                heldMoved = std::max(heldMoved, std::hypot(u[0], u[1], u[2]));
+        }
+        EXPECT_EQ(printed, mesh->Nodes());
+        EXPECT_LT(lowest, 0.0);
+        EXPECT_GT(lowest, -1.0);
+        EXPECT_EQ(heldMoved, 0.0);
     }
 }
 
