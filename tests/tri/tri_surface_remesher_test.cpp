@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "fixtures/tri_remesh_plane.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
@@ -429,5 +431,35 @@ TEST(TriSurfaceRemesher, ABoundaryNodeWithItsFanPastTheChordGoesByARefilledCavit
 }
 
 }  // namespace
+
+// Every node's foot is a search over the surface, a millisecond or more on a large spline face:
+// an interrupt asked for is heeded between nodes, as the remesher is made and as it remeshes.
+TEST(TriSurfaceRemesher, AnInterruptIsHeededBetweenTheNodesFeet) {
+    class StopAfter : public cmdC_WIPSink {
+    public:
+        explicit StopAfter(int polls) : m_Left(polls) {}
+        void Post(const cmdC_WIPEvent&) override {}
+        bool Interrupted() override { return --m_Left < 0; }
+
+    private:
+        int m_Left;
+    };
+    const Plane plane;
+    const Grid g = MakeGrid(8, 0.1, false);
+    {
+        StopAfter stop(10);
+        cmdC_WIP::Get().SetSink(&stop);
+        EXPECT_THROW(tri_SurfaceRemesher(plane, g.nodes, g.triangles), uti_InterruptedException);
+        cmdC_WIP::Get().SetSink(nullptr);
+    }
+    {
+        tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+        for (int v : g.boundary) r.Fix(v);
+        StopAfter stop(3);
+        cmdC_WIP::Get().SetSink(&stop);
+        EXPECT_THROW(r.Remesh([](const tri_Vec3&) { return 0.3; }, 10), uti_InterruptedException);
+        cmdC_WIP::Get().SetSink(nullptr);
+    }
+}
 
 }  // namespace CAE_TEST_FILE

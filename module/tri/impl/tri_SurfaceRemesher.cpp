@@ -2,6 +2,8 @@
 
 #include "tri/impl/tri_StoredFlatness.h"
 
+#include "app/cmdC/cmdC_WIP.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +79,9 @@ tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::
 }
 
 void tri_SurfaceRemesher::Resample(int n, int near) {
+    // Each node's foot is a search over the surface, a millisecond or more on a spline of many
+    // poles: a face of many nodes takes minutes, so an interrupt is heeded node by node.
+    cmdC_WIP::Get().CheckInterrupt("tri/impl/tri_SurfaceRemesher", __LINE__);
     const auto i = static_cast<std::size_t>(n);
     m_HasNormal[i] = (near >= 0 ? m_Surface.NormalNear(m_X[i], m_X[static_cast<std::size_t>(near)], m_Normal[i])
                                 : m_Surface.Normal(m_X[i], m_Normal[i]))
