@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <BRepLib.hxx>
@@ -12,11 +13,13 @@
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
+#include <BRep_TVertex.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <ShapeBuild_ReShape.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -24,7 +27,9 @@
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "kernel/api_bracket.h"
@@ -105,6 +110,53 @@ void AlignNewEdgeRanges(const TopoDS_Shape& before, const TopoDS_Shape& after) {
     }
 }
 
+// The divide takes a vertex's tolerance for the reach within which a point it cuts an edge at is
+// that vertex: a closed edge whose vertex has a tolerance wider than the edge's half (the end of a
+// pin a reader healed, 0.6 on a circle 0.3 across) is cut at its far side onto the same vertex,
+// and each piece gets a half turn that starts and ends at one vertex, which reads back as a whole
+// turn. While a face is divided, each of its vertices wider than its edges and faces need is
+// narrowed to that need; the tolerances are given back afterwards, so that the vertices the body
+// keeps are as they were (the divide's own vertices have the tolerances of their edges).
+class NarrowedVertices {
+public:
+    // vertexEdges: the edges of the body at each of its vertices.
+    NarrowedVertices(const TopoDS_Shape& face, const TopTools_IndexedDataMapOfShapeListOfShape& vertexEdges,
+                     const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces) {
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(face, TopAbs_VERTEX, vertices);
+        for (int i = 1; i <= vertices.Extent(); ++i) {
+            const TopoDS_Vertex& v = TopoDS::Vertex(vertices(i));
+            const Handle(BRep_TVertex) tv = Handle(BRep_TVertex)::DownCast(v.TShape());
+            if (tv.IsNull() || !vertexEdges.Contains(v)) continue;
+            const double tol = tv->Tolerance();
+            double need = Precision::Confusion();
+            ShapeAnalysis_Edge sae;
+            for (TopTools_ListIteratorOfListOfShape it(vertexEdges.FindFromKey(v)); it.More() && need < tol; it.Next()) {
+                const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+                need = std::max(need, BRep_Tool::Tolerance(e));
+                double a = 0.0, b = 0.0;
+                if (!BRep_Tool::Degenerated(e) && sae.CheckVertexTolerance(e, a, b)) need = std::max({need, a, b});
+                if (!edgeFaces.Contains(e)) continue;
+                for (TopTools_ListIteratorOfListOfShape f(edgeFaces.FindFromKey(e)); f.More(); f.Next())
+                    if (sae.CheckVertexTolerance(e, TopoDS::Face(f.Value()), a, b)) need = std::max({need, a, b});
+            }
+            // A little above the need, as the engine's own fixes leave it.
+            need *= 1.01;
+            if (need >= tol) continue;
+            kept_.push_back({tv, tol});
+            tv->Tolerance(need);
+        }
+    }
+    NarrowedVertices(const NarrowedVertices&) = delete;
+    NarrowedVertices& operator=(const NarrowedVertices&) = delete;
+    ~NarrowedVertices() {
+        for (const auto& [tv, tol] : kept_) tv->Tolerance(tol);
+    }
+
+private:
+    std::vector<std::pair<Handle(BRep_TVertex), double>> kept_;
+};
+
 // Whether the face runs round its surface more than once in a periodic direction (its curves on
 // the surface span more than a period): a face of a faulty model lying over itself. No split
 // along its seam gives pieces that do not lie over each other. A little slack for the bounds of
@@ -132,10 +184,14 @@ void sg_split_periodic_faces(ENTITY* ent) {
     if (!only.IsNull() && WindsRoundMoreThanOnce(TopoDS::Face(only))) sys_error(kernel_err::NOT_SUPPORTED, ent);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+    TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     if (!only.IsNull() && OtherFaceHasSeam(s, only)) {
         // Only the given face is split: the other faces' splits are not wanted, and dividing the
         // whole body first to find that out costs most of the split on a body with many holes.
         ops_occ::guarded([&] {
+            const NarrowedVertices narrowed(only, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(only);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) return;
@@ -153,6 +209,7 @@ void sg_split_periodic_faces(ENTITY* ent) {
     } else {
         // The face alone closed in the body: the whole body's divide divides it alone.
         ops_occ::guarded([&] {
+            const NarrowedVertices narrowed(s, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(s);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) {
@@ -200,6 +257,9 @@ void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split)
     // shared with a face divided before it are that face's pieces of them), and the body is
     // rebuilt once at the end. A face the divide fails on, or leaves whole, is left as it was.
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+    TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     bool any = false;
     for (int i = 0; i < faces.count(); ++i) {
         const TopoDS_Shape face = conv.shape_of(faces[i]);
@@ -209,6 +269,7 @@ void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split)
             // Edge pieces an earlier divide gave the face carry curves on that face's surface
             // only.
             if (!current.IsSame(face)) AddMissingPcurves(current);
+            const NarrowedVertices narrowed(current, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(current);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) continue;
