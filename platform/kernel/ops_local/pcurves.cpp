@@ -157,6 +157,28 @@ private:
     std::vector<std::pair<Handle(BRep_TVertex), double>> kept_;
 };
 
+// An edge of a face to divide far shorter than the resolution, between two vertices (a model's
+// rim vertex a hair off the corner of a flat face it meets, 2e-9 apart): the faces round it meet
+// there as at a point, each its own way, and a face passing it twice (a hole whose rim touches the
+// face's outer boundary there) leaves a gap in the cusp its mesh cannot fill. The faces to divide
+// lose such edges first: each collapses into a tolerant vertex.
+void CollapseTinyEdges(const ENTITY_LIST& faces) {
+    ENTITY_LIST tiny;
+    for (ENTITY* f : faces) {
+        ENTITY_LIST edges;
+        check_outcome(api_get_edges(f, edges));
+        for (ENTITY* e : edges) {
+            const EDGE* edge = static_cast<const EDGE*>(e);
+            if (!edge->start() || !edge->end() || edge->start() == edge->end()) continue;
+            if ((edge->start_pos() - edge->end_pos()).len() < SPAresabs && edge->length() < SPAresabs) tiny.add(e);
+        }
+    }
+    if (tiny.count() == 0) return;
+    // A collapse the kernel refuses rolls back and leaves the edges to the divide as they were.
+    ENTITY_LIST made;
+    (void)api_replace_edge_with_tvertex(tiny, made);
+}
+
 // Whether the face runs round its surface more than once in a periodic direction (its curves on
 // the surface span more than a period): a face of a faulty model lying over itself. No split
 // along its seam gives pieces that do not lie over each other. A little slack for the bounds of
@@ -177,6 +199,11 @@ void sg_split_periodic_faces(ENTITY* ent) {
     check_live(ent);
     BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
     if (!body) sys_error(kernel_err::BAD_ARGUMENT, ent);
+    {
+        ENTITY_LIST faces;
+        check_outcome(api_get_faces(ent, faces));
+        CollapseTinyEdges(faces);
+    }
     occ_body_converter conv;
     const TopoDS_Shape s = conv.to_shape(body);
     TopoDS_Shape only;
@@ -251,6 +278,7 @@ void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split)
         split[0] = all.count() > before;
         return;
     }
+    CollapseTinyEdges(faces);
     occ_body_converter conv;
     const TopoDS_Shape s = conv.to_shape(body);
     // One context for every face: each face is divided as the earlier divides left it (its edges
