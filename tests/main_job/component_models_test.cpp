@@ -57,6 +57,16 @@ const Case kCases[] = {
     // crossing faces, the screws' sides lay on the slots' walls along lines the walls' faces did
     // not hold, and the surface check ended on faces touching away from their edges.
     {"Altech_AK300_1x02_P5.00mm_45-Degree", "", "faces 1 and 12 touched away from any edge they share"},
+    // Trimmers whose pins' rim vertices a reader's healing left wider than the pins: the seam
+    // split's cut of a rim fell onto its vertex, each half of the rim read back as a whole turn,
+    // and the next round's split of the pieces was refused.
+    {"Potentiometer_Bourns_3299P_Horizontal", "--delaunay", "the kernel refused the pieces of nine pin walls"},
+    // The same on the walls of the holder's contacts.
+    {"BatteryHolder_Keystone_2466_1xAAA", "--delaunay", "no road meshed the pieces of four contact walls"},
+    // A pin whose rim touches the outline of the top face it stands in, at an edge 2e-9 long
+    // between two vertices that the top face's hole and outline both pass: the top face's mesh
+    // left the cusp there open.
+    {"Potentiometer_Bourns_3266X_Horizontal", "--delaunay", "the surface mesh was not closed round faces 1, 2 and 5"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

@@ -13,6 +13,7 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "aci/impl/aci_caxFaceQuery.h"
 #include "fixtures/dtr_faces.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
@@ -70,6 +71,38 @@ TEST(PmjDelaunayPrep, EveryHoleWallIsSplitOnceAndTheRestKeptWhole) {
         EXPECT_EQ(again.facesAfter, facts.facesAfter) << n;
         EXPECT_TRUE(again.pieces.empty()) << n;
     }
+}
+
+// A pin whose rim vertex is wider than the pin (tolerance 1.2 across a pin 1 wide): the split's
+// cut of the rim fell onto that vertex, each half of the rim started and ended there and read
+// back as a whole turn, each piece of the wall went round one and a half times, and the next
+// round's split of the pieces was refused. The walls are split once each, the wide one as the
+// other.
+TEST(PmjDelaunayPrep, APinWithARimVertexWiderThanItIsSplitOnceAsTheOther) {
+    cax_BODY body = dtr_fixtures::PinnedBlockWithWideRimVertex(1.2);
+    ASSERT_NE(body.body, nullptr);
+    gml_GeometricModel model(&body);
+    const int faces = model.NumberOfFaces();
+    const DelaunaySplitFacts facts = SplitFacesForDelaunay(model, 0.0);
+    EXPECT_TRUE(facts.refused.empty()) << facts.refused;
+    EXPECT_EQ(facts.periodic, 2);
+    EXPECT_EQ(facts.facesAfter, faces + 2);
+    EXPECT_EQ(static_cast<int>(facts.pieces.size()), 4);
+    // No piece has an edge closed on one vertex: the rims are halves between two vertices.
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        const gml_FaceGI* face = model.GetFace(f);
+        if (!facts.pieces.count(face->CaxRepresentation().entity)) continue;
+        const gml_CoedgeGI* first = face->LoopFirstCoedge(1);
+        ASSERT_NE(first, nullptr);
+        int guard = 0;
+        for (const gml_CoedgeGI* c = first; c && guard++ < 100; c = c->Next()) {
+            EXPECT_NE(c->StartVertex(), c->EndVertex()) << "face " << f << ": an edge of length " << c->EdgeLength();
+            if (c->Next() == first) break;
+        }
+    }
+    const DelaunaySplitFacts again = SplitFacesForDelaunay(model, 0.0);
+    EXPECT_EQ(again.periodic, 0);
+    EXPECT_TRUE(again.refused.empty()) << again.refused;
 }
 
 // The holes' walls are 3 pi (9.42) round: below that smallest size they are split, above it

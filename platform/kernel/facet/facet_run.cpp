@@ -328,6 +328,12 @@ void facet_run::load_face(int fi) {
         TopLoc_Location pl;
         Handle(Poly_PolygonOnTriangulation) poly = BRep_Tool::PolygonOnTriangulation(E, T, loc);
         if (poly.IsNull() || poly->NbNodes() < 2) facet_fail("an edge of a face has no facets", r.face);
+        // The engine's polygon of an edge whose nodes are not all of the face's triangulation (a
+        // seam split's piece whose edge the engine meshed for another face) would have the
+        // face's nodes read and written past their end.
+        for (int j = 1; j <= poly->NbNodes(); ++j)
+            if (poly->Node(j) < 1 || poly->Node(j) > T->NbNodes())
+                facet_fail("the facets of an edge of a face are not on the face's", r.face);
         rec.uses.push_back(edge_use{fi, E, poly});
         rec.max_len = min_pos(rec.max_len, r.set.max_len);
         rec.tol = min_pos(rec.tol, r.set.surface_tol);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <BRepLib.hxx>
@@ -12,11 +13,13 @@
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
+#include <BRep_TVertex.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <ShapeBuild_ReShape.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -24,7 +27,9 @@
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "kernel/api_bracket.h"
@@ -105,6 +110,75 @@ void AlignNewEdgeRanges(const TopoDS_Shape& before, const TopoDS_Shape& after) {
     }
 }
 
+// The divide takes a vertex's tolerance for the reach within which a point it cuts an edge at is
+// that vertex: a closed edge whose vertex has a tolerance wider than the edge's half (the end of a
+// pin a reader healed, 0.6 on a circle 0.3 across) is cut at its far side onto the same vertex,
+// and each piece gets a half turn that starts and ends at one vertex, which reads back as a whole
+// turn. While a face is divided, each of its vertices wider than its edges and faces need is
+// narrowed to that need; the tolerances are given back afterwards, so that the vertices the body
+// keeps are as they were (the divide's own vertices have the tolerances of their edges).
+class NarrowedVertices {
+public:
+    // vertexEdges: the edges of the body at each of its vertices.
+    NarrowedVertices(const TopoDS_Shape& face, const TopTools_IndexedDataMapOfShapeListOfShape& vertexEdges,
+                     const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces) {
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(face, TopAbs_VERTEX, vertices);
+        for (int i = 1; i <= vertices.Extent(); ++i) {
+            const TopoDS_Vertex& v = TopoDS::Vertex(vertices(i));
+            const Handle(BRep_TVertex) tv = Handle(BRep_TVertex)::DownCast(v.TShape());
+            if (tv.IsNull() || !vertexEdges.Contains(v)) continue;
+            const double tol = tv->Tolerance();
+            double need = Precision::Confusion();
+            ShapeAnalysis_Edge sae;
+            for (TopTools_ListIteratorOfListOfShape it(vertexEdges.FindFromKey(v)); it.More() && need < tol; it.Next()) {
+                const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+                need = std::max(need, BRep_Tool::Tolerance(e));
+                double a = 0.0, b = 0.0;
+                if (!BRep_Tool::Degenerated(e) && sae.CheckVertexTolerance(e, a, b)) need = std::max({need, a, b});
+                if (!edgeFaces.Contains(e)) continue;
+                for (TopTools_ListIteratorOfListOfShape f(edgeFaces.FindFromKey(e)); f.More(); f.Next())
+                    if (sae.CheckVertexTolerance(e, TopoDS::Face(f.Value()), a, b)) need = std::max({need, a, b});
+            }
+            // A little above the need, as the engine's own fixes leave it.
+            need *= 1.01;
+            if (need >= tol) continue;
+            kept_.push_back({tv, tol});
+            tv->Tolerance(need);
+        }
+    }
+    NarrowedVertices(const NarrowedVertices&) = delete;
+    NarrowedVertices& operator=(const NarrowedVertices&) = delete;
+    ~NarrowedVertices() {
+        for (const auto& [tv, tol] : kept_) tv->Tolerance(tol);
+    }
+
+private:
+    std::vector<std::pair<Handle(BRep_TVertex), double>> kept_;
+};
+
+// An edge of a face to divide far shorter than the resolution, between two vertices (a model's
+// rim vertex a hair off the corner of a flat face it meets, 2e-9 apart): the faces round it meet
+// there as at a point, each its own way, and a face passing it twice (a hole whose rim touches the
+// face's outer boundary there) leaves a gap in the cusp its mesh cannot fill. The faces to divide
+// lose such edges first: each collapses into a tolerant vertex.
+void CollapseTinyEdges(const ENTITY_LIST& faces) {
+    ENTITY_LIST tiny;
+    for (ENTITY* f : faces) {
+        ENTITY_LIST edges;
+        check_outcome(api_get_edges(f, edges));
+        for (ENTITY* e : edges) {
+            const EDGE* edge = static_cast<const EDGE*>(e);
+            if (!edge->start() || !edge->end() || edge->start() == edge->end()) continue;
+            if ((edge->start_pos() - edge->end_pos()).len() < SPAresabs && edge->length() < SPAresabs) tiny.add(e);
+        }
+    }
+    if (tiny.count() == 0) return;
+    // A collapse the kernel refuses rolls back and leaves the edges to the divide as they were.
+    ENTITY_LIST made;
+    (void)api_replace_edge_with_tvertex(tiny, made);
+}
+
 // Whether the face runs round its surface more than once in a periodic direction (its curves on
 // the surface span more than a period): a face of a faulty model lying over itself. No split
 // along its seam gives pieces that do not lie over each other. A little slack for the bounds of
@@ -125,6 +199,11 @@ void sg_split_periodic_faces(ENTITY* ent) {
     check_live(ent);
     BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
     if (!body) sys_error(kernel_err::BAD_ARGUMENT, ent);
+    {
+        ENTITY_LIST faces;
+        check_outcome(api_get_faces(ent, faces));
+        CollapseTinyEdges(faces);
+    }
     occ_body_converter conv;
     const TopoDS_Shape s = conv.to_shape(body);
     TopoDS_Shape only;
@@ -132,10 +211,14 @@ void sg_split_periodic_faces(ENTITY* ent) {
     if (!only.IsNull() && WindsRoundMoreThanOnce(TopoDS::Face(only))) sys_error(kernel_err::NOT_SUPPORTED, ent);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+    TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     if (!only.IsNull() && OtherFaceHasSeam(s, only)) {
         // Only the given face is split: the other faces' splits are not wanted, and dividing the
         // whole body first to find that out costs most of the split on a body with many holes.
         ops_occ::guarded([&] {
+            const NarrowedVertices narrowed(only, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(only);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) return;
@@ -153,6 +236,7 @@ void sg_split_periodic_faces(ENTITY* ent) {
     } else {
         // The face alone closed in the body: the whole body's divide divides it alone.
         ops_occ::guarded([&] {
+            const NarrowedVertices narrowed(s, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(s);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) {
@@ -194,12 +278,16 @@ void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split)
         split[0] = all.count() > before;
         return;
     }
+    CollapseTinyEdges(faces);
     occ_body_converter conv;
     const TopoDS_Shape s = conv.to_shape(body);
     // One context for every face: each face is divided as the earlier divides left it (its edges
     // shared with a face divided before it are that face's pieces of them), and the body is
     // rebuilt once at the end. A face the divide fails on, or leaves whole, is left as it was.
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+    TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     bool any = false;
     for (int i = 0; i < faces.count(); ++i) {
         const TopoDS_Shape face = conv.shape_of(faces[i]);
@@ -209,6 +297,7 @@ void sg_split_periodic_faces(const ENTITY_LIST& faces, std::vector<bool>& split)
             // Edge pieces an earlier divide gave the face carry curves on that face's surface
             // only.
             if (!current.IsSame(face)) AddMissingPcurves(current);
+            const NarrowedVertices narrowed(current, vertexEdges, edgeFaces);
             ShapeUpgrade_ShapeDivideClosed div(current);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) continue;

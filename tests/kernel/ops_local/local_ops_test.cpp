@@ -288,6 +288,54 @@ TEST_F(LocalOpsTest, PeriodicFacesSplitAtTheirSeamAndPcurvesComeBack) {
     for (ENTITY* c : cs) EXPECT_EQ(static_cast<COEDGE*>(c)->geometry(), nullptr);
 }
 
+// A vertex whose tolerance reaches across its closed edge (0.6 round a circle 0.3 across, as a
+// reader's healing leaves the foot of a pin) took the split's cut point on the far side of the
+// circle for itself: each half of the circle started and ended at that one vertex, and read back
+// as a whole turn, so that each piece of the wall went round one and a half times.
+TEST_F(LocalOpsTest, APeriodicSplitCutsAClosedEdgeOffAVertexWiderThanIt) {
+    constexpr double kRadius = 0.5, kHeight = 5.0, kWide = 1.2;
+    BODY* cyl = kernel_fixtures::make_cylinder(kRadius, kHeight);
+    ASSERT_NE(cyl, nullptr);
+    ENTITY_LIST vertices;
+    api_get_vertices(cyl, vertices);
+    VERTEX* foot = nullptr;
+    for (ENTITY* v : vertices)
+        if (std::fabs(static_cast<VERTEX*>(v)->geometry()->coords().z()) < 1e-9) foot = static_cast<VERTEX*>(v);
+    ASSERT_NE(foot, nullptr);
+    TVERTEX* wide = nullptr;
+    ASSERT_TRUE(api_replace_vertex_with_tvertex(foot, wide, kWide).ok());
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    ASSERT_NE(side, nullptr);
+    const int faces = count(cyl, topo_filter::FACE);
+    outcome o;
+    {
+        API_BEGIN
+            sg_split_periodic_faces(side);
+        API_END
+        o = result;
+    }
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(count(cyl, topo_filter::FACE), faces + 1);
+    EXPECT_NEAR(volume_of(cyl), kPi * kRadius * kRadius * kHeight, 1e-6 * kHeight);
+    // Each circle is now two halves between two vertices; no edge is closed on one vertex.
+    ENTITY_LIST edges;
+    api_get_edges(cyl, edges);
+    int halves = 0;
+    for (ENTITY* e : edges) {
+        EDGE* edge = static_cast<EDGE*>(e);
+        EXPECT_NE(edge->start(), edge->end()) << "an edge of length " << edge->length() << " closed on one vertex";
+        if (std::fabs(edge->length() - kPi * kRadius) < 1e-6) ++halves;
+    }
+    EXPECT_EQ(halves, 4);
+    // The wide vertex is kept with its tolerance.
+    vertices.clear();
+    api_get_vertices(cyl, vertices);
+    int kept = 0;
+    for (ENTITY* v : vertices)
+        if (std::fabs(static_cast<VERTEX*>(v)->get_tolerance() - kWide) < 1e-12) ++kept;
+    EXPECT_EQ(kept, 1);
+}
+
 TEST_F(LocalOpsTest, ReverseTurnsBodiesInsideOutAndWiresRound) {
     BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);
     ASSERT_TRUE(api_reverse_body(b).ok());
