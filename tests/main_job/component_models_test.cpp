@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -57,10 +58,19 @@ const Case kCases[] = {
     // crossing faces, the screws' sides lay on the slots' walls along lines the walls' faces did
     // not hold, and the surface check ended on faces touching away from their edges.
     {"Altech_AK300_1x02_P5.00mm_45-Degree", "", "faces 1 and 12 touched away from any edge they share"},
+    // A battery holder with a sliver of a cylinder face, 0.3 long, whose end is an arc shorter
+    // than three times the fit's tolerance: the fit's chain along the arc ended at the facets'
+    // node inside it, the vertex's node went as one between the next edge's seeds, and the
+    // neighbouring faces' meshes met a corner the sliver's did not have, on every road.
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "", "the surface of cell 1 open at faces 38, 40 and 45"},
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "--quad", "the surface of cell 1 open at faces 38, 40 and 45"},
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "--delaunay", "the surface of cell 1 open at faces 43, 45 and 50"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.model;
+    // A road's case after the model's, by the option's name.
+    if (*info.param.road) name += std::string("_") + (info.param.road + std::strspn(info.param.road, "-"));
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
