@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -67,10 +68,19 @@ const Case kCases[] = {
     // between two vertices that the top face's hole and outline both pass: the top face's mesh
     // left the cusp there open.
     {"Potentiometer_Bourns_3266X_Horizontal", "--delaunay", "the surface mesh was not closed round faces 1, 2 and 5"},
+    // A battery holder with a sliver of a cylinder face, 0.3 long, whose end is an arc shorter
+    // than three times the fit's tolerance: the fit's chain along the arc ended at the facets'
+    // node inside it, the vertex's node went as one between the next edge's seeds, and the
+    // neighbouring faces' meshes met a corner the sliver's did not have, on every road.
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "", "the surface of cell 1 open at faces 38, 40 and 45"},
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "--quad", "the surface of cell 1 open at faces 38, 40 and 45"},
+    {"BatteryHolder_MPD_BC2AAPC_2xAA", "--delaunay", "the surface of cell 1 open at faces 43, 45 and 50"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.model;
+    // A road's case after the model's, by the option's name.
+    if (*info.param.road) name += std::string("_") + (info.param.road + std::strspn(info.param.road, "-"));
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;

@@ -151,9 +151,9 @@ struct Chain {
 class Fitter {
 public:
     Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst, double outdo,
-           double smallest)
+           double smallest, bool nearestEnds, bool* endOff)
         : r(refiner), m_Face(face), m_Size(size), m_Sag(sag), m_Tol(1e-3 * size), m_FillFirst(fillFirst),
-          m_Outdo(outdo), m_Smallest(smallest) {}
+          m_Outdo(outdo), m_Smallest(smallest), m_NearestEnds(nearestEnds), m_EndOff(endOff) {}
 
     FitEnd Run(std::string& why) { return Fit(why) ? FitEnd::kFitted : m_Outdone ? FitEnd::kOutdone : FitEnd::kFailed; }
 
@@ -212,6 +212,8 @@ private:
     bool m_FillFirst;
     double m_Outdo;
     double m_Smallest;   // 0: none
+    bool m_NearestEnds;  // chains end at the nodes nearest their vertices (Follow)
+    bool* m_EndOff;      // set where a chain's end could not be put on its vertex
     bool m_Outdone = false;
     // Boundary sides of the facets, by element turn: m_Next[a] == b for the side a -> b.
     std::vector<int> m_Next, m_Prev;
@@ -221,6 +223,30 @@ private:
     std::set<int> m_Keep;    // seeds and vertices
     std::set<int> m_Delete;  // facet nodes on edges, to go
     std::map<int, double> m_BoundarySize;  // target size of each boundary node, from the seeds
+    // The boundary node nearest each vertex of the face, found when first asked for.
+    mutable std::set<int> m_VertexNodes;
+    mutable bool m_VertexNodesFound = false;
+
+    bool AtVertex(int node) const {
+        if (!m_VertexNodesFound) {
+            m_VertexNodesFound = true;
+            int count = 0;
+            gml_CoedgeGI** coedges = m_Face.Coedges(count);
+            for (int i = 0; i < count; ++i)
+                for (const gml_VertexGI* v : {coedges[i]->StartVertex(), coedges[i]->EndVertex()}) {
+                    if (!v) continue;
+                    gsl_Point p;
+                    v->GetCoords(p);
+                    int nearest = -1;
+                    double best = std::numeric_limits<double>::max();
+                    for (int n : m_Boundary)
+                        if (const double d = Distance(Of(r.NodeCoord(n)), Of(p)); d < best) best = d, nearest = n;
+                    if (nearest >= 0) m_VertexNodes.insert(nearest);
+                }
+            if (coedges) mem_Free(coedges);
+        }
+        return m_VertexNodes.count(node) > 0;
+    }
 
     // The loops of the boundary nodes that stay (the seeds and the vertices), each in the turn of
     // the elements, as the boundary's sides run now; none when a loop does not close.
@@ -355,17 +381,40 @@ private:
         return best;
     }
 
+    // The next boundary node one way from `n`, or -1 where the side there is taken or missing.
+    int Step(int n, bool forward) const {
+        const int next = forward ? m_Next[n] : m_Prev[n];
+        return next < 0 || m_Claimed.count(Key(n, next)) ? -1 : next;
+    }
+
     // The nodes from `start` along the boundary one way until a node at the last seed; false
-    // when the way runs into a claimed side or does not get there.
+    // when the way runs into a claimed side or does not get there. The tolerance is the face's,
+    // not the edge's: along an edge shorter than a few tolerances the facets can put a node
+    // inside it within the tolerance of its end, and the node at the vertex comes a step later.
+    // Ending there, the chain's end cannot be moved onto the vertex past the vertex's own node,
+    // and that node is left to the next edge's chain as one between its seeds, to go with the
+    // facets' edge nodes: the face's mesh then has no node at the vertex. With m_NearestEnds the
+    // chain goes on from a node that is no vertex's to the nearer ones; a vertex's own node ends
+    // it (an edge shorter than the tolerance beyond it keeps its side).
     bool Follow(int start, bool forward, const Seeds& s, std::vector<int>& nodes) const {
         nodes = {start};
         int cur = start;
         for (std::size_t steps = 0; steps <= m_Boundary.size(); ++steps) {
-            const int next = forward ? m_Next[cur] : m_Prev[cur];
-            if (next < 0 || m_Claimed.count(Key(cur, next))) return false;
+            const int next = Step(cur, forward);
+            if (next < 0) return false;
             nodes.push_back(next);
             cur = next;
-            if (Distance(Of(r.NodeCoord(cur)), s.points.back()) <= m_Tol) return true;
+            double off = Distance(Of(r.NodeCoord(cur)), s.points.back());
+            if (off > m_Tol) continue;
+            for (int on = m_NearestEnds ? Step(cur, forward) : -1;
+                 on >= 0 && on != start && !AtVertex(cur) && nodes.size() <= m_Boundary.size(); on = Step(cur, forward)) {
+                const double nearer = Distance(Of(r.NodeCoord(on)), s.points.back());
+                if (nearer >= off) break;
+                nodes.push_back(on);
+                cur = on;
+                off = nearer;
+            }
+            return true;
         }
         return false;
     }
@@ -379,8 +428,14 @@ private:
         bool bestBackward = true;
         std::vector<int> nodes;
         for (int n : m_Boundary) {
-            if (Distance(Of(r.NodeCoord(n)), s.points.front()) > m_Tol) continue;
+            const double off = Distance(Of(r.NodeCoord(n)), s.points.front());
+            if (off > m_Tol) continue;
             for (bool f : {true, false}) {
+                // A node the way goes on to that lies nearer the first seed starts the chain,
+                // not this one (an end of the edge before, or a vertex of an edge shorter than
+                // the tolerance, the way running along that edge).
+                const int on = m_NearestEnds ? Step(n, f) : -1;
+                if (on >= 0 && Distance(Of(r.NodeCoord(on)), s.points.front()) < off) continue;
                 if (!Follow(n, f, s, nodes)) continue;
                 double worst = 0.0, along = 0.0;
                 for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -459,7 +514,7 @@ private:
             if (vertices) {
                 const Vec at = Of(r.NodeCoord(node));
                 const gsl_Point& p = Distance(Of(ends[0]), at) <= Distance(Of(ends[1]), at) ? ends[0] : ends[1];
-                r.MoveEdgeNode(node, &p);
+                if (!r.MoveEdgeNode(node, &p) && m_EndOff) *m_EndOff = true;
             }
             m_Keep.insert(node);
             r.SetFixedNode(node, true);
@@ -627,8 +682,10 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
 }
 
 FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                      std::string& why, int mostNodes, double outdo, double smallest) {
+                      std::string& why, int mostNodes, double outdo, double smallest, bool nearestEnds, bool* endOff) {
     refiner.SetMostNodes(mostNodes > 0 ? mostNodes : FitMostNodes(face, size));
-    Fitter fitter(refiner, face, size, sag, fillFirst, outdo, smallest > 0.0 && std::isfinite(smallest) ? smallest : 0.0);
+    if (endOff) *endOff = false;
+    Fitter fitter(refiner, face, size, sag, fillFirst, outdo, smallest > 0.0 && std::isfinite(smallest) ? smallest : 0.0,
+                  nearestEnds, endOff);
     return fitter.Run(why);
 }

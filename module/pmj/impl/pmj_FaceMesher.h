@@ -36,8 +36,15 @@ class tri_MeshRefiner;
 enum class FitEnd { kFitted, kFailed, kOutdone };
 // `smallest` (0: none) is the smallest size: a cylinder, sphere or torus that turns round
 // (tri_TurnsRound) is held inside to the seeds' side round its bend too (tri_RoundSide).
+// Each coedge's chain of facet sides ends at the first node within a thousandth of the size of
+// its vertex; `endOff` (when given) tells whether one of those could not be put on its vertex,
+// the vertex's own node lying further along (an edge shorter than a few such tolerances whose
+// facets have nodes inside it): the fit then has no node at the vertex, the faces beside it do.
+// With `nearestEnds` the chains end at the nodes nearest their vertices instead; a caller fits
+// the face so again where the first fit left an end off.
 FitEnd FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
-                      std::string& why, int mostNodes = 0, double outdo = -1.0, double smallest = 0.0);
+                      std::string& why, int mostNodes = 0, double outdo = -1.0, double smallest = 0.0,
+                      bool nearestEnds = false, bool* endOff = nullptr);
 
 // Ten times the nodes the face's mesh takes by the part's estimate (its area at the size, a band
 // along each seed span), and kFitFewestMostNodes more: the most a fit to its facets may make.

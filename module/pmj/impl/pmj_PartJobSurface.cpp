@@ -657,8 +657,7 @@ private:
             const double best = done ? std::max(fitAngle, delaunayQuality.smallestAngle) : delaunayQuality.smallestAngle;
             const double outdo = byDelaunay.refiner && !m_Quads && how != first && best < good ? best : -1.0;
             FaceResult attempt;
-            const State end = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size,
-                                     fillFirst, attempt, why, outdo);
+            const State end = Refine(face, *mesh, planar, size, fillFirst, attempt, why, outdo);
             if (end == kOutdone) continue;
             const bool ok = end != kFailed;
             if (ok) {
@@ -892,17 +891,32 @@ private:
         out.refiner->SetSmallestSize(SmallestSize());
     }
 
-    // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
-    // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
-    // in why) when the refiner could not fit the start to the seeds, kOutdone when the fit could
-    // not come out above `outdo` by smallest angle (FitFaceToSeeds). An interrupt goes on.
-    State Refine(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
-                 bool fillFirst, FaceResult& out, std::string& why, double outdo) const {
-        (void)f;
+    // Meshes the face from its facets (its elements turned the facets' way) into `out`: kPartial
+    // when QMorph gave up before the end (what it made stays), kFailed (the reason in why) when
+    // the refiner could not fit the start to the seeds, kOutdone when the fit could not come out
+    // above `outdo` by smallest angle (FitFaceToSeeds). An interrupt goes on.
+    // A fit that left a chain's end off its vertex (FitFaceToSeeds) is made again with the
+    // chains ending at the nodes nearest their vertices, and that one stands where it succeeds.
+    State Refine(gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size, bool fillFirst,
+                 FaceResult& out, std::string& why, double outdo) const {
+        bool endOff = false;
+        const State first = RefineFrom(face, facets, planar, size, fillFirst, out, why, outdo, false, &endOff);
+        if (!endOff || first == kOutdone) return first;
+        FaceResult again;
+        std::string whyAgain;
+        const State second = RefineFrom(face, facets, planar, size, fillFirst, again, whyAgain, outdo, true, nullptr);
+        if (second != kDone && second != kPartial) return first;
+        out = std::move(again);
+        why = whyAgain;
+        return second;
+    }
+
+    State RefineFrom(gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size, bool fillFirst,
+                     FaceResult& out, std::string& why, double outdo, bool nearestEnds, bool* endOff) const {
         out = FaceResult();
-        out.turn = turn;
+        out.turn = FacetTurn(facets);
         NewRefiner(out);
-        out.start = std::move(mesh);
+        out.start = std::make_unique<btr_Mesh>(&facets);
         if (!out.refiner->Initialize(out.start.get(), planar, face)) {
             why = "the triangle refiner could not start on its facets";
             out = FaceResult();
@@ -910,7 +924,7 @@ private:
         }
         try {
             const FitEnd end = FitFaceToSeeds(*out.refiner, *face, size, m_Sag, fillFirst, why, m_FitMostNodes, outdo,
-                                            SmallestSize());
+                                              SmallestSize(), nearestEnds, endOff);
             if (end != FitEnd::kFitted) {
                 out = FaceResult();
                 return end == FitEnd::kOutdone ? kOutdone : kFailed;
