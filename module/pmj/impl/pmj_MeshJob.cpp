@@ -435,6 +435,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
             r.times = times;
         }
     }
+    // An interrupt asked for while the failed faces were looked into ends the job there.
+    if (!r.failedStage.empty() && !r.interrupted && sink.Interrupted()) r.interrupted = true;
     if (swap) {
         const bool done = r.done;
         if (swap->Finish(done ? 0 : 1, r.databaseNote) != 0 && done) {

@@ -13,6 +13,7 @@
 
 #include "aci/impl/aci_EnclosedRegion.h"
 #include "aci/impl/aci_caxFaceCells.h"
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/uti/uti_InterruptedException.h"
@@ -160,14 +161,18 @@ std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vecto
     std::pair<int, int> first{0, 0};
     for (int f : faces) {
         const gml_FaceGI* a = model.GetFace(f);
-        for (int g = 1; a && g <= model.NumberOfFaces(); ++g)
-            if (boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)]) &&
-                FacesInterpenetrate(a, model.GetFace(g))) {
+        for (int g = 1; a && g <= model.NumberOfFaces(); ++g) {
+            if (!boxes[static_cast<std::size_t>(f)].Intersect(boxes[static_cast<std::size_t>(g)])) continue;
+            // Each pair is a clash test of the engine's, seconds on two large spline faces: an
+            // interrupt ends the search with what it found (the job then ends as interrupted).
+            if (cmdC_WIP::Get().Interrupted()) return first;
+            if (FacesInterpenetrate(a, model.GetFace(g))) {
                 if (first.first == 0) first = {f, g};
                 if (!all) return first;
                 all->insert(f);
                 all->insert(g);
             }
+        }
     }
     return first;
 }
