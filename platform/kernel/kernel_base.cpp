@@ -1,6 +1,7 @@
 #include "kernel/kernel_base.h"
 
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 const message_module spaacis_api_errmod("api", 1000);
@@ -217,6 +218,18 @@ acis_interrupt_checker set_acis_interrupt_checker(acis_interrupt_checker checker
 }
 
 acis_interrupt_checker get_acis_interrupt_checker() { return g_checker; }
+
+namespace {
+acis_interrupt_query g_query = nullptr;
+std::thread::id g_queryThread;
+}  // namespace
+
+void set_acis_interrupt_query(acis_interrupt_query query) {
+    g_query = query;
+    g_queryThread = std::this_thread::get_id();
+}
+
+bool acis_interrupt_asked() { return g_query && std::this_thread::get_id() == g_queryThread && g_query(); }
 
 void acis_check_interrupt(const char* where) {
     if (g_checker) g_checker(where ? where : "");

@@ -198,6 +198,12 @@ acis_interrupt_checker get_acis_interrupt_checker();
 void acis_check_interrupt(const char* where = "");   // kernel work calls this as it goes
 [[noreturn]] void interrupt_acis(const char* text = "");
 logical acis_interrupted();
+// Whether the host asks for an interrupt, without raising it: for engine work that can only be
+// told to stop. The query is the host's and is asked on the thread that set it alone (on any
+// other thread, or with none set, false).
+typedef bool (*acis_interrupt_query)();
+void set_acis_interrupt_query(acis_interrupt_query query);
+bool acis_interrupt_asked();
 void clear_acis_interrupted();
 
 // Tolerances and warnings are in the geometry layer (SPAresabs ...).

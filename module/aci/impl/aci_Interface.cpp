@@ -7,6 +7,7 @@
 
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "app/cmdC/cmdC_WIP.h"
 #include "aci/impl/aci_KernelHousekeeping.h"
 #include "app/bas/bas_Basis.h"
 #include "kernel/delta_state.h"
@@ -82,7 +83,11 @@ void aci_StopInterface() {
     if (!g_logPath.empty()) std::remove(g_logPath.c_str());
 }
 
-void aci_InstallInterruptChecker() { set_acis_interrupt_checker(aci_InterruptChecker); }
+void aci_InstallInterruptChecker() {
+    set_acis_interrupt_checker(aci_InterruptChecker);
+    // The engine's long algorithms are told to stop when the job's host asks for an interrupt.
+    set_acis_interrupt_query([] { return cmdC_WIP::Get().Interrupted(); });
+}
 
 void aci_RestartKernel() {
     {

@@ -22,6 +22,7 @@
 #include <TopTools_ListOfShape.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/helpers/occ_break.h"
 #include "kernel/occ/occ_convert.h"
 
 namespace ct_detail {
@@ -63,8 +64,9 @@ std::vector<region> maker_regions(const TopTools_ListOfShape& args, face_map by_
     mv.SetArguments(args);
     mv.SetIntersect(intersect ? Standard_True : Standard_False);
     mv.SetRunParallel(Standard_False);
-    mv.Perform();
-    if (mv.HasErrors()) throw not_a_partition();
+    const Handle(occ_break) progress = new occ_break;
+    mv.Perform(progress->Start());
+    if (mv.HasErrors() || progress->asked()) throw not_a_partition();
     // Faces the volume maker rebuilt map back through its history.
     if (intersect) {
         std::vector<std::pair<const void*, std::pair<FACE*, TopAbs_Orientation>>> images;

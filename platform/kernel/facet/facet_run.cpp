@@ -33,6 +33,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/helpers/occ_break.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/facet/facet_attribs.h"
@@ -283,8 +284,9 @@ bool facet_run::engine_mesh() {
     p.Angle = ang > 0.0 ? std::min(ang, 90.0) * kPi / 180.0 : 0.5;
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
-    BRepMesh_IncrementalMesh m(comp, p);
-    return m.IsDone();
+    const Handle(occ_break) progress = new occ_break;
+    BRepMesh_IncrementalMesh m(comp, p, progress->Start());
+    return m.IsDone() && !progress->asked();
 }
 
 void facet_run::load_face(int fi) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "fixtures/body_measures.h"
@@ -296,6 +297,27 @@ TEST_F(CellsTest, FailedAttachmentLeavesNoCellAttribute) {
     EXPECT_EQ(o.error_number(), kernel_err::BAD_STATE);
     EXPECT_EQ(find_cell_attrib(c->lump()), nullptr);
     for (FACE* g : faces_of(c)) EXPECT_EQ(find_cface_attrib(g), nullptr);
+}
+
+// The engine's volume maker is told to stop when the host asks for an interrupt: the attachment
+// fails and leaves nothing, and goes through once the host no longer asks. Only the thread that
+// set the query asks it.
+TEST_F(CellsTest, AnInterruptAskedStopsTheEnginesVolumeMakerAndAttachesNothing) {
+    static bool asking = false;
+    set_acis_interrupt_query([] { return asking; });
+    BODY* b = split_block({4.0});
+    asking = true;
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = acis_interrupt_asked(); }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(acis_interrupt_asked());
+    EXPECT_FALSE(api_ct_attach_cells(b->lump()).ok());
+    EXPECT_EQ(find_cell_attrib(b->lump()), nullptr);
+    asking = false;
+    EXPECT_TRUE(api_ct_attach_cells(b->lump()).ok());
+    EXPECT_NE(find_cell_attrib(b->lump()), nullptr);
+    set_acis_interrupt_query(nullptr);
+    EXPECT_FALSE(acis_interrupt_asked());
 }
 
 TEST_F(CellsTest, ThreeWaySplitAndBodyCopy) {
