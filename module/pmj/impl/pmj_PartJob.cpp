@@ -414,15 +414,7 @@ void DropFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
 // Where the faces' meshes meet: nodes a millionth of the part's size apart are one (a rounding of
 // the model's vertices, far below any element), then faces lying on each other go.
 void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface) {
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (std::size_t n = 0; 3 * n + 2 < surface.xyz.size(); ++n)
-        for (int k = 0; k < 3; ++k) {
-            const float x = surface.xyz[3 * n + k];
-            lo[k] = n == 0 ? x : std::min(lo[k], x);
-            hi[k] = n == 0 ? x : std::max(hi[k], x);
-        }
-    const double size = std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                  double(hi[2] - lo[2]) * (hi[2] - lo[2]));
+    const double size = surface.Diagonal();
     if (WeldNearNodes(surface.xyz, 1e-6 * size, surface.triangles, surface.faceOfTriangle, surface.quads,
                       surface.faceOfQuad) > 0)
         KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);

@@ -115,6 +115,8 @@ struct SurfaceMesh {
     // The triangles with every quad split along its shorter diagonal (the boundary the
     // tetrahedra are made from, so that they conform to the surface), with the face of each.
     std::vector<int> BoundaryTriangles(std::vector<int>* faceOf = nullptr) const;
+    // The diagonal of the nodes' box (0 without nodes).
+    double Diagonal() const;
 };
 
 // A face the surface mesher could not mesh: its number, and the faces meshed before it (to be

@@ -1008,6 +1008,18 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
                                                fitFirst, delaunay);
 }
 
+double SurfaceMesh::Diagonal() const {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (std::size_t n = 0; 3 * n + 2 < xyz.size(); ++n)
+        for (int k = 0; k < 3; ++k) {
+            const float x = xyz[3 * n + k];
+            lo[k] = n == 0 ? x : std::min(lo[k], x);
+            hi[k] = n == 0 ? x : std::max(hi[k], x);
+        }
+    return std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                     double(hi[2] - lo[2]) * (hi[2] - lo[2]));
+}
+
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
     std::vector<int> out(triangles);
     if (faceOf) *faceOf = faceOfTriangle;

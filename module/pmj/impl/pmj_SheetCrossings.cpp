@@ -7,27 +7,8 @@
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "tet/impl/tet_CrossingCheck.h"
 
-namespace {
-
-// Six times the signed volume of (a, b, c, d).
-double Orient(const double* a, const double* b, const double* c, const double* d) {
-    double u[3], v[3], w[3];
-    for (int k = 0; k < 3; ++k) u[k] = b[k] - a[k], v[k] = c[k] - a[k], w[k] = d[k] - a[k];
-    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
-
-// Whether the segment pq passes through the triangle abc (touching counts), its ends on either
-// side of the triangle's plane or one of them in it (a segment lying in the plane is left:
-// coplanar neighbours touch without crossing).
-bool SegmentHits(const double* p, const double* q, const double* a, const double* b, const double* c) {
-    const double o1 = Orient(a, b, c, p), o2 = Orient(a, b, c, q);
-    if ((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0) || (o1 == 0 && o2 == 0)) return false;
-    const double s1 = Orient(p, q, a, b), s2 = Orient(p, q, b, c), s3 = Orient(p, q, c, a);
-    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-}
-
-}  // namespace
 
 tet_CrossingCheck CheckOpenSurfaceCrossings(const std::vector<double>& xyz, const std::vector<int>& triangles) {
     tet_CrossingCheck out;
@@ -91,12 +72,12 @@ tet_CrossingCheck CheckOpenSurfaceCrossings(const std::vector<double>& xyz, cons
                 bool hit = false;
                 if (shared == 0) {
                     for (int k = 0; k < 3 && !hit; ++k)
-                        hit = SegmentHits(at(u[k]), at(u[(k + 1) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
-                              SegmentHits(at(v[k]), at(v[(k + 1) % 3]), at(u[0]), at(u[1]), at(u[2]));
+                        hit = tet_SegmentHitsTriangle(at(u[k]), at(u[(k + 1) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
+                              tet_SegmentHitsTriangle(at(v[k]), at(v[(k + 1) % 3]), at(u[0]), at(u[1]), at(u[2]));
                 } else {
                     // Sharing a corner, they cross where the side of one away from it passes through the other.
-                    hit = SegmentHits(at(u[(su + 1) % 3]), at(u[(su + 2) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
-                          SegmentHits(at(v[(sv + 1) % 3]), at(v[(sv + 2) % 3]), at(u[0]), at(u[1]), at(u[2]));
+                    hit = tet_SegmentHitsTriangle(at(u[(su + 1) % 3]), at(u[(su + 2) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
+                          tet_SegmentHitsTriangle(at(v[(sv + 1) % 3]), at(v[(sv + 2) % 3]), at(u[0]), at(u[1]), at(u[2]));
                 }
                 if (hit) crossing[static_cast<std::size_t>(s)] = crossing[static_cast<std::size_t>(t)] = 1;
             }

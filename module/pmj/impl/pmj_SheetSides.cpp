@@ -118,14 +118,7 @@ std::vector<SheetEdge> SheetEdges(const gml_GeometricModel& model) {
 }
 
 void CheckSheetMesh(const gml_GeometricModel& model, const SurfaceMesh& surface) {
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (std::size_t n = 0; 3 * n + 2 < surface.xyz.size(); ++n)
-        for (int k = 0; k < 3; ++k) {
-            const float x = surface.xyz[3 * n + k];
-            lo[k] = n == 0 ? x : std::min(lo[k], x);
-            hi[k] = n == 0 ? x : std::max(hi[k], x);
-        }
-    const double size = std::hypot(double(hi[0] - lo[0]), double(hi[1] - lo[1]), double(hi[2] - lo[2]));
+    const double size = surface.Diagonal();
     std::vector<int> faceOf;
     const std::vector<int> triangles = surface.BoundaryTriangles(&faceOf);
     // The seeds' nodes stand at the seeds (to the float's rounding and the weld of JoinFaceMeshes).

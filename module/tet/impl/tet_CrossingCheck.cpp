@@ -7,6 +7,24 @@
 
 namespace {
 
+// Six times the signed volume of (a, b, c, d).
+double Orient(const double* a, const double* b, const double* c, const double* d) {
+    double u[3], v[3], w[3];
+    for (int k = 0; k < 3; ++k) u[k] = b[k] - a[k], v[k] = c[k] - a[k], w[k] = d[k] - a[k];
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+}  // namespace
+
+bool tet_SegmentHitsTriangle(const double* p, const double* q, const double* a, const double* b, const double* c) {
+    const double o1 = Orient(a, b, c, p), o2 = Orient(a, b, c, q);
+    if ((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0) || (o1 == 0 && o2 == 0)) return false;
+    const double s1 = Orient(p, q, a, b), s2 = Orient(p, q, b, c), s3 = Orient(p, q, c, a);
+    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+}
+
+namespace {
+
 class CheckHooks : public tetkit::Hooks {
 public:
     ~CheckHooks() override { m_Arrays.ReleaseAll(); }
@@ -27,20 +45,6 @@ const char* FaultText(tetkit::FaultCode code) {
     }
 }
 
-// Six times the signed volume of (a, b, c, d).
-double Orient(const double* a, const double* b, const double* c, const double* d) {
-    double u[3], v[3], w[3];
-    for (int k = 0; k < 3; ++k) u[k] = b[k] - a[k], v[k] = c[k] - a[k], w[k] = d[k] - a[k];
-    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
-
-// Whether the segment pq passes through the triangle abc (touching counts).
-bool SegmentHits(const double* p, const double* q, const double* a, const double* b, const double* c) {
-    const double o1 = Orient(a, b, c, p), o2 = Orient(a, b, c, q);
-    if ((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0) || (o1 == 0 && o2 == 0)) return false;
-    const double s1 = Orient(p, q, a, b), s2 = Orient(p, q, b, c), s3 = Orient(p, q, c, a);
-    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-}
 
 // The kits' check names one triangle of a crossing pair: the others it crosses are found here
 // (those sharing no node with it whose sides pass through it or it through theirs), so that
@@ -67,8 +71,8 @@ void AddPartners(const std::vector<double>& xyz, const std::vector<int>& tris, s
             if (shares || apart) continue;
             bool hit = false;
             for (int k = 0; k < 3 && !hit; ++k)
-                hit = SegmentHits(at(t[k]), at(t[(k + 1) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
-                      SegmentHits(at(v[k]), at(v[(k + 1) % 3]), at(t[0]), at(t[1]), at(t[2]));
+                hit = tet_SegmentHitsTriangle(at(t[k]), at(t[(k + 1) % 3]), at(v[0]), at(v[1]), at(v[2])) ||
+                      tet_SegmentHitsTriangle(at(v[k]), at(v[(k + 1) % 3]), at(t[0]), at(t[1]), at(t[2]));
             if (hit) named.push_back(u);
         }
     }

@@ -24,3 +24,8 @@ struct tet_CrossingCheck {
 // `xyz` holds 3 coordinates a node, `triangles` 3 0-based node indices a triangle. An interrupt
 // of the application's work-in-progress ends the check (kNotChecked, "interrupted").
 tet_CrossingCheck tet_CheckCrossings(const std::vector<double>& xyz, const std::vector<int>& triangles);
+
+// Whether the segment pq passes through the triangle abc (touching counts), its ends on either
+// side of the triangle's plane or one of them in it (a segment lying in the plane is left:
+// coplanar neighbours touch without crossing). Points of 3 coordinates.
+bool tet_SegmentHitsTriangle(const double* p, const double* q, const double* a, const double* b, const double* c);
