@@ -5,7 +5,8 @@
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
 // whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
 // row of thin pins, a fine wire, a thin floor, a block seated with tapered corners, a stepped lid,
-// the engine's sample exhaust and a block with a small ball and a thin pin beside it.
+// the engine's sample exhaust, a block with a small ball and a thin pin beside it, and a prism of
+// a circle's segment thinner than the sag the seeds allow.
 #include <cmath>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -355,6 +356,19 @@ TopoDS_Shape SmallRounds() {
                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 80, 10), gp::DX()), 1.5, 40.0).Shape()});
 }
 
+// --- a segment prism: a quarter circle of radius 0.1 and its chord, drawn out 2.2 (a sliver a
+// connector model carries beside its body); at the element size 1.19 both its long faces are
+// meshed on the nodes of their edges alone, the arc's one node at each end the only node off
+// the chord's plane
+
+TopoDS_Shape SegmentPrism() {
+    const double r = 0.1, length = 2.2;
+    const gp_Pnt a(r, 0, 0), b(0, 0, r), mid(r * std::sqrt(0.5), 0, r * std::sqrt(0.5));
+    const TopoDS_Wire d = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, mid, b).Value()),
+                                                  BRepBuilderAPI_MakeEdge(b, a));
+    return Prism(d, gp_Vec(0, length, 0));
+}
+
 // --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
 // spline, so that the round is a surface of revolution; at the element size 2.5 the round is
 // far narrower than the seeds' spacing along its circles and turns a quarter turn across
@@ -519,7 +533,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
         {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
-        {"small_rounds", SmallRounds},
+        {"small_rounds", SmallRounds}, {"segment_prism", SegmentPrism},
     };
     return all;
 }

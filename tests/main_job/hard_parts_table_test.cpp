@@ -338,6 +338,14 @@ const Case kCases[] = {
     {"coil_spring", ""},
     {"coil_spring", "--quad"},
     {"coil_spring", "--delaunay"},
+    // A prism of a circle's segment whose arc's sag is a quarter of the sag the seeds allow:
+    // both its long faces were meshed on their edges' nodes alone, their triangles on each other,
+    // and the surface was not closed. The sides inside both are split onto the arc's face. The
+    // arc has one node inside it at this size, so the tetrahedra take a triangle of the segment:
+    // a quarter of its volume is left out.
+    {"segment_prism", "--size 1.19", "", "", 0.3},
+    {"segment_prism", "--size 1.19 --quad", "", "", 0.3},
+    {"segment_prism", "--size 1.19 --delaunay", "", "", 0.3},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},
     {"spur_gear", "--delaunay"},

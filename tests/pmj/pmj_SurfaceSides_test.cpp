@@ -1,6 +1,7 @@
 // Whether a surface is closed, and where it is pinched (the part touching itself along a line) rather
 // than open: a pinched surface is closed, an open one names its faces.
 #include "pmj/impl/pmj_SurfaceSides.h"
+#include "pmj/impl/pmj_FacesOnEachOther.h"
 
 #include <gtest/gtest.h>
 
@@ -280,3 +281,31 @@ TEST(PmjSurfaceSides, FindsTheFacesTurnedAgainstTheirNeighbours) {
 }
 
 }  // namespace CAE_TEST_FILE
+
+// The sides inside two faces at once: each face running the side both ways (the faces' meshes
+// lie on each other there), and no other kind of side of four triangles.
+TEST(PmjSurfaceSides, FindsOnlyTheSidesInsideTwoFacesAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<int> triangles, faceOf;
+        std::vector<std::pair<int, int>> found;  // the sides, low node first
+    };
+    const std::vector<Case> cases = {
+        // A square 0 1 2 3 split along 0-2 in both faces, face 2 turned the other way.
+        {"two faces on the same triangles", {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}, {1, 1, 2, 2}, {{0, 2}}},
+        // Face 2 split along the other diagonal: no side inside both.
+        {"two faces on the same square, split apart", {0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2}, {1, 1, 2, 2}, {}},
+        // Side 0-1 of four faces, each using it once (the part touching itself along a line).
+        {"a side of four faces", {0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 0, 5}, {1, 2, 3, 4}, {}},
+        // Side 0-1 of two faces, each using it twice the same way (a fold, not a face inside).
+        {"two faces each running the side one way twice", {0, 1, 2, 0, 1, 3, 1, 0, 4, 1, 0, 5}, {1, 1, 2, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> found;
+        for (const SideInsideTwoFaces& s : SidesInsideTwoFaces(c.triangles, c.faceOf)) {
+            found.push_back({s.a, s.b});
+            EXPECT_EQ(std::make_pair(s.faceA, s.faceB), std::make_pair(1, 2)) << c.what;
+        }
+        EXPECT_EQ(found, c.found) << c.what;
+    }
+}

@@ -9,6 +9,7 @@
 #include "pmj/impl/pmj_BodyFaults.h"
 #include "pmj/impl/pmj_CellVolumes.h"
 #include "pmj/impl/pmj_CurvedSides.h"
+#include "pmj/impl/pmj_FacesOnEachOther.h"
 #include "pmj/impl/pmj_FilledSurface.h"
 #include "pmj/impl/pmj_LoopClearance.h"
 #include "pmj/impl/pmj_MeshRecords.h"
@@ -427,6 +428,11 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
     JoinFaceMeshes(*m->model, surface);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
+    if (!m->sheet) {
+        if (const int parted = PartFacesOnEachOther(*m->model, surface); parted > 0)
+            surface.method += "; " + std::to_string(parted) + (parted > 1 ? " sides" : " side") +
+                              " inside two faces at once split onto the face that parts from the other";
+    }
     if (m->sheet) {
         CheckSheetMesh(*m->model, surface);
         return surface;
@@ -457,6 +463,15 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             JoinFaceMeshes(*m->model, surface);
             sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
         }
+    }
+    // Faces still open go another way (the other road, then finer inside) until the surface
+    // closes or no way is left for them; the other faces keep their elements.
+    while (!sides.openFaces.empty() &&
+           mesher.MeshAgain(std::vector<int>(sides.openFaces.begin(), sides.openFaces.end()))) {
+        surface = mesher.Mesh(*m->model, elementSize);
+        JoinFaceMeshes(*m->model, surface);
+        PartFacesOnEachOther(*m->model, surface);
+        sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
     }
     auto names = [](const std::set<int>& faces) {
         std::string list;
