@@ -23,6 +23,8 @@ struct Case {
     const char* model;  // components/<model>.step.gz
     const char* road;
     const char* fault;  // what the job did with it before
+    // How far the tetrahedra's volume may be from the part's, as a share of it.
+    double volumeShare = 0.05;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.model << (*c.road ? " " : "") << c.road; }
@@ -38,7 +40,7 @@ TEST_P(ComponentModel, Meshes) {
     const fs::path step = scratch / (std::string(c.model) + ".step");
     ASSERT_EQ(std::system(("gzip -dc '" + packed.string() + "' > '" + step.string() + "'").c_str()), 0) << packed;
     const job_checks::JobRun r = job_checks::RunJob(step, c.road, scratch / "out", 120);
-    job_checks::ExpectMeshed(r, 0.05);
+    job_checks::ExpectMeshed(r, c.volumeShare);
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }
@@ -75,6 +77,12 @@ const Case kCases[] = {
     {"BatteryHolder_MPD_BC2AAPC_2xAA", "", "the surface of cell 1 open at faces 38, 40 and 45"},
     {"BatteryHolder_MPD_BC2AAPC_2xAA", "--quad", "the surface of cell 1 open at faces 38, 40 and 45"},
     {"BatteryHolder_MPD_BC2AAPC_2xAA", "--delaunay", "the surface of cell 1 open at faces 43, 45 and 50"},
+    // A disc capacitor whose leads meet its body in four small faces, each bounded by two edges
+    // shorter than the smallest size: one element each, two nodes round the face, and no road
+    // could mesh it. The body's two large faces are fitted from their display facets, whose
+    // chords leave out 11 to 12 % of its volume.
+    {"C_Disc_D11.0mm_W5.0mm_P7.50mm", "", "four faces of two boundary nodes refused by every road", 0.15},
+    {"C_Disc_D11.0mm_W5.0mm_P7.50mm", "--delaunay", "four faces of two boundary nodes refused by every road", 0.15},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

@@ -109,7 +109,9 @@ public:
     // neither bounds a face. Three round a face that turns with the loop (a cylinder's end) make
     // flat sides whose normals stand 60 degrees off the surface's at their nodes, at the limit of
     // a triangle lying on the face. A half circle of one element spans its chord straight across
-    // a thin half ring beside it. Returns the edges raised.
+    // a thin half ring beside it. A face's loop of fewer than three elements in all (two short
+    // arcs of one element each) has its longest edge raised to make three. Returns the edges
+    // raised.
     int FloorEdgesToTheirTurn(const gml_GeometricModel& model) const;
 
     // --- originals of split edges

@@ -353,5 +353,29 @@ int dns_ElementDensity::FloorEdgesToTheirTurn(const gml_GeometricModel& model) c
         ++raised;
         Poll(i, __LINE__);
     }
+    // A loop of two short edges meeting at their ends (a small face where a lead meets a body),
+    // each of one element, has two nodes and bounds no triangle: its longest edge the user did
+    // not fix takes the elements the loop lacks.
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        const gml_FaceGI* face = model.GetFace(f);
+        for (int n = 1; face && n <= face->LoopCount(); ++n) {
+            const gml_CoedgeGI* first = face->LoopFirstCoedge(n);
+            const int coedges = face->LoopCoedgeCount(n);
+            if (!first || coedges < 2) continue;
+            int elements = 0;
+            dns_EdgeDensity* longest = nullptr;
+            const gml_CoedgeGI* c = first;
+            for (int k = 0; c && k < coedges; ++k, c = c->Next()) {
+                dns_EdgeDensity* d = dns_GetDensity(c);
+                if (!d || d->NumElem() == 0) break;
+                elements += MatchCount(*d);
+                if (d->EDStatus() != SEED_FIXED && (!longest || d->EdgeLength() > longest->EdgeLength())) longest = d;
+            }
+            if (elements >= 3 || !longest || !(longest->EdgeLength() > 0.0)) continue;
+            longest->SetIntproNumElem(MatchCount(*longest) + 3 - elements);
+            ++raised;
+        }
+        Poll(f, __LINE__);
+    }
     return raised;
 }
