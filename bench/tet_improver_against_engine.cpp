@@ -3,12 +3,14 @@
 // (-r: no node moves, no flips; with -q it refines that mesh first, adding nodes): so the mesh
 // both start from is TetGen's own with no optimisation (-O0), TetGen's optimisation is the same
 // run at the level the kit meshes with (-O7/7, dihedral aim 140 degrees), timed by TetGen's own
-// clock round that step (its verbose report), and ours is tet_MeshImprover on the -O0 mesh. The job's road, TetGen's optimisation
-// and then ours, is measured too. Two surfaces: a sphere (curved sides, as most parts) and a
-// thin box (k x k squares top and bottom, a twentieth as thick as wide: slivers between held
-// nodes, as on thin parts). Reported per surface and size: the tetrahedra, the seconds of each
-// and ours over TetGen's, and the worst scaled Jacobian and share below 0.2 after each. The
-// growth with size is read across k. Seconds are the least of the iterations.
+// clock round that step (its verbose report), and ours is tet_MeshImprover on the -O0 mesh. The
+// job's road, TetGen's optimisation and then ours, is measured too, and the same road with the
+// improver's first phase run to its pass cap (stallPasses 0, no stall rule: what the rule
+// saves). Two surfaces: a sphere (curved sides, as most parts) and a thin box (k x k squares top
+// and bottom, a twentieth as thick as wide: slivers between held nodes, as on thin parts).
+// Reported per surface and size: the tetrahedra, the seconds of each and ours over TetGen's, and
+// the worst scaled Jacobian and share below 0.2 after each. The growth with size is read across
+// k. Seconds are the least of the iterations.
 //   bench_tet_improver_against_engine
 #include <benchmark/benchmark.h>
 #include <tetgen.h>
@@ -97,8 +99,8 @@ void BM_ImproverAgainstEngine(benchmark::State& state) {
         return;
     }
     state.SetLabel(thin ? "thin box" : "sphere");
-    double oursSeconds = 1e300, engineSeconds = 1e300, roadSeconds = 1e300;
-    Quality ours, engine, road;
+    double oursSeconds = 1e300, engineSeconds = 1e300, roadSeconds = 1e300, fullSeconds = 1e300;
+    Quality ours, engine, road, unstalled;
     for (auto _ : state) {
         std::vector<float> x = xyz;
         std::vector<int> t = tets;
@@ -114,6 +116,15 @@ void BM_ImproverAgainstEngine(benchmark::State& state) {
         tet_MeshImprover().Improve(ex, et, s.nodes());
         roadSeconds = std::min(roadSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - after).count());
         road = Measure(ex, et);
+        // The same road with the first phase run to its pass cap (no stall rule).
+        std::vector<float> fx = optimisedXyz;
+        std::vector<int> ft = optimisedTets;
+        tet_MeshImprover::Settings running;
+        running.stallPasses = 0;
+        const auto full = std::chrono::steady_clock::now();
+        tet_MeshImprover(running).Improve(fx, ft, s.nodes());
+        fullSeconds = std::min(fullSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - full).count());
+        unstalled = Measure(fx, ft);
     }
     const Quality before = Measure(xyz, tets);
     state.counters["tetrahedra"] = static_cast<double>(tets.size() / 4);
@@ -121,6 +132,7 @@ void BM_ImproverAgainstEngine(benchmark::State& state) {
     state.counters["engine_s"] = engineSeconds;
     state.counters["ours_over_engine"] = engineSeconds > 0.0 ? oursSeconds / engineSeconds : 0.0;
     state.counters["ours_after_engine_s"] = roadSeconds;
+    state.counters["ours_after_engine_no_stall_s"] = fullSeconds;
     state.counters["worst_before"] = before.worst;
     state.counters["worst_ours"] = ours.worst;
     state.counters["worst_engine"] = engine.worst;
@@ -129,6 +141,7 @@ void BM_ImproverAgainstEngine(benchmark::State& state) {
     state.counters["below02_ours"] = ours.below;
     state.counters["below02_engine"] = engine.below;
     state.counters["below02_engine_ours"] = road.below;
+    state.counters["below02_engine_ours_no_stall"] = unstalled.below;
 }
 
 }  // namespace

@@ -281,16 +281,44 @@ TEST(TetMeshImprover, KeepsTheSplitsOnlyWhereTheyPay) {
 }
 
 // The relief after the worst is raised lifts poor tetrahedra beside it and leaves the worst
-// where the first phase put it.
+// where the first phase put it (run to its end here: on this wall the first phase's stall rule
+// ends it where the relief finds as many poor tetrahedra as it mends).
 TEST(TetMeshImprover, ReliefLiftsThePoorAndKeepsTheWorst) {
     tet_MeshImprover::Settings plain, relieved;
     plain.splits = relieved.splits = false;
+    plain.stallPasses = relieved.stallPasses = 0;
     plain.relieve = false;
     const tet_MeshImprover::Report before = ImproveThinBox(8, 0.2, plain);
     const tet_MeshImprover::Report after = ImproveThinBox(8, 0.2, relieved);
     ASSERT_GT(before.poorAfter, 0) << "the fixture no longer leaves poor tetrahedra";
     EXPECT_LT(after.poorAfter, before.poorAfter);
     EXPECT_GE(after.worstAfter, before.worstAfter);
+}
+
+// The first phase ends once it stalls (its worst and its poor count standing over a few
+// passes): on thin walls, where the poor tetrahedra between held nodes stay poor for many passes,
+// it runs fewer passes than without the rule, and leaves a worst as high and a poor count within
+// a few per cent of what the passes to the end leave (those past the stall trade poor ones back
+// and forth). Without the rule (stallPasses 0) the phase runs until a pass changes nothing.
+TEST(TetMeshImprover, EndsTheFirstPhaseOnceItStalls) {
+    struct Case {
+        int k;
+        double t;
+        bool splits;
+    } cases[] = {{8, 0.2, true}, {12, 0.2, false}, {16, 0.1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "k " << c.k << ", thickness " << c.t << ", splits " << c.splits);
+        tet_MeshImprover::Settings stopping, running;
+        stopping.splits = running.splits = c.splits;
+        running.stallPasses = 0;
+        const tet_MeshImprover::Report early = ImproveThinBox(c.k, c.t, stopping);
+        const tet_MeshImprover::Report late = ImproveThinBox(c.k, c.t, running);
+        ASSERT_GT(late.passes, stopping.stallPasses + 1) << "the fixture no longer stalls";
+        EXPECT_LT(early.passes, late.passes);
+        EXPECT_GE(early.worstAfter, late.worstAfter - 1e-9);
+        EXPECT_LE(early.poorAfter, late.poorAfter + late.poorAfter / 20 + 1);
+        EXPECT_LT(early.poorAfter, early.poorBefore);
+    }
 }
 
 // The shortcuts (searches, flips and splits not tried again where nothing round them changed,
@@ -326,6 +354,7 @@ TEST(TetMeshImprover, ShortcutsChangeNothing) {
         EXPECT_EQ(b.worstAfter, a.worstAfter);
         EXPECT_EQ(b.splits, a.splits);
         EXPECT_EQ(b.Flips(), a.Flips());
+        EXPECT_EQ(b.passes, a.passes);
     }
 }
 

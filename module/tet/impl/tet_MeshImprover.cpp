@@ -499,6 +499,8 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
     std::vector<long> searchedAt;  // by node: when its search (of this phase) last found nothing, or -1
     std::vector<int> free;
     NodeSearch::Room room;
+    // The first phase's worst and poor count at the start of each pass (the stall rule's record).
+    std::vector<std::pair<double, int>> progress;
     // First the worst is raised (node moves up its slope, flips, splits); then, with relief, the
     // other poor tetrahedra are lifted by moves and flips that keep the worst round each change,
     // so that what the first phase reached stands: it alone decides the mesh's worst.
@@ -512,8 +514,12 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
         const NodeTets around{memory.tetStart, memory.tetList};
         const std::size_t count = q.size();
         free.clear();
+        double worstNow = 1.0;
+        int poorNow = 0;
         for (std::size_t t = 0; t < count; ++t) {
+            worstNow = std::min(worstNow, q[t]);
             if (q[t] >= settings.target) continue;
+            ++poorNow;
             for (int k = 0; k < 4; ++k) {
                 const int v = tets[4 * t + k];
                 if (v >= fixedNodes && !listed[static_cast<std::size_t>(v)]) {
@@ -521,6 +527,22 @@ tet_MeshImprover::Report tet_MeshImprover::Run(std::vector<float>& xyz, std::vec
                     free.push_back(v);
                 }
             }
+        }
+        // q is exact at the start of every pass (each change measures what it makes or moves),
+        // so the stall rule decides alike with and without the shortcuts.
+        if (!relieving) {
+            progress.emplace_back(worstNow, poorNow);
+            const std::size_t n = progress.size(), back = static_cast<std::size_t>(std::max(settings.stallPasses, 0));
+            if (back > 0 && n > back) {
+                const auto [worstThen, poorThen] = progress[n - 1 - back];
+                const bool worstStands = !(worstNow > worstThen + 0.01 * std::fabs(worstThen));
+                const bool poorStands = !(poorThen - poorNow >= settings.stallShare * poorThen);
+                if (worstStands && poorStands) {
+                    for (const int v : free) listed[static_cast<std::size_t>(v)] = 0;
+                    break;
+                }
+            }
+            report.passes = pass + 1;
         }
         // The worst first: their neighbours then move around an already better node.
         std::vector<double> worstOf(free.size(), 1.0);

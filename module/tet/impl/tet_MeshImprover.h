@@ -23,6 +23,14 @@ public:
         // touches), which a later pass takes up: on curved surfaces of a million tetrahedra the
         // poor ones run out after 20 to 30 passes.
         int passes = 40;
+        // The first phase ends early once it has stalled: over the last stallPasses passes its
+        // worst rose by no more than a hundredth of itself and its poor tetrahedra fell by less
+        // than stallShare of their count. On large component models the passes past that point
+        // took a fifth to two thirds of the improver's time and left the share below 0.2 where
+        // it was, or higher: each change need only keep the worst it touches, so where the worst
+        // is held the moves there trade poor tetrahedra back and forth. 0 never stops early.
+        int stallPasses = 3;
+        double stallShare = 0.01;
         int steps = 12;        // search steps per node and pass
         bool flips = true;     // flips and edge removal after each pass's node moves
         bool splits = true;    // and then edge splits of slivers with every corner held
@@ -43,6 +51,7 @@ public:
         int flips23 = 0, flips32 = 0, flips44 = 0;
         int edgeRemovals = 0;  // inner edges with 5 to 7 tetrahedra round them
         int splits = 0;        // inner edges of slivers with every corner held split at a new node
+        int passes = 0;        // the first phase's passes (its stall rule may end it early)
         int Flips() const { return flips23 + flips32 + flips44 + edgeRemovals; }
     };
 
