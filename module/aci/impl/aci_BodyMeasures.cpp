@@ -118,6 +118,7 @@ double aci_GetMassProps(BODY* body, cax_Point* centroid, cax_Transform* inertia,
         options.set_level(2);
         options.set_req_rel_accy(accuracy);
         options.set_one_sided_sheet_opt(1);
+        options.set_threads(api_facet_threads());
         result = api_body_mass_props(body, props, &options);
     });
     if (bracket.Failed()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/gsl/gsl_Util.h"
@@ -257,11 +258,6 @@ namespace {
 
 int MatchCount(const dns_EdgeDensity& d) { return std::max(1, d.IntproNumElem() > 0 ? d.IntproNumElem() : d.NumElem()); }
 
-bool Meet(const gml_CoedgeGI* a, const gml_CoedgeGI* b) {
-    return a->StartVertex() == b->StartVertex() || a->StartVertex() == b->EndVertex() ||
-           a->EndVertex() == b->StartVertex() || a->EndVertex() == b->EndVertex();
-}
-
 }  // namespace
 
 int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, double ratio, double smallest) const {
@@ -276,17 +272,29 @@ int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, d
         if (!coedges) continue;
         std::vector<dns_EdgeDensity*> density(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) density[static_cast<std::size_t>(i)] = dns_GetDensity(coedges[i]);
+        // The face's coedges by the vertices they end at: a face of many loops (a plate of a
+        // thousand holes) looks at the few edges at a vertex, not at every pair of its edges.
+        std::unordered_map<const void*, std::vector<int>> at;
+        for (int i = 0; i < n; ++i) {
+            const void* a = coedges[i]->StartVertex();
+            const void* b = coedges[i]->EndVertex();
+            at[a].push_back(i);
+            if (b != a) at[b].push_back(i);
+        }
         for (int i = 0; i < n; ++i) {
             dns_EdgeDensity* d = density[static_cast<std::size_t>(i)];
             if (!d || !(d->EdgeLength() > 0.0)) continue;
-            // The finest elements of the face's edges that meet this one at a vertex.
+            // The finest elements of the face's edges that meet this one at a vertex (counts
+            // raised for edges before this one included).
             double finest = 0.0;
-            for (int j = 0; j < n; ++j) {
-                const dns_EdgeDensity* e = density[static_cast<std::size_t>(j)];
-                if (j == i || !e || !(e->EdgeLength() > 0.0) || !Meet(coedges[i], coedges[j])) continue;
-                const double length = e->EdgeLength() / MatchCount(*e);
-                if (finest == 0.0 || length < finest) finest = length;
-            }
+            const void* ends[2] = {coedges[i]->StartVertex(), coedges[i]->EndVertex()};
+            for (int k = 0; k < (ends[1] == ends[0] ? 1 : 2); ++k)
+                for (int j : at[ends[k]]) {
+                    const dns_EdgeDensity* e = density[static_cast<std::size_t>(j)];
+                    if (j == i || !e || !(e->EdgeLength() > 0.0)) continue;
+                    const double length = e->EdgeLength() / MatchCount(*e);
+                    if (finest == 0.0 || length < finest) finest = length;
+                }
             if (finest == 0.0) continue;
             // An edge far shorter than the smallest size (a sliver's end) keeps its one element,
             // but grades its neighbours no finer than that size: at ratio times its own length an

@@ -115,8 +115,9 @@ double DefaultElementSize(const ModelFacts& model) {
 namespace {
 
 // The body's extent and volume (none for a sheet: the mass properties would take its open faces
-// as closing on the origin).
-void MeasureBody(cax_BODY body, ModelFacts& facts) {
+// as closing on the origin). A volume known for the body as it stands (measured the same way) is
+// taken as it is.
+void MeasureBody(cax_BODY body, ModelFacts& facts, const double* knownVolume = nullptr) {
     cax_BBox box{0, 0, 0, 0, 0, 0};
     cax_Body_GetBodyBox(&body, 0, nullptr, &box);
     facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
@@ -129,6 +130,10 @@ void MeasureBody(cax_BODY body, ModelFacts& facts) {
     facts.sheet = aci_IsSheetBody(body.body);
     facts.volume = 0.0;
     if (facts.sheet) return;
+    if (knownVolume) {
+        facts.volume = *knownVolume;
+        return;
+    }
     cax_Point centroid{0, 0, 0};
     cax_Transform inertia{};
     if (cax_Body_MassProps(&body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
@@ -158,9 +163,12 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     int valid = narrow.checkedValid;
     if (valid < 0) cax_Body_CheckBody(&body, 0, 0, &valid);
     const bool sheet = aci_IsSheetBody(body.body);
+    // The merges measured the body's volume as it stands after them (as MeasureBody does, by the
+    // fixed rule), unless a heal changes it below.
+    const bool merged = narrow.strips + narrow.spots + narrow.kept > 0 && valid;
     // Only a body the check finds faulty is healed: a valid one meshes as it was read.
     if (!valid) valid = HealFaultyBody(body, facts.notes, sheet) ? 1 : 0;
-    MeasureBody(body, facts);
+    MeasureBody(body, facts, merged ? &narrow.volumeAfter : nullptr);
 
     gml_GMHandle model(new gml_GeometricModel(&body, valid != 0, valid != 0, PRECISE, 2));
     if (!model->OK()) throw JobError("the geometric model of the part could not be built");

@@ -60,7 +60,7 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
                 GProp_GProps gs;
                 // Without a very tight requested accuracy: Gauss integration.
                 if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(ex.Current(), gs, eps)));
-                else BRepGProp::VolumeProperties(ex.Current(), gs);
+                else solid_volume_props(ex.Current(), o.get_threads(), gs);
                 g.Add(gs);
                 any = true;
             }

@@ -38,11 +38,16 @@ public:
     // 0: open sheets have no volume.
     void set_one_sided_sheet_opt(int opt) { one_sided_ = opt; }
     int get_one_sided_sheet_opt() const { return one_sided_; }
+    // The threads the fixed rule integrates a solid's faces on (the figures are the same
+    // whatever the count).
+    void set_threads(int threads) { threads_ = threads; }
+    int get_threads() const { return threads_; }
 
 private:
     int level_ = 2;
     double accy_ = 0.0;
     int one_sided_ = 0;
+    int threads_ = 1;
 };
 
 class mass_props {

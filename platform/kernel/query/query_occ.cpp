@@ -2,6 +2,7 @@
 #include "kernel/query/query_occ.h"
 #include "kernel/query/torus_box.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <BRepAdaptor_Surface.hxx>
@@ -10,6 +11,13 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Vinert.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
@@ -21,6 +29,7 @@
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/index_threads.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_pcurve_range.h"
@@ -88,6 +97,55 @@ SPAbox box_of(const TopoDS_Shape& s, bool tight) {
     double x0, y0, z0, x1, y1, z1;
     b.Get(x0, y0, z0, x1, y1, z1);
     return SPAbox(SPAposition(x0, y0, z0), SPAposition(x1, y1, z1));
+}
+
+void solid_volume_props(const TopoDS_Shape& solid, int threads, GProp_GProps& props) {
+    // As the engine goes: the properties about the solid's placed origin, each face's share
+    // taken about the mean of the solid's vertices (each as often as the explorer meets it).
+    gp_Pnt origin(0, 0, 0);
+    origin.Transform(solid.Location());
+    gp_XYZ mean(0, 0, 0);
+    int vertices = 0;
+    for (TopExp_Explorer ex(solid, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
+        mean += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+    std::vector<TopoDS_Face> faces;
+    for (TopExp_Explorer ex(solid, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Face& f = TopoDS::Face(ex.Current());
+        TopLoc_Location at;
+        // The engine integrates what it can of a face without a surface (its triangulation):
+        // such a solid is its own call's.
+        if (BRep_Tool::Surface(f, at).IsNull() || vertices == 0) {
+            BRepGProp::VolumeProperties(solid, props);
+            return;
+        }
+        if (f.Orientation() == TopAbs_FORWARD || f.Orientation() == TopAbs_REVERSED) faces.push_back(f);
+    }
+    const gp_Pnt about(mean / vertices);
+    std::vector<BRepGProp_Vinert> shares(faces.size());
+    std::vector<char> failed(faces.size(), 0);
+    for_each_index_on_threads(faces.size(), threads, [&](std::size_t i) {
+        try {
+            BRepGProp_Face face;
+            BRepGProp_Domain domain;
+            shares[i].SetLocation(about);
+            face.Load(faces[i]);
+            if (faces[i].NbChildren() == 0) {
+                shares[i].Perform(face);
+            } else {
+                domain.Init(faces[i]);
+                shares[i].Perform(face, domain);
+            }
+        } catch (...) {
+            failed[i] = 1;
+        }
+    });
+    // A face the engine failed on fails the solid as the engine's own call does.
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
+        BRepGProp::VolumeProperties(solid, props);
+        return;
+    }
+    props = GProp_GProps(origin);
+    for (const BRepGProp_Vinert& share : shares) props.Add(share);
 }
 
 dist_result distance(const TopoDS_Shape& a, const TopoDS_Shape& b, ENTITY* e) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <GProp_GProps.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
@@ -35,6 +36,13 @@ struct dist_result {
     double d = 0.0;
     gp_Pnt p1, p2;
 };
+// The volume properties of a solid by the engine's fixed Gauss rule, its faces integrated on up to
+// `threads` threads: the engine's own integration of the solid (BRepGProp::VolumeProperties
+// without an accuracy) face by face, each face's share summed in the engine's order, so that
+// every figure is the engine's to the last bit. A face without a surface leaves the solid to the
+// engine's own call.
+void solid_volume_props(const TopoDS_Shape& solid, int threads, GProp_GProps& props);
+
 // The least distance between two shapes and its points; an engine failure fails on e.
 dist_result distance(const TopoDS_Shape& a, const TopoDS_Shape& b, ENTITY* e);
 // A vertex shape at the position.
