@@ -181,6 +181,7 @@ face_settings settings_of(FACE* f, double diag, double scale) {
 
 void facet_run::run() {
     if (faces_.empty()) return;
+    acis_check_interrupt("faceting");
     if (!meshed_ahead_) {
         convert();
         mesh();
@@ -234,9 +235,9 @@ void facet_run::convert() {
     }
 }
 
-bool facet_run::mesh_ahead() noexcept {
+bool facet_run::mesh_ahead(std::atomic<bool>* stop) noexcept {
     try {
-        meshed_ahead_ = engine_mesh();
+        meshed_ahead_ = engine_mesh(stop);
     } catch (...) {
         meshed_ahead_ = false;
     }
@@ -269,7 +270,7 @@ void facet_run::mesh() {
     if (!engine_mesh()) facet_fail("the mesher failed");
 }
 
-bool facet_run::engine_mesh() {
+bool facet_run::engine_mesh(std::atomic<bool>* stop) {
     BRep_Builder bb;
     TopoDS_Compound comp;
     bb.MakeCompound(comp);
@@ -284,7 +285,7 @@ bool facet_run::engine_mesh() {
     p.Angle = ang > 0.0 ? std::min(ang, 90.0) * kPi / 180.0 : 0.5;
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
-    const Handle(occ_break) progress = new occ_break;
+    const Handle(occ_break) progress = new occ_break(stop);
     BRepMesh_IncrementalMesh m(comp, p, progress->Start());
     return m.IsDone() && !progress->asked();
 }

@@ -4,6 +4,7 @@
 // manager). Private to facet/: it pulls in Open CASCADE headers.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,8 @@ public:
     // geometry they share with our entities only read), so runs mesh ahead on threads of their
     // own; false when the engine failed, and the run is not to be taken.
     void convert_ahead() { convert(); }
-    bool mesh_ahead() noexcept;
+    // `stop`, shared by the runs meshed at once, ends the engine's mesh of each (see occ_break).
+    bool mesh_ahead(std::atomic<bool>* stop) noexcept;
     // The run's single face ahead, its settings and transformation brought up to date for the
     // run to go on: false when its settings are no longer those it was meshed with.
     bool still_holds();
@@ -156,7 +158,7 @@ public:
 
 private:
     // The engine's mesh of the faces, false when it is not done; the engine's own exceptions go on.
-    bool engine_mesh();
+    bool engine_mesh(std::atomic<bool>* stop = nullptr);
     // The faces as engine faces (whole bodies at once, so that they come out sewn), with the
     // settings of their refinements.
     void convert();
