@@ -4,6 +4,7 @@
 // manager). Private to facet/: it pulls in Open CASCADE headers.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ struct face_rec {
     TopoDS_Face F;
     face_settings set;
     double diag = 0.0;          // of the face's box, as its settings took it
+    // The smallest facet side, beyond the settings' own: 0 but for a spline face of a great many
+    // spans (spline_smallest_size in facet_run.cpp).
+    double min_size = 0.0;
+    // The shortest facet side the refinement splits: its halves are no shorter than min_size.
+    double smallest_split() const { return std::max(set.min_len, 2.0 * min_size); }
     bool reversed = false;
     facet_trimesh tm;
     std::vector<int> run_of_local;
