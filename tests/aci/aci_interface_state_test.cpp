@@ -39,6 +39,7 @@ protected:
         cax_ZelInfo_SetFPEFunctions(nullptr, nullptr);
         cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr);
         cax_DisableInterrupt();
+        cax_SetHostInterruptChecking(false);
         cax_SetInterrupted(0);
         cax_SetDebugFlag(nullptr);
         cax_ClearError();
@@ -255,6 +256,31 @@ TEST_F(InterfaceState, InterruptCheckerStopsTheKernelOnce) {
     EXPECT_EQ(g_interruptQueries, 2);
     EXPECT_EQ(g_commandDone, 1);
     EXPECT_EQ(g_milestones, 0);
+}
+
+// A host's job: the checker asks at every poll, whatever an operation's own checking says, and
+// the operations that enable and disable their own leave it so; the first yes stops the kernel.
+TEST_F(InterfaceState, HostCheckingAsksAtEveryPollOfTheJob) {
+    RegisterProgress();
+    EXPECT_FALSE(cax_SetHostInterruptChecking(true));
+    EXPECT_NO_THROW(aci_InterruptChecker("check"));
+    EXPECT_EQ(g_interruptQueries, 1);
+    cax_EnableInterrupt();    // an operation's own checking, on and off again
+    cax_DisableInterrupt();
+    EXPECT_NO_THROW(aci_InterruptChecker("heal"));
+    EXPECT_EQ(g_interruptQueries, 2);
+    g_answerInterrupted = true;
+    try {
+        aci_InterruptChecker("boolean");
+        ADD_FAILURE() << "the kernel interrupt was not raised";
+    } catch (const acis_exception& e) {
+        EXPECT_EQ(e.error_number(), kernel_err::INTERRUPT);
+    }
+    EXPECT_EQ(cax_Interrupted(), 1);
+    clear_acis_interrupted();
+    EXPECT_TRUE(cax_SetHostInterruptChecking(false));
+    EXPECT_NO_THROW(aci_InterruptChecker("faceting"));   // off again: asks nothing
+    EXPECT_EQ(g_interruptQueries, 3);
 }
 
 TEST_F(InterfaceState, InterruptCheckerWithoutProgressFunctionsDoesNotCrash) {

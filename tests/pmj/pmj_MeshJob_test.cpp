@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "aci/impl/aci_InterfaceState.h"
 #include "app/bas/bas_Mdb.h"
 #include "cae/impl/CAE_Module.h"
 #include "cax/impl/cax_Handles.h"
@@ -512,6 +515,44 @@ TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
               (std::vector<std::string>{"model", "estimate", "controls", "surface mesh"}));
     EXPECT_EQ(r.tetrahedra, 0);
     EXPECT_EQ(r.faces, 3);
+}
+
+// An interrupt asked for while the kernel works for the model stage (its facets) stops that
+// work at the kernel's next poll: the job ends there as interrupted, no model reported, within a
+// few polls, and an earlier database at the path is left byte for byte as it was.
+TEST_F(PmjMeshJob, TheKernelsOwnPollsEndTheJobOnAnInterrupt) {
+    const std::string path = (m_Scratch.path() / "kept.mdb").string();
+    pmj_JobOptions o;
+    o.elementSize = 4.0;
+    o.database = path;
+    ASSERT_TRUE(pmj_MeshBody(cax_BODY{kernel_fixtures::make_cylinder(2.0, 5.0)}, o).done);
+    const auto bytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE("facet threads " + std::to_string(threads));
+        o.threads = threads;
+        std::string stage;
+        int yes = 0;
+        pmj_JobCallbacks callbacks;
+        callbacks.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
+        callbacks.interrupted = [&] { return stage == "model" && ++yes > 0; };
+        cax_SetInterrupted(0);
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cylinder(2.0, 5.0)}, o, callbacks);
+        EXPECT_FALSE(r.done);
+        EXPECT_TRUE(r.interrupted);
+        EXPECT_EQ(r.failedStage, "model");
+        EXPECT_EQ(r.error, "interrupted during the model stage");
+        EXPECT_EQ(r.faces, 0);
+        EXPECT_EQ(cax_Interrupted(), 1);   // the kernel's checker stopped it
+        EXPECT_GE(yes, 1);
+        EXPECT_LE(yes, 4);
+        EXPECT_EQ(bytes(), before);
+    }
+    cax_SetInterrupted(0);
 }
 
 // A thin cylinder on the Delaunay road is split along its seam into two half cylinders of two

@@ -1,6 +1,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 
 #include <cstring>
+#include <utility>
 
 #include "aci/impl/aci_CallFrame.h"
 #include "app/aio/aio_Streams.h"
@@ -21,6 +22,7 @@ struct InterfaceState {
     int directDepth = 0;
     int interruptChecking = 0;
     int interrupted = 0;
+    bool hostChecking = false;
     int debugLevel = 0;
     cax_HookFunc preCall = nullptr;
     cax_HookFunc postCall = nullptr;
@@ -204,8 +206,13 @@ int cax_SetInterrupted(int value) {
     return value;
 }
 
+bool cax_SetHostInterruptChecking(bool on) {
+    std::swap(State().hostChecking, on);
+    return on;
+}
+
 void aci_InterruptChecker(const char* kernelText) {
-    if (!State().interruptChecking) return;
+    if (!State().interruptChecking && !State().hostChecking) return;
     if (!State().interruptedFunc || !State().interruptedFunc()) return;
     if (State().debugLevel >= 2) {
         aio_cout << " Solid modeler interrupt " << (kernelText ? kernelText : "") << "\n";

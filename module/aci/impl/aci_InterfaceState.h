@@ -35,6 +35,10 @@ void cax_EnableInterrupt();
 void cax_DisableInterrupt();
 int cax_Interrupted();
 int cax_SetInterrupted(int value);
+// A host's long job: while on, the kernel's interrupt checker asks the interrupted function at
+// every poll of the kernel's work, not only inside the operations that enable checking of their
+// own (whose disabling at their end leaves this as it is). Returns the setting before.
+bool cax_SetHostInterruptChecking(bool on);
 int cax_IncrementAciCount();
 int cax_DecrementAciCount();
 int cax_IncrementCount();

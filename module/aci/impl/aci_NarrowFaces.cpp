@@ -305,10 +305,14 @@ aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width) {
         aci_GetEntityArea(c.face, &area, 0.01);
         c.allowed = kVolumeShare * std::fabs(unit.volume) + std::fabs(area) * diagonal;
     }
-    // All at once, checked and measured once; when that is refused, one by one.
+    // All at once, checked and measured once; when that is refused, one by one. An interrupt
+    // stops them between merges, each merge kept whole or undone.
+    acis_check_interrupt("narrow faces");
     if (!unit.Merge(found, merged))
-        for (const Candidate& c : found)
+        for (const Candidate& c : found) {
+            acis_check_interrupt("narrow faces");
             if (!c.face->is_deleted() && !unit.Merge({c}, merged)) ++merged.kept;
+        }
     merged.volumeAfter = unit.volume;
     return merged;
 }

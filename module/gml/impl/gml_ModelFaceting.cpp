@@ -11,6 +11,7 @@
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxFaceFacets.h"
+#include "aci/impl/aci_InterfaceState.h"
 #include "acm/impl/acm_Face.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Util.h"
@@ -89,9 +90,14 @@ void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFac
             cax_Face_SetRefinementTol(&m_Body, &box, -1, -1);
             throw;
         } catch (...) {
-            // A face that cannot be faceted leaves the others as they are.
+            // A face that cannot be faceted leaves the others as they are; an interrupt the
+            // kernel's checker raised ends the faceting.
             cax_Face_DropPremeshedFacets();
             scope.Fail();
+            if (cax_Interrupted()) {
+                cax_Face_SetRefinementTol(&m_Body, &box, -1, -1);
+                throw;
+            }
         }
     }
     if (refinementStatus == 0) m_FacetLevel = level;

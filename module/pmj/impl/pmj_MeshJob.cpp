@@ -19,6 +19,7 @@
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "app/uti/uti_UsableCores.h"
+#include "aci/impl/aci_InterfaceState.h"
 #include "acm/impl/acm_Face.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_DatabaseSwap.h"
@@ -58,16 +59,31 @@ public:
     using JobError::JobError;
 };
 
+// The kernel's interrupt checker asks the host's sink at each poll of the kernel's own work.
+bool HostAsksInterrupt() { return cmdC_WIP::Get().Interrupted(); }
+
 // Milestones go to the host's progress callback under the stage's name, and the library's
-// interrupt polls ask the host; every report also goes to the host's own sink when it gave one.
-// The sink in place before the job is put back after it.
+// interrupt polls ask the host, the kernel's polls too (a long check, heal, Boolean or faceting
+// then stops at its next poll, its work rolled back); every report also goes to the host's own
+// sink when it gave one. The sink and the kernel's interrupt settings in place before the job are
+// put back after it.
 class HostSink : public cmdC_WIPSink {
 public:
     HostSink(const pmj_JobCallbacks& callbacks, cmdC_WIPSink* reports)
-        : m_Callbacks(callbacks), m_Reports(reports), m_Before(cmdC_WIP::Get().GetSink()) {
+        : m_Callbacks(callbacks),
+          m_Reports(reports),
+          m_Before(cmdC_WIP::Get().GetSink()),
+          m_KernelBefore(aci_GetWipInterrupted()),
+          m_CheckingBefore(cax_SetHostInterruptChecking(true)) {
         cmdC_WIP::Get().SetSink(this);
+        SetKernelQuery(&HostAsksInterrupt);
+        cax_SetInterrupted(0);
     }
-    ~HostSink() override { cmdC_WIP::Get().SetSink(m_Before); }
+    ~HostSink() override {
+        SetKernelQuery(m_KernelBefore);
+        cax_SetHostInterruptChecking(m_CheckingBefore);
+        cmdC_WIP::Get().SetSink(m_Before);
+    }
     HostSink(const HostSink&) = delete;
     HostSink& operator=(const HostSink&) = delete;
 
@@ -83,9 +99,15 @@ public:
     bool Interrupted() override { return m_Callbacks.interrupted && m_Callbacks.interrupted(); }
 
 private:
+    static void SetKernelQuery(cax_WipInterruptedFunc query) {
+        cax_ZelInfo_SetWipFunctions(aci_GetWipMilestone(), aci_GetWipDisplay(), query, aci_GetWipCommandDone());
+    }
+
     const pmj_JobCallbacks& m_Callbacks;
     cmdC_WIPSink* m_Reports;
     cmdC_WIPSink* m_Before;
+    cax_WipInterruptedFunc m_KernelBefore;
+    bool m_CheckingBefore;
     std::string m_Stage;
 };
 
@@ -260,9 +282,12 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
             s.faceFailure = std::make_shared<FaceFailure>(e);
             r.error = CoarseHint(e, s);
         } catch (const nex_Exception& e) {
-            r.error = e.AsString().CStr();
+            if (cax_Interrupted()) r.interrupted = true;
+            r.error = r.interrupted ? "interrupted during the " + name + " stage" : e.AsString().CStr();
         } catch (const std::exception& e) {
-            r.error = e.what();
+            // The kernel's checker stopped its work for the host's interrupt.
+            if (cax_Interrupted()) r.interrupted = true;
+            r.error = r.interrupted ? "interrupted during the " + name + " stage" : e.what();
         }
         r.times.push_back(
             {name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), PeakResidentKB()});

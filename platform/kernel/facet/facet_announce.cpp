@@ -101,7 +101,7 @@ void facet_run::finish_face(int fi) {
     facet_refine_settings s;
     s.max_edge_length = r.set.max_len;
     s.surface_tol = r.set.surface_tol;
-    s.min_edge_length = r.set.min_len;
+    s.min_edge_length = r.smallest_split();
     s.check_deviation = !(r.eq && r.eq->type() == plane_type);
     // Evaluation only: the face's parameter bounds (from its p-curves) are not needed.
     BRepAdaptor_Surface S(r.F, Standard_False);

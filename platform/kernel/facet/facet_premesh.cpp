@@ -3,10 +3,13 @@
 #include "kernel/facet/facet_premesh.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <queue>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +25,9 @@ namespace {
 
 constexpr int kMostThreads = 64;
 
+// How often the kernel's thread asks the host for an interrupt while it waits for the others.
+constexpr std::chrono::milliseconds kPollWait{20};
+
 int g_threads = 1;
 
 // By face: its run, converted and meshed ahead. Only the kernel's thread reaches it.
@@ -36,7 +42,11 @@ std::unordered_map<FACE*, std::unique_ptr<facet_run>>& store() {
 // the edge as one at a time leaves it. A run is ready when the last run before it on each of its
 // edges is done; the threads take the first ready run. The scheduling allocates nothing once the
 // threads run, and a thread the system refuses leaves the work to those it gave.
-void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& done, int threads) {
+// An interrupt the host asks for stops them all: only the calling (the kernel's) thread may ask
+// the host, as it meshes and, while it waits for the others, every kPollWait; its answer is the
+// flag each run's engine mesh reads, and no run starts after it. Returns whether it stopped them.
+bool mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& done, int threads) {
+    if (acis_interrupt_asked()) return true;
     const std::size_t n = runs.size();
     std::vector<int> waiting(n, 0);                    // runs before it not yet done
     std::vector<std::vector<std::size_t>> then(n);     // the runs waiting for it
@@ -60,15 +70,26 @@ void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& 
     std::size_t left = n;
     std::mutex mutex;
     std::condition_variable changed;
+    std::atomic<bool> stop{false};
+    const std::thread::id kernel = std::this_thread::get_id();
     auto work = [&] {
+        const bool asks = std::this_thread::get_id() == kernel;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return left == 0 || !ready.empty(); });
-            if (ready.empty()) return;
+            const auto go = [&] { return left == 0 || !ready.empty() || stop.load(); };
+            if (asks) {
+                while (!changed.wait_for(lock, kPollWait, go))
+                    if (acis_interrupt_asked()) stop = true;
+                if (!stop && acis_interrupt_asked()) stop = true;
+                if (stop) changed.notify_all();
+            } else {
+                changed.wait(lock, go);
+            }
+            if (stop || ready.empty()) return;
             const std::size_t i = ready.top();
             ready.pop();
             lock.unlock();
-            const bool meshed = runs[i]->mesh_ahead();
+            const bool meshed = runs[i]->mesh_ahead(&stop);
             lock.lock();
             done[i] = meshed ? 1 : 0;
             --left;
@@ -78,6 +99,7 @@ void mesh_all(std::vector<std::unique_ptr<facet_run>>& runs, std::vector<char>& 
         }
     };
     run_on_threads(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n), work);
+    return stop;
 }
 
 }  // namespace
@@ -125,7 +147,13 @@ outcome api_facet_premesh(const ENTITY_LIST& faces) {
         if (result.ok()) runs.push_back(std::move(run));
     }
     std::vector<char> done(runs.size(), 0);
-    mesh_all(runs, done, g_threads);
+    if (mesh_all(runs, done, g_threads)) {
+        // Interrupted: nothing kept, and the kernel's checker (when the host set one) ends the
+        // work here; without one, each face's own faceting finds the interrupt.
+        runs.clear();
+        acis_check_interrupt("faceting");
+        return outcome(0);
+    }
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (done[i]) {
             FACE* face = runs[i]->only_face();

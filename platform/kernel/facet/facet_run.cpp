@@ -19,11 +19,13 @@
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -56,6 +58,42 @@ namespace {
 constexpr double kMinLenOfDiagonal = 1e-6;
 
 constexpr int kGrid = 4;   // the steps of the grid on which two parametrisations are compared
+
+// A spline face of more spans than this within its bounds has its facets held to about
+// kMostSplineTriangles (spline_smallest_size).
+constexpr double kManySpans = 20000.0;
+constexpr double kMostSplineTriangles = 50000.0;
+
+// The spans of the face's spline surface within the face's parameter box; 0 for a surface of
+// another kind.
+double spline_spans(const TopoDS_Face& F) {
+    BRepAdaptor_Surface S(F, Standard_True);
+    if (S.GetType() != GeomAbs_BSplineSurface) return 0.0;
+    const Handle(Geom_BSplineSurface) B = S.BSpline();
+    if (B.IsNull()) return 0.0;
+    const auto inside = [](const TColStd_Array1OfReal& knots, double a, double b) {
+        double n = 1.0;
+        for (int i = knots.Lower(); i <= knots.Upper(); ++i) n += knots(i) > a && knots(i) < b ? 1.0 : 0.0;
+        return n;
+    };
+    return inside(B->UKnots(), S.FirstUParameter(), S.LastUParameter()) *
+           inside(B->VKnots(), S.FirstVParameter(), S.LastVParameter());
+}
+
+// The smallest facet side of a face: 0 (the settings' own) but for a spline face of a great many
+// spans (a terrain, a scanned surface), whose relief the engine follows span by span down to the
+// sag asked: a sag of a thousandth of the part's size made hundreds of thousands of triangles,
+// minutes and gigabytes of the engine's for one such face, far finer than any element size the
+// part is meshed at. Its facets are held to about kMostSplineTriangles over the area the box of
+// the face spans (its two largest extents).
+double spline_smallest_size(const TopoDS_Face& F, const Bnd_Box& box) {
+    if (box.IsVoid() || spline_spans(F) <= kManySpans) return 0.0;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    double e[3] = {x1 - x0, y1 - y0, z1 - z0};
+    std::sort(e, e + 3);
+    return std::sqrt(2.0 * e[1] * e[2] / kMostSplineTriangles);
+}
 
 // Whether two evaluations of one parameter are one point to rounding.
 bool same_point(const gp_Pnt& a, const gp_Pnt& b) {
@@ -181,6 +219,7 @@ face_settings settings_of(FACE* f, double diag, double scale) {
 
 void facet_run::run() {
     if (faces_.empty()) return;
+    acis_check_interrupt("faceting");
     if (!meshed_ahead_) {
         convert();
         mesh();
@@ -228,15 +267,16 @@ void facet_run::convert() {
         Bnd_Box box;
         BRepBndLib::Add(r.F, box);
         r.diag = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+        r.min_size = spline_smallest_size(r.F, box);
         r.set = settings_of(r.face, r.diag, r.has_xf ? r.xf.scaling() : 1.0);
         diag_ = std::max(diag_, r.diag);
         if (r.face->geometry()) r.eq = &r.face->geometry()->equation();
     }
 }
 
-bool facet_run::mesh_ahead() noexcept {
+bool facet_run::mesh_ahead(std::atomic<bool>* stop) noexcept {
     try {
-        meshed_ahead_ = engine_mesh();
+        meshed_ahead_ = engine_mesh(stop);
     } catch (...) {
         meshed_ahead_ = false;
     }
@@ -269,22 +309,27 @@ void facet_run::mesh() {
     if (!engine_mesh()) facet_fail("the mesher failed");
 }
 
-bool facet_run::engine_mesh() {
+bool facet_run::engine_mesh(std::atomic<bool>* stop) {
     BRep_Builder bb;
     TopoDS_Compound comp;
     bb.MakeCompound(comp);
     double defl = 0.0, ang = 0.0;
+    // A smallest size only where every face of the run takes one (the least of theirs).
+    double smallest = faces_.front().min_size;
     for (const face_rec& r : faces_) {
         bb.Add(comp, r.F);
         defl = min_pos(defl, r.set.surface_tol);
         ang = min_pos(ang, r.set.normal_tol);
+        smallest = std::min(smallest, r.min_size);
     }
     IMeshTools_Parameters p;
     p.Deflection = defl > 0.0 ? defl : std::max(diag_ * 0.01, kernel_tol::linear);
     p.Angle = ang > 0.0 ? std::min(ang, 90.0) * kPi / 180.0 : 0.5;
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
-    const Handle(occ_break) progress = new occ_break;
+    // The engine's own smallest size otherwise (a tenth of the deflection).
+    if (smallest > 0.0) p.MinSize = std::max(smallest, 0.1 * p.Deflection);
+    const Handle(occ_break) progress = new occ_break(stop);
     BRepMesh_IncrementalMesh m(comp, p, progress->Start());
     return m.IsDone() && !progress->asked();
 }
@@ -339,7 +384,7 @@ void facet_run::load_face(int fi) {
         rec.uses.push_back(edge_use{fi, E, poly});
         rec.max_len = min_pos(rec.max_len, r.set.max_len);
         rec.tol = min_pos(rec.tol, r.set.surface_tol);
-        rec.min_len = min_pos(rec.min_len, r.set.min_len);
+        rec.min_len = min_pos(rec.min_len, r.smallest_split());
     }
 }
 

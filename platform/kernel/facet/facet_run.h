@@ -4,6 +4,8 @@
 // manager). Private to facet/: it pulls in Open CASCADE headers.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,11 @@ struct face_rec {
     TopoDS_Face F;
     face_settings set;
     double diag = 0.0;          // of the face's box, as its settings took it
+    // The smallest facet side, beyond the settings' own: 0 but for a spline face of a great many
+    // spans (spline_smallest_size in facet_run.cpp).
+    double min_size = 0.0;
+    // The shortest facet side the refinement splits: its halves are no shorter than min_size.
+    double smallest_split() const { return std::max(set.min_len, 2.0 * min_size); }
     bool reversed = false;
     facet_trimesh tm;
     std::vector<int> run_of_local;
@@ -143,7 +150,8 @@ public:
     // geometry they share with our entities only read), so runs mesh ahead on threads of their
     // own; false when the engine failed, and the run is not to be taken.
     void convert_ahead() { convert(); }
-    bool mesh_ahead() noexcept;
+    // `stop`, shared by the runs meshed at once, ends the engine's mesh of each (see occ_break).
+    bool mesh_ahead(std::atomic<bool>* stop) noexcept;
     // The run's single face ahead, its settings and transformation brought up to date for the
     // run to go on: false when its settings are no longer those it was meshed with.
     bool still_holds();
@@ -156,7 +164,7 @@ public:
 
 private:
     // The engine's mesh of the faces, false when it is not done; the engine's own exceptions go on.
-    bool engine_mesh();
+    bool engine_mesh(std::atomic<bool>* stop = nullptr);
     // The faces as engine faces (whole bodies at once, so that they come out sewn), with the
     // settings of their refinements.
     void convert();

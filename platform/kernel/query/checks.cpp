@@ -446,7 +446,11 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOp
             const option_header* level = find_option("check_level");
             std::fprintf(report, "check level %d\n", level ? level->count() : 20);
         }
+        // A check of a large body takes seconds of the engine's, which it cannot be told to stop:
+        // an interrupt is heeded before it and after it.
+        acis_check_interrupt("check");
         check_any(ent, bad, report);
+        acis_check_interrupt("check");
         if (report && bad.iteration_count() == 0) std::fprintf(report, "%s: checked, no problems\n", ent->type_name());
     API_NOP_END
     if (result.ok() && insanes) insanes->add(bad);

@@ -49,6 +49,8 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
             std::vector<EDGE*> free_edges = open_shell_edges(body);
             if (!free_edges.empty()) sys_error(kernel_err::OPEN_SHELL, body, free_edges.front());
         }
+        // The engine's integration cannot be told to stop: an interrupt is heeded before it.
+        acis_check_interrupt("mass properties");
         occ_body_converter conv;
         TopoDS_Shape s = conv.to_shape(body, true);
         mass_props r;

@@ -3,13 +3,16 @@
 // and fails as before where the face cannot be faceted.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "facet_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
+#include "kernel/helpers/occ_break.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -148,6 +151,100 @@ TEST_F(FacetPremeshTest, StaleSettingsAndThreadCounts) {
     EXPECT_EQ(api_facet_threads(), 1);
     api_set_entity_refinement(body, nullptr, TRUE);
     api_del_entity(body);
+}
+
+namespace {
+
+// The host's interrupt query for the tests below: counts its polls, and answers yes from the
+// poll `from` on.
+int g_polls = 0;
+int g_askFrom = 1;
+bool counting_query() { return ++g_polls >= g_askFrom; }
+
+// The kernel's checker as a host sets it: raises the interrupt once the query says yes.
+void raising_checker(const char* where) {
+    if (acis_interrupt_asked()) interrupt_acis(where);
+}
+
+}  // namespace
+
+// An engine mesh on a thread other than the host's never asks the host; it stops once the
+// host's thread has seen the interrupt and set the flag the runs share.
+TEST_F(FacetPremeshTest, OtherThreadsStopOnTheFlagTheHostsThreadSets) {
+    g_polls = 0;
+    g_askFrom = 1;
+    set_acis_interrupt_query(counting_query);
+    std::atomic<bool> shared{false};
+    const Handle(occ_break) host = new occ_break(&shared);
+    const Handle(occ_break) worker = new occ_break(&shared);
+    const Handle(occ_break) alone = new occ_break;
+    bool before = true, after = false, lone = true;
+    std::thread([&] {
+        before = worker->UserBreak();
+        lone = alone->UserBreak();
+    }).join();
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(lone);
+    EXPECT_EQ(g_polls, 0);   // the other thread asked nothing
+    EXPECT_TRUE(host->UserBreak());
+    EXPECT_TRUE(shared.load());
+    std::thread([&] {
+        after = worker->UserBreak();
+        lone = alone->UserBreak();
+    }).join();
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(lone);
+    EXPECT_EQ(g_polls, 1);
+    set_acis_interrupt_query(nullptr);
+}
+
+// An interrupt asked for as the faces are meshed ahead on several threads: no run is kept (none
+// runs on to its end), the kernel's checker raises the interrupt after a bounded number of
+// polls, and each face then facets as it did before.
+TEST_F(FacetPremeshTest, AnInterruptStopsEveryThreadAndKeepsNothing) {
+    BODY* block = kernel_fixtures::make_cuboid(10.0, 10.0, 10.0);
+    BODY* tool = kernel_fixtures::make_cylinder(3.0, 30.0);
+    ASSERT_TRUE(api_subtract(tool, block).ok());
+    ASSERT_TRUE(api_set_entity_refinement(block, make_ref(0.01, 15.0, 1.5)).ok());
+    const std::vector<FACE*> faces = faces_of(block);
+    ASSERT_GT(faces.size(), 4u);
+    std::vector<FaceFacets> alone;
+    for (FACE* f : faces) alone.push_back(facet_alone(f));
+    ASSERT_TRUE(api_set_facet_threads(4).ok());
+    ENTITY_LIST list;
+    for (FACE* f : faces) list.add(f);
+    struct Case {
+        const char* what;
+        bool checker;  // the host set the kernel's checker
+    } cases[] = {{"query alone", false}, {"query and checker", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_polls = 0;
+        g_askFrom = 1;
+        set_acis_interrupt_query(counting_query);
+        const acis_interrupt_checker before = set_acis_interrupt_checker(c.checker ? raising_checker : nullptr);
+        bool raised = false;
+        {
+            recording_manager idle;
+            manager_scope scope(&idle);
+            try {
+                EXPECT_TRUE(api_facet_premesh(list).ok());
+            } catch (const acis_exception& e) {
+                raised = e.error_number() == kernel_err::INTERRUPT;
+            }
+        }
+        set_acis_interrupt_checker(before);
+        set_acis_interrupt_query(nullptr);
+        clear_acis_interrupted();
+        EXPECT_EQ(raised, c.checker);
+        EXPECT_EQ(api_facet_premeshed_count(), 0);
+        EXPECT_GE(g_polls, 1);
+        EXPECT_LE(g_polls, 3);
+    }
+    ASSERT_TRUE(api_set_facet_threads(1).ok());
+    for (std::size_t i = 0; i < faces.size(); ++i) expect_same(facet_alone(faces[i]), alone[i]);
+    api_set_entity_refinement(block, nullptr, TRUE);
+    api_del_entity(block);
 }
 
 }  // namespace CAE_TEST_FILE

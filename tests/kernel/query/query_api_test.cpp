@@ -10,6 +10,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/box_cache.h"
+#include "kernel/bulletin.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
@@ -655,5 +656,47 @@ TEST_F(OccQueryTest, SameEdgeCurves) {
 }
 
 }  // namespace
+
+// The body's check and its mass properties, each a long call of the engine's that cannot be told
+// to stop, heed an interrupt the host asks for at their polls: with the kernel's checker set each
+// ends as interrupted after one poll and leaves the body as it was; without one they answer.
+TEST_F(OccQueryTest, ChecksAndMassPropertiesHeedAnInterrupt) {
+    static int polls = 0;
+    set_acis_interrupt_query([] { return ++polls > 0; });
+    BODY* body = kernel_fixtures::make_cuboid(2.0, 3.0, 4.0);
+    ASSERT_NE(body, nullptr);
+    const std::size_t before = kernel_live_entity_count();
+    struct Case {
+        const char* what;
+        outcome (*call)(BODY*);
+    } cases[] = {
+        {"check", [](BODY* b) { return api_check_entity(b); }},
+        {"mass properties", [](BODY* b) {
+             mass_props m;
+             return api_body_mass_props(b, m);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        polls = 0;
+        const acis_interrupt_checker was = set_acis_interrupt_checker([](const char* where) {
+            if (acis_interrupt_asked()) interrupt_acis(where);
+        });
+        bool raised = false;
+        try {
+            (void)c.call(body);
+        } catch (const acis_exception& e) {
+            raised = e.error_number() == kernel_err::INTERRUPT;
+        }
+        set_acis_interrupt_checker(was);
+        clear_acis_interrupted();
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(polls, 1);
+        EXPECT_EQ(kernel_live_entity_count(), before);
+        EXPECT_TRUE(c.call(body).ok());   // no checker: the call answers
+    }
+    set_acis_interrupt_query(nullptr);
+    api_del_entity(body);
+}
 
 }  // namespace CAE_TEST_FILE
