@@ -36,6 +36,8 @@ struct Case {
     const char* tooLong = "";
     // How far the tetrahedra's volume may be from the part's, as a share of it.
     double volumeShare = 0.05;
+    // Quad-dominant: the least share of the surface's elements that are quads (0: not checked).
+    double leastQuadShare = 0.0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " " << c.road; }
@@ -252,6 +254,12 @@ TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
     const job_checks::JobRun r =
         job_checks::RunJob(scratch.path / (std::string(c.part) + ".step"), c.road, scratch.path / "out", 120);
     job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
+    if (c.leastQuadShare > 0.0) {
+        const double triangles = job_checks::Figure(r.out, R"(\nmesh: ([0-9]+) triangles)");
+        const double quads = job_checks::Figure(r.out, R"(\nmesh: [0-9]+ triangles, ([0-9]+) quads)");
+        ASSERT_GE(triangles, 0.0) << r.out;
+        EXPECT_GE(quads, c.leastQuadShare * (triangles + quads)) << r.out;
+    }
 }
 
 // Tetrahedra on a surface that the bridges could not fill.
@@ -332,11 +340,14 @@ const Case kCases[] = {
     // the tube at the corner where its loop begins. Quad-dominant, the tube and an end held the
     // same triangle across that corner, a pocket of no volume (the surface was not closed): a
     // quad's half takes its other diagonal there, and where the tube's own triangle lies in the
-    // end's plane the tube is meshed as triangles. On the Delaunay road the refiner on the tube
-    // reads its nodes' parameters from the roads that made them (it inverted every node by the
-    // search over the whole surface, over a minute).
+    // end's plane the tube is meshed as triangles. The QMorph clean-up made that triangle,
+    // dissolving a bad quad in the corner into its halves: it now takes the other diagonal or
+    // keeps the quad, and the tube keeps its quads (it had none, all triangles). On the Delaunay
+    // road the refiner on the tube reads its nodes' parameters from the roads that made them (it
+    // inverted every node by the search over the whole surface, over a minute); so do the QMorph
+    // mesher's moves and projections (over a minute of the quad road's 75 s).
     {"coil_spring", ""},
-    {"coil_spring", "--quad"},
+    {"coil_spring", "--quad", "", "", 0.05, 0.5},
     {"coil_spring", "--delaunay"},
     {"spur_gear", ""},
     {"spur_gear", "--quad"},
