@@ -321,10 +321,11 @@ const Case kCases[] = {
     // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
     // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
     // the hollow and cell 1 came 17 to 24 % over its volume); both cells now come within 4 % of
-    // their volumes on every road. Quad-dominant its spline faces take the surface stage about a
-    // minute alone: past a case's two minutes beside other cases.
+    // their volumes on every road. Quad-dominant its spline faces took the surface stage about a
+    // minute alone, the QMorph smoother's projections each a search over the whole surface
+    // (about 10 s since they start from the nodes' last parameters).
     {"pot", ""},
-    {"pot", "--quad", "", "the surface stage takes about a minute alone"},
+    {"pot", "--quad"},
     {"pot", "--delaunay"},
     // A loft through sections crowded at one end, its parameter over twenty times faster at the
     // other.
