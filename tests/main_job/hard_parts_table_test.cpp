@@ -341,9 +341,10 @@ const Case kCases[] = {
     // the tube at the corner where its loop begins. Quad-dominant, the tube and an end held the
     // same triangle across that corner, a pocket of no volume (the surface was not closed): a
     // quad's half takes its other diagonal there, and where the tube's own triangle lies in the
-    // end's plane the tube is meshed as triangles. The QMorph clean-up made that triangle,
-    // dissolving a bad quad in the corner into its halves: it now takes the other diagonal or
-    // keeps the quad, and the tube keeps its quads (it had none, all triangles). On the Delaunay
+    // end's plane the tube is meshed as triangles. The QMorph clean-up made that triangle, a
+    // Delaunay swap of the halves of a bad quad it dissolved in the corner: it no longer swaps
+    // into a triangle closing a corner of the boundary, and the tube keeps its quads (it had
+    // none, all triangles). On the Delaunay
     // road the refiner on the tube reads its nodes' parameters from the roads that made them (it
     // inverted every node by the search over the whole surface, over a minute); so do the QMorph
     // mesher's moves and projections (over a minute of the quad road's 75 s).
