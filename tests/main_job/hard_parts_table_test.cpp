@@ -36,6 +36,8 @@ struct Case {
     const char* tooLong = "";
     // How far the tetrahedra's volume may be from the part's, as a share of it.
     double volumeShare = 0.05;
+    // Quad-dominant: the least share of the surface's elements that are quads (0: not checked).
+    double leastQuadShare = 0.0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " " << c.road; }
@@ -252,6 +254,12 @@ TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
     const job_checks::JobRun r =
         job_checks::RunJob(scratch.path / (std::string(c.part) + ".step"), c.road, scratch.path / "out", 120);
     job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
+    if (c.leastQuadShare > 0.0) {
+        const double triangles = job_checks::Figure(r.out, R"(\nmesh: ([0-9]+) triangles)");
+        const double quads = job_checks::Figure(r.out, R"(\nmesh: [0-9]+ triangles, ([0-9]+) quads)");
+        ASSERT_GE(triangles, 0.0) << r.out;
+        EXPECT_GE(quads, c.leastQuadShare * (triangles + quads)) << r.out;
+    }
 }
 
 // Tetrahedra on a surface that the bridges could not fill.
@@ -313,10 +321,11 @@ const Case kCases[] = {
     // A revolved spline wall 2.2 thick at the element size 14.8: its curved sides are held to a
     // sag of a twentieth of the wall (at the part's limit the inner wall's chords cut 0.7 into
     // the hollow and cell 1 came 17 to 24 % over its volume); both cells now come within 4 % of
-    // their volumes on every road. Quad-dominant its spline faces take the surface stage about a
-    // minute alone: past a case's two minutes beside other cases.
+    // their volumes on every road. Quad-dominant its spline faces took the surface stage about a
+    // minute alone, the QMorph smoother's projections each a search over the whole surface
+    // (about 10 s since they start from the nodes' last parameters).
     {"pot", ""},
-    {"pot", "--quad", "", "the surface stage takes about a minute alone"},
+    {"pot", "--quad"},
     {"pot", "--delaunay"},
     // A loft through sections crowded at one end, its parameter over twenty times faster at the
     // other.
@@ -332,11 +341,15 @@ const Case kCases[] = {
     // the tube at the corner where its loop begins. Quad-dominant, the tube and an end held the
     // same triangle across that corner, a pocket of no volume (the surface was not closed): a
     // quad's half takes its other diagonal there, and where the tube's own triangle lies in the
-    // end's plane the tube is meshed as triangles. On the Delaunay road the refiner on the tube
-    // reads its nodes' parameters from the roads that made them (it inverted every node by the
-    // search over the whole surface, over a minute).
+    // end's plane the tube is meshed as triangles. The QMorph clean-up made that triangle, a
+    // Delaunay swap of the halves of a bad quad it dissolved in the corner: it no longer swaps
+    // into a triangle closing a corner of the boundary, and the tube keeps its quads (it had
+    // none, all triangles). On the Delaunay
+    // road the refiner on the tube reads its nodes' parameters from the roads that made them (it
+    // inverted every node by the search over the whole surface, over a minute); so do the QMorph
+    // mesher's moves and projections (over a minute of the quad road's 75 s).
     {"coil_spring", ""},
-    {"coil_spring", "--quad"},
+    {"coil_spring", "--quad", "", "", 0.05, 0.5},
     {"coil_spring", "--delaunay"},
     // A prism of a circle's segment whose arc's sag is a quarter of the sag the seeds allow:
     // both its long faces were meshed on their edges' nodes alone, their triangles on each other,

@@ -1013,6 +1013,61 @@ TEST(TriFaceFeet, KnownParametersAreKeptOrLeadToTheFoot) {
     }
 }
 
+// Parameters carried along with a moving node (a start for the foot of its new place) lead to
+// the new place's own foot, the search's: from a kept foot, from a start handed in, through two
+// moves (the start goes along), and copied to a node put beside another (whose own start stays).
+// A place whose parameters are kept keeps them.
+TEST(TriFaceFeet, CarriedParametersLeadToTheMovedPointsFoot) {
+    const SplineFace spline;
+    ASSERT_TRUE(spline.Served());
+    const auto& face = spline.face;
+    const double u0 = spline.u0, u1 = spline.u1, v0 = spline.v0, v1 = spline.v1;
+    auto at = [&](double su, double sv, double off) {
+        const double u = u0 + su * (u1 - u0), v = v0 + sv * (v1 - v0);
+        gsl_Point on;
+        gsl_Vector n;
+        face.face->EvaluatePositionAtUV(on, u, v);
+        EXPECT_NE(face.face->EvaluateNormalChkAtUV(n, u, v), 0);
+        n.Normalize();
+        return tri_FaceFeet::Point{on.X() + off * n.GetX(), on.Y() + off * n.GetY(), on.Z() + off * n.GetZ()};
+    };
+    auto expectSearched = [&](const tri_FaceFeet& feet, const tri_FaceFeet::Point& p, const char* what) {
+        const tri_FaceFeet::UV found = feet.Find(p);
+        const tri_FaceFeet::UV searched = tri_FaceFeet(*face.face).Find(p);
+        EXPECT_NEAR(found[0], searched[0], 1e-7 * (u1 - u0)) << what;
+        EXPECT_NEAR(found[1], searched[1], 1e-7 * (v1 - v0)) << what;
+    };
+    const tri_FaceFeet::Point a = at(0.4, 0.5, 0.0), b = at(0.42, 0.49, 0.01), c = at(0.45, 0.47, -0.01);
+    {
+        const tri_FaceFeet feet(*face.face);
+        feet.Find(a);
+        feet.Carry(a, b, true);
+        expectSearched(feet, b, "moved from a kept foot");
+    }
+    {
+        const tri_FaceFeet feet(*face.face);
+        feet.Know(a, {u0 + 0.41 * (u1 - u0), v0 + 0.5 * (v1 - v0)}, false);
+        feet.Carry(a, b, true);
+        feet.Carry(b, c, true);
+        expectSearched(feet, c, "moved twice from a start");
+    }
+    {
+        const tri_FaceFeet feet(*face.face);
+        feet.Know(a, {u0 + 0.41 * (u1 - u0), v0 + 0.5 * (v1 - v0)}, false);
+        feet.Carry(a, b, false);
+        expectSearched(feet, b, "put beside a start");
+        expectSearched(feet, a, "the start it was put beside");
+    }
+    {
+        const tri_FaceFeet feet(*face.face);
+        const tri_FaceFeet::UV handed{u0 + 0.9 * (u1 - u0), v0 + 0.1 * (v1 - v0)};
+        feet.Know(b, handed, true);
+        feet.Find(a);
+        feet.Carry(a, b, true);
+        EXPECT_EQ(feet.Find(b), handed);
+    }
+}
+
 // A point asked with no near one starts from the foot kept nearest it and still gets its own
 // foot: on the surface, a little off it on either side, beside a kept foot and a few cubes of the
 // grid away from the nearest; the feet of a face asked afresh (a search each) are the reference.

@@ -637,8 +637,13 @@ private:
                 // start facets may span in a few sides).
                 for (int n = 0; m_Sag < kPartSeedSag && n <= r.LastNode(); ++n) {
                     if (!r.Node(n) || r.ElemSize(n) <= 0.0) continue;
-                    double k1 = 0.0, k2 = 0.0;
-                    m_Face.EvalPrincipalCurvature(r.NodeCoord(n), k1, k2);
+                    // At the parameters the refiner's curvature limit just looked up (a search
+                    // over a spline of many poles for each node was most of such a fit's time).
+                    double k1 = 0.0, k2 = 0.0, u = 0.0, v = 0.0;
+                    if (&m_Face == r.Face() && r.NodeParameters(n, u, v))
+                        m_Face.EvalPrincipalCurvatureAtUV(u, v, k1, k2);
+                    else
+                        m_Face.EvalPrincipalCurvature(r.NodeCoord(n), k1, k2);
                     const double bend = std::max(std::fabs(k1), std::fabs(k2));
                     if (!std::isfinite(bend) || !(bend > 0.0)) continue;
                     const double cap = std::sqrt(8.0 * m_Sag * m_Size / bend);

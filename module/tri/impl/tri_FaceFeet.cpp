@@ -122,6 +122,19 @@ void tri_FaceFeet::Know(const Point& point, const UV& uv, bool exact) const {
     if (!Kept(point)) m_Starts[point] = uv;
 }
 
+void tri_FaceFeet::Carry(const Point& from, const Point& to, bool moved) const {
+    if (from == to || Kept(to)) return;
+    if (const UV* k = Kept(from)) {
+        m_Starts[to] = *k;
+        return;
+    }
+    const auto start = m_Starts.find(from);
+    if (start == m_Starts.end()) return;
+    const UV uv = start->second;
+    if (moved) m_Starts.erase(start);
+    m_Starts[to] = uv;
+}
+
 bool tri_FaceFeet::FootAt(const UV& uv, Point& foot) const {
     gsl_Point f;
     m_Face.EvaluatePositionAtUV(f, uv[0], uv[1]);

@@ -41,6 +41,12 @@ public:
     // that finds the point's foot when it is first asked for (a node moved a little off them, as
     // onto its seed), so no search over the whole surface is made for it.
     void Know(const Point& point, const UV& uv, bool exact) const;
+    // A point of the mesh near `from` (a node moved from there a little off the surface, or put
+    // on a side beside it): the parameters kept for `from`, or the start handed in for it, become
+    // the start of `to`'s iteration when `to` is first asked for, so that the moves of a mesher
+    // that projects only now and then need no search over the whole surface. With moved, a start
+    // of `from`'s goes with it, so the starts stay about one a node however often nodes move.
+    void Carry(const Point& from, const Point& to, bool moved) const;
     // The parameters kept for the point (a foot handed out, a point found or handed in), without
     // a search; false when none are kept.
     bool Known(const Point& point, UV& uv) const {

@@ -304,6 +304,22 @@ void tri_MeshRefiner::KnowParameters(int node, double u, double v, bool exact) c
     feet->Know({at.X(), at.Y(), at.Z()}, {u, v}, exact);
 }
 
+void tri_MeshRefiner::CarryParameters(const gsl_Point& from, int node, bool moved) const {
+    const tri_FaceFeet* feet = Feet();
+    if (!feet || node < 0 || node > LastNode() || !Node(node)) return;
+    const gsl_Point& at = NodeCoord(node);
+    feet->Carry({from.X(), from.Y(), from.Z()}, {at.X(), at.Y(), at.Z()}, moved);
+}
+
+bool tri_MeshRefiner::NodeParameters(int node, double& u, double& v) const {
+    const tri_FaceFeet* feet = Feet();
+    if (!feet || node < 0 || node > LastNode() || !Node(node)) return false;
+    const gsl_Point& at = NodeCoord(node);
+    const tri_FaceFeet::UV uv = feet->Find({at.X(), at.Y(), at.Z()});
+    u = uv[0], v = uv[1];
+    return std::isfinite(u) && std::isfinite(v);
+}
+
 const tri_FaceFeet* tri_MeshRefiner::Feet() const {
     if (!m_Face || m_Planar || !tri_FaceFeet::Serves(*m_Face)) return nullptr;
     if (!m_Feet) m_Feet = std::make_unique<tri_FaceFeet>(*m_Face);
@@ -784,9 +800,10 @@ int tri_MeshRefiner::FindEnclosingElementByAdjSwaps(int elem, int side, const gs
 
 bool tri_MeshRefiner::ShiftNode(int node, const gsl_Vector& dir, double by) {
     const V3 d = Unit(FromVector(dir));
-    const gsl_Point moved = Moved(NodeCoord(node), Scale(d, by));
+    const gsl_Point from = NodeCoord(node);
+    const gsl_Point moved = Moved(from, Scale(d, by));
     gsl_Point projected;
-    ProjectOntoFace(&moved, &projected, ElemSize(node), false);
+    ProjectOntoFace(&moved, &projected, ElemSize(node), false, &from);
     if (MoveInteriorNode(node, &projected)) {
         if (m_Debug > 1) pnt_debugPrint << "Shifted a node during edge recovery.\n";
         return true;

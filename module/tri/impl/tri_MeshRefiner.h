@@ -71,6 +71,13 @@ public:
     // and projections then start from them, with no search over the whole surface. Nothing on a
     // face whose feet are not kept (a plane, a quadric, a face of several).
     void KnowParameters(int node, double u, double v, bool exact) const;
+    // The node has just moved from `from` (moved), or was put beside it: the parameters known
+    // there start its foot's iteration when it is next asked for (tri_FaceFeet::Carry). Nothing
+    // where feet are not kept.
+    void CarryParameters(const gsl_Point& from, int node, bool moved) const;
+    // The face's parameters of the node's foot, kept from its last look-up (a normal, a
+    // projection) or found as a projection finds them; false where feet are not kept.
+    bool NodeParameters(int node, double& u, double& v) const;
     int DebugFlag() const { return m_Debug; }
     void Debug() const;
     void PrintStatistics() const;

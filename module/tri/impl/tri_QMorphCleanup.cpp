@@ -239,6 +239,34 @@ bool SegmentSide(const tri_QMorphMesher* m, int e, int k) {
     return m->BackgroundMesh()->Segment(m->ElemNode(e, k), m->ElemNode(e, (k + 1) % 3));
 }
 
+// Whether a b is a side of the face's boundary (no element beyond it).
+bool BoundarySide(const tri_QMorphMesher* m, int a, int b) {
+    const bgm_TriMesh* bgm = m->BackgroundMesh();
+    int e = -1, k = -1;
+    if (bgm->ElementContainingTwoNodes(a, b, e, k) && bgm->AdjElem(e, k) < 0) return true;
+    return bgm->ElementContainingTwoNodes(b, a, e, k) && bgm->AdjElem(e, k) < 0;
+}
+
+// Whether the triangle a b c closes a corner of the boundary: two of its sides are boundary
+// sides (its nodes three one after another along the boundary).
+bool OnRim(const tri_QMorphMesher* m, int a, int b, int c) {
+    const int n[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k)
+        if (BoundarySide(m, n[k], n[(k + 1) % 3]) && BoundarySide(m, n[k], n[(k + 2) % 3])) return true;
+    return false;
+}
+
+// Whether the swap of side k of element e makes a triangle closing a corner (OnRim). The
+// dissolve of bad elements swaps its lone triangles to Delaunay but not so: where the face meets
+// its neighbour at no angle (a tube touching a plane that cuts it, at the corner where the
+// plane's loop begins) that triangle lies in the neighbour's plane, is the neighbour's own
+// triangle there, and the two close a pocket of no volume.
+bool SwapMakesRim(const tri_QMorphMesher* m, int e, int k) {
+    int q[4];
+    PairOutline(m, e, k, q);  // b, e's far node, a, the neighbour's far node; the new diagonal 1-3
+    return OnRim(m, q[1], q[3], q[0]) || OnRim(m, q[1], q[3], q[2]);
+}
+
 }  // namespace
 
 bool tri_QMorphSmoother::RepairTriangles(int sweeps) {
@@ -467,7 +495,9 @@ bool tri_QMorphSmoother::DissolveBadElements(int criterion) {
             if (!LoneElem(m_Mesher, t)) continue;
             for (int k = 0; k < 3; ++k) {
                 const int nb = bgm->AdjElem(t, k);
-                if (nb >= 0 && LoneElem(m_Mesher, nb) && m_Mesher->Swap(t, nb, k, tri_DELAUNAY)) break;
+                // Not into a triangle closing a corner of the boundary (SwapMakesRim).
+                if (nb >= 0 && LoneElem(m_Mesher, nb) && !SwapMakesRim(m_Mesher, t, k) && m_Mesher->Swap(t, nb, k, tri_DELAUNAY))
+                    break;
             }
         }
     }

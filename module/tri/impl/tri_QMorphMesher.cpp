@@ -396,7 +396,11 @@ int tri_QMorphMesher::InsertPoint(const gsl_Point* p, int elem, double size, boo
 }
 
 bool tri_QMorphMesher::MoveInteriorNode(int node, const gsl_Point* p) {
+    const gsl_Point from = NodeCoord(node);
     if (!tri_MeshRefiner::MoveInteriorNode(node, p)) return false;
+    // The smoother moves most nodes without a projection and projects them all at its end:
+    // each then starts from where its parameters were last known.
+    CarryParameters(from, node, true);
     if (m_NumFronts == 0) return true;
     for (int e : MovedFan(node)) {
         const tri_QMorphElemInfo* info = QElemInfo(e);
@@ -450,6 +454,8 @@ int tri_QMorphMesher::InsertNodeOnEdge(int elem, int side, double t, bool optimi
     if (found < 0 || (found != elem && found != adj)) return -1;
     const int node = InsertPoint(&p, found, (1.0 - t) * ElemSize(a) + t * ElemSize(b), false);
     if (node < 0) return -1;
+    // The new node's foot starts from the nearer end's parameters.
+    CarryParameters(NodeCoord(t < 0.5 ? a : b), node, false);
     int sliver, k;
     if (!m_Mesh->ElementContainingTwoNodes(a, b, sliver, k)) UnexpectedMeshError(__LINE__);
     const int nb = m_Mesh->AdjElem(sliver, k);
