@@ -9,8 +9,10 @@
 bool tri_MeshRefiner::DeleteExteriorEdgeNodesTogether(const std::vector<int>& nodes) {
     if (nodes.empty()) return true;
     const std::unordered_set<int> gone(nodes.begin(), nodes.end());
+    // A pinched node's other fans would keep it (the walk round it sees one): those are left.
+    KnowPinches();
     for (int n : nodes)
-        if (!Node(n) || m_Mesh->InsideNode(n)) return false;
+        if (!Node(n) || m_Mesh->InsideNode(n) || Pinched(n)) return false;
     // The elements at any of the nodes, and the sides round them, each as its element runs it
     // (counter-clockwise): from each corner the one side leaving it. A corner two sides leave
     // (a seed between two runs of the nodes, the elements at it not all taken) brings in all
