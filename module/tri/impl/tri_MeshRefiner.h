@@ -250,6 +250,17 @@ public:
     bool DeleteTwoValentEdgeNode(int node);
     bool DeleteHighValentEdgeNode(int node);
     bool KillMeshGap(int elem, int side);
+    // Whether the node's elements make more than one fan (a pinch: two loops of the face's
+    // boundary, or two stretches of one, meet at the node, as display facets have them at a
+    // vertex two loops share). A walk round the node sees one fan only, so the deletions take
+    // the node out of one fan at a time and keep it while another still holds it (DropNode).
+    // Found over the whole mesh at the first deletion (KnowPinches); a node the refiner made
+    // since is none (no operation pinches a node), and one a deletion freed of its other fans
+    // still answers true.
+    bool Pinched(int node);
+    // Finds the pinched nodes, once: before a deletion's first change, so that every deletion
+    // sees the mesh's pinches as they were before it.
+    void KnowPinches();
     void DeleteThinElements(double minHeight);
     void DeleteExcessInteriorFaceNodes();
     void DeleteAllInteriorFaceNodes();
@@ -335,6 +346,12 @@ private:
     bool ThinElementAtNode(int node, double minHeight) const;
     int CrowdingCount(int node) const;
     bool FreeInteriorFaceNode(int node) const;
+    // The node's elements of one fan replaced by ones without it: the node goes, unless it is
+    // pinched and an element of another fan still holds it, which becomes its parent. True when
+    // the node went.
+    bool DropNode(int node);
+    // Deletes the boundary node from the fan its parent element is in (DeleteExteriorEdgeNode).
+    bool DeleteExteriorEdgeNodeFromFan(int node);
 
     static long s_SwapTests;
     static long s_Swaps;
@@ -363,4 +380,7 @@ private:
     // The node whose fan m_NeighbourFan holds while smoothing moves it (-1 otherwise): the move
     // then takes that fan, as nothing changed the mesh between the walk and the move.
     int m_WalkedNode = -1;
+    // By node: pinched at the first deletion (KnowPinches); empty until then.
+    std::vector<char> m_Pinched;
+    bool m_PinchesFound = false;
 };

@@ -9,8 +9,10 @@
 bool tri_MeshRefiner::DeleteExteriorEdgeNodesTogether(const std::vector<int>& nodes) {
     if (nodes.empty()) return true;
     const std::unordered_set<int> gone(nodes.begin(), nodes.end());
+    // A pinched node's other fans would keep it (the walk round it sees one): those are left.
+    KnowPinches();
     for (int n : nodes)
-        if (!Node(n) || m_Mesh->InsideNode(n)) return false;
+        if (!Node(n) || m_Mesh->InsideNode(n) || Pinched(n)) return false;
     // The elements at any of the nodes, and the sides round them, each as its element runs it
     // (counter-clockwise): from each corner the one side leaving it. A corner two sides leave
     // (a seed between two runs of the nodes, the elements at it not all taken) brings in all
@@ -70,6 +72,28 @@ bool tri_MeshRefiner::DeleteExteriorEdgeNodesTogether(const std::vector<int>& no
     }
     for (int n : nodes)
         if (!walked.count(n)) return false;
+    // Every other node of the cavity's elements is a corner of the loops: one inside (an inner
+    // node all of whose elements touch the nodes) would be left in no element.
+    for (int e : cavity)
+        for (int k = 0; k < 3; ++k)
+            if (const int n = ElemNode(e, k); !gone.count(n) && !walked.count(n)) return false;
+    // A chord that stands for dropped nodes must not join two nodes an element outside the
+    // cavity already joins (a pinched corner's other fan): the two would meet there unlinked,
+    // a slit or a doubled side.
+    auto inside = [&](int e) { return std::find(cavity.begin(), cavity.end(), e) != cavity.end(); };
+    std::vector<int> fan;
+    for (const auto& t : tris)
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[static_cast<std::size_t>(k)], b = t[static_cast<std::size_t>((k + 1) % 3)];
+            const auto it = next.find(a);
+            if (it != next.end() && it->second == b) continue;
+            bool closed = false;
+            for (int end : {a, b}) {
+                Fan(end, fan, closed);
+                for (int e : fan)
+                    if (!inside(e) && Element(e)->GetIndex(end == a ? b : a) >= 0) return false;
+            }
+        }
     ReplaceElements(cavity, tris);
     for (int n : nodes) m_Mesh->DeleteNode(n);
     std::unordered_set<int> kept;

@@ -62,6 +62,7 @@ bool StaysValid(const bgm_TriMesh& mesh, const btr_Mesh& tri, int elem, int node
 // --- interior nodes
 
 bool tri_MeshRefiner::DeleteInteriorNode(int node) {
+    KnowPinches();
     MakeInteriorNodeOptimalByAdjSwaps(node, tri_UNCONDITIONAL);
     const int valency = m_Mesh->Valency(node);
     if (valency < 3) UnexpectedMeshError(__LINE__);
@@ -73,6 +74,7 @@ bool tri_MeshRefiner::DeleteInteriorNode(int node) {
 }
 
 bool tri_MeshRefiner::DeleteThreeValentNode(int node) {
+    KnowPinches();
     const int e0 = m_Mesh->ParentElem(node);
     if (e0 < 0) UnexpectedMeshError(__LINE__);
     const int e1 = m_Mesh->AdjElem(e0, Pos(node, e0));
@@ -82,12 +84,13 @@ bool tri_MeshRefiner::DeleteThreeValentNode(int node) {
     const int k0 = Pos(node, e0), k1 = Pos(node, e1);
     const int p0 = ElemNode(e0, (k0 + 1) % 3), q0 = ElemNode(e0, (k0 + 2) % 3), p1 = ElemNode(e1, (k1 + 1) % 3);
     ReplaceElements({e0, e1, e2}, {{p0, q0, p1}});
-    m_Mesh->DeleteNode(node);
+    DropNode(node);
     for (int n : {p0, q0, p1}) MakeNodeDelaunayOptimalByAdjSwaps(n);
     return true;
 }
 
 bool tri_MeshRefiner::DeleteFourValentNode(int node, bool optimize) {
+    KnowPinches();
     const int parent = m_Mesh->ParentElem(node);
     if (parent < 0) UnexpectedMeshError(__LINE__);
     int e[4], n[4];
@@ -108,7 +111,7 @@ bool tri_MeshRefiner::DeleteFourValentNode(int node, bool optimize) {
         const int ni = n[i], n1 = a, n2 = b, n3 = c;
         const std::vector<std::array<int, 3>> tris{{ni, n1, n2}, {ni, n2, n3}};
         const std::vector<int> slots = ReplaceElements({e[0], e[1], e[2], e[3]}, tris);
-        m_Mesh->DeleteNode(node);
+        DropNode(node);
         if (optimize) {
             for (int m : {ni, n1, n2, n3}) MakeNodeDelaunayOptimalByAdjSwaps(m);
         } else {
@@ -122,6 +125,7 @@ bool tri_MeshRefiner::DeleteFourValentNode(int node, bool optimize) {
 }
 
 bool tri_MeshRefiner::DeleteInteriorNodeCollapseTwoElements(int node, int target, bool optimize) {
+    KnowPinches();
     int e = -1;
     const int side = SideJoining(node, target, e, nullptr);
     if (!EdgeCollapsible(e, side)) {
@@ -146,7 +150,7 @@ bool tri_MeshRefiner::DeleteInteriorNodeCollapseTwoElements(int node, int target
     // Reuse the slots of the kept elements: the two collapsed ones go last.
     std::rotate(old.begin(), old.begin() + (other >= 0 ? 2 : 1), old.end());
     ReplaceElements(old, tris);
-    m_Mesh->DeleteNode(node);
+    DropNode(node);
     if (optimize) MakeNodeDelaunayOptimalByAdjSwaps(target);
     return true;
 }
@@ -177,7 +181,23 @@ bool tri_MeshRefiner::DeleteInteriorEdgeNode(int node, int prev, int next) {
 // --- boundary nodes
 
 bool tri_MeshRefiner::DeleteExteriorEdgeNode(int node) {
+    KnowPinches();
     if (m_Mesh->InsideNode(node)) return DeleteInteriorNode(node);
+    // A pinched node leaves one fan at a time and is gone when the last one lets it go; each
+    // pass takes a fan's elements off it, so the passes end. A fan left that surrounds the node
+    // (facets folded over each other) keeps it: no boundary side leads out of it.
+    for (int fans = 0; fans <= LastElement(); ++fans) {
+        if (!DeleteExteriorEdgeNodeFromFan(node)) return false;
+        if (!Node(node)) return true;
+        if (m_Mesh->FullySurroundedByElems(node)) {
+            Warn("Mesh Warning: a pinched exterior edge node is surrounded in another fan\n");
+            return false;
+        }
+    }
+    UnexpectedMeshError(__LINE__);
+}
+
+bool tri_MeshRefiner::DeleteExteriorEdgeNodeFromFan(int node) {
     const int n = ReduceBoundaryNodeValency(node);
     if (n == 1) {
         DeleteSingleElementEdgeNode(node);
@@ -215,6 +235,7 @@ int tri_MeshRefiner::ReduceBoundaryNodeValency(int node) {
 }
 
 void tri_MeshRefiner::DeleteSingleElementEdgeNode(int node) {
+    KnowPinches();
     const int elem = m_Mesh->ParentElem(node);
     if (elem < 0) UnexpectedMeshError(__LINE__);
     const int k = Pos(node, elem);
@@ -225,7 +246,7 @@ void tri_MeshRefiner::DeleteSingleElementEdgeNode(int node) {
         // only at its other corners (two loops of the face meeting at a vertex). Those corners
         // stay, on another element that holds them.
         m_Mesh->DeleteElement(elem);
-        m_Mesh->DeleteNode(node);
+        DropNode(node);
         bool alone = true;
         for (int n : {a, b}) {
             int holder = -1;
@@ -241,12 +262,13 @@ void tri_MeshRefiner::DeleteSingleElementEdgeNode(int node) {
     for (int n : {a, b})
         if (m_Mesh->ParentElem(n) == elem) SetParentElem(n, nb);
     m_Mesh->DeleteElement(elem);
-    m_Mesh->DeleteNode(node);
+    DropNode(node);
     MakeBoundaryNodeDelaunayOptimalByAdjSwaps(a);
     MakeBoundaryNodeDelaunayOptimalByAdjSwaps(b);
 }
 
 bool tri_MeshRefiner::DeleteTwoValentEdgeNode(int node) {
+    KnowPinches();
     const int first = GetBoundaryElement(node, false);
     const int k1 = Pos(node, first);
     const int f = ElemNode(first, (k1 + 1) % 3), h = ElemNode(first, (k1 + 2) % 3);
@@ -273,7 +295,7 @@ bool tri_MeshRefiner::DeleteTwoValentEdgeNode(int node) {
     }
     const bool single = OnSingleCoedgeEdge(node);
     const std::vector<int> slots = ReplaceElements({first, second}, {{o, f, h}});
-    m_Mesh->DeleteNode(node);
+    DropNode(node);
     if (KillMeshGap(slots[0], 2) && !single) UnexpectedMeshError(__LINE__);
     MakeNodeDelaunayOptimalByAdjSwaps(h);
     MakeNodeDelaunayOptimalByAdjSwaps(o);
@@ -281,6 +303,7 @@ bool tri_MeshRefiner::DeleteTwoValentEdgeNode(int node) {
 }
 
 bool tri_MeshRefiner::DeleteHighValentEdgeNode(int node) {
+    KnowPinches();
     std::vector<int> fan;
     bool closed = false;
     Fan(node, fan, closed);
@@ -314,7 +337,7 @@ bool tri_MeshRefiner::DeleteHighValentEdgeNode(int node) {
         if (!valid) continue;
         std::rotate(old.begin(), old.begin() + 1, old.end());
         const std::vector<int> slots = ReplaceElements(old, tris);
-        m_Mesh->DeleteNode(node);
+        DropNode(node);
         // The other end element now has its boundary side at the target.
         const int kept = slots[static_cast<std::size_t>(std::find(old.begin(), old.end(), otherEnd) - old.begin())];
         for (int k = 0; k < 3; ++k) {
