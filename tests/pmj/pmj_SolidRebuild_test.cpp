@@ -109,4 +109,40 @@ TEST_F(PmjSolidRebuild, ASolidThatCrossesAndTouchesItselfIsRebuiltOnce) {
     EXPECT_EQ(r.quality.inverted, 0);
 }
 
+// On the Delaunay road the faces round the lead are cut along their seams before the surface is
+// meshed. The rebuild starts from the lead as it was before those cuts and the stages cut the
+// rebuilt solid again: rebuilt from the cut faces, a lump with faces inside it held pieces whose
+// cells the engine's volume maker no longer found along their edges, and it then intersected
+// every face with every other, for minutes.
+TEST_F(PmjSolidRebuild, TheDelaunayRoadRebuildsTheSolidAsItWasBeforeItsSeamCuts) {
+    const double radius = 0.7, bend = 0.625, length = 5.0;
+    const TopoDS_Shape lead = crossing_lead::Lead(radius, bend, length);
+    ASSERT_FALSE(lead.IsNull());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(lead, body).ok());
+    pmj_JobOptions o;
+    o.road = pmj_SurfaceRoad::kDelaunay;
+    o.database = (m_Scratch.path() / "lead_delaunay.mdb").string();
+    // The part's faces as each run's model and seam cuts leave them.
+    std::vector<std::pair<std::string, int>> faces;
+    pmj_JobCallbacks callbacks;
+    callbacks.stageDone = [&](const std::string& stage, const pmj_JobResult& sofar) {
+        if (stage == "model" || stage == "face splits") faces.push_back({stage, sofar.faces});
+    };
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o, callbacks);
+    ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0], "solid 1: its own faces crossed; rebuilt as the region they enclose");
+    ASSERT_EQ(faces.size(), 4u);
+    EXPECT_EQ(faces[0].first, "model");
+    EXPECT_EQ(faces[1].first, "face splits");
+    EXPECT_EQ(faces[2].first, "model");
+    EXPECT_EQ(faces[3].first, "face splits");
+    EXPECT_GT(faces[1].second, faces[0].second);  // the lead's round faces cut
+    // The rebuilt solid comes uncut, and is cut along its seams again.
+    EXPECT_GT(faces[3].second, faces[2].second);
+    EXPECT_EQ(r.faces, faces[3].second);
+    EXPECT_EQ(r.quality.inverted, 0);
+}
+
 }  // namespace CAE_TEST_FILE

@@ -32,6 +32,8 @@
 #include <utility>
 
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyWrapper.h"
+#include "aci/impl/aci_caxBody.h"
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_NarrowFaces.h"
@@ -209,10 +211,37 @@ double SmallestSizeAt(double elementSize, double smallestSize) {
 
 }  // namespace
 
+namespace {
+
+// The body's solid faces, in the kernel's order.
+std::vector<cax_ENTITY> SolidFaces(cax_BODY body) {
+    cax_ENTITY_LIST list{nullptr, 0};
+    std::vector<cax_ENTITY> out;
+    if (cax_Body_GetSolidFaces(&body, &list) == 0)
+        for (int i = 0; i < list.count; ++i) out.push_back(cax_ENTITY{list.items[i]});
+    cax_ClearEntityList(&list);
+    return out;
+}
+
+}  // namespace
+
 DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts, double elementSize, double smallestSize) {
+    // The body as it is now, for a rebuild to start from should the split faces cross.
+    auto before = std::make_unique<Impl::UnsplitBody>();
+    if (!m->hostModel && cax_Body_Copy(&m->body, 0, 0, 0, &before->body) == 0 && before->body.body) {
+        for (const cax_ENTITY& f : SolidFaces(m->body)) before->faces.push_back(f.entity);
+        before->copyFaces = SolidFaces(before->body);
+        if (before->copyFaces.size() != before->faces.size()) before->body.body = nullptr;
+    }
     DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model, SmallestSizeAt(elementSize, smallestSize));
     m->seamPieces = split.pieces;
+    m->unsplit.reset();
     if (split.periodic == 0) return split;
+    if (before->body.body) {
+        for (const void* f : before->faces)
+            if (split.pieces.count(f)) before->split.insert(f);
+        m->unsplit = std::move(before);
+    }
     if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
     // The pieces get persistent ids as the first entities did.
     m->model->AddAndSynchPersIds(nullptr);

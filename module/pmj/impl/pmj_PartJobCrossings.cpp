@@ -398,10 +398,39 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     if (m->solidRebuilds == 0)
         for (int f : m->crossingFaces)
             if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
+    // Faces cut along their seams for the Delaunay road: the rebuild starts from the body as it
+    // was before (the stages cut the rebuilt one again), its faces near the crossing those the
+    // faces found crossing were, or were pieces of (every face the split cut, for a new piece).
+    cax_BODY source = m->body;
+    if (m->unsplit && m->unsplit->body.body) {
+        const Impl::UnsplitBody& u = *m->unsplit;
+        std::set<std::size_t> at;
+        bool piece = false;
+        for (const cax_ENTITY& f : near) {
+            const auto it = std::find(u.faces.begin(), u.faces.end(), static_cast<const void*>(f.entity));
+            if (it != u.faces.end()) at.insert(static_cast<std::size_t>(it - u.faces.begin()));
+            else piece = true;
+        }
+        if (piece)
+            for (std::size_t i = 0; i < u.faces.size(); ++i)
+                if (u.split.count(u.faces[i])) at.insert(i);
+        near.clear();
+        for (std::size_t i : at) near.push_back(u.copyFaces[i]);
+        source = u.body;
+    }
     cax_BODY region{nullptr};
     aci_EnclosedRegion r;
-    if (cax_Body_EnclosedRegion(&m->body, &region, &r, near.data(), static_cast<int>(near.size()), touching ? 1 : 0) != 0 ||
-        !region.body) {
+    int made = cax_Body_EnclosedRegion(&source, &region, &r, near.data(), static_cast<int>(near.size()), touching ? 1 : 0);
+    // Faces that cross only as their pieces do: the body as cut is rebuilt instead.
+    if ((made != 0 || !region.body) && source.body != m->body.body) {
+        source = m->body;
+        near.clear();
+        if (m->solidRebuilds == 0)
+            for (int f : m->crossingFaces)
+                if (m->model && f >= 1 && f <= m->model->NumberOfFaces()) near.push_back(m->model->GetFace(f)->CaxRepresentation());
+        made = cax_Body_EnclosedRegion(&source, &region, &r, near.data(), static_cast<int>(near.size()), touching ? 1 : 0);
+    }
+    if (made != 0 || !region.body) {
         facts.why = r.lumps > 0 && r.rebuilt == 0 ? std::string("the engine found no solid's faces crossing")
                                                   : "the engine could not make one valid solid of the region (" + r.why + ")";
         return facts;
@@ -412,6 +441,7 @@ SolidRebuildFacts PartJob::RebuildCrossingSolid() {
     m->controls.reset();
     m->model = gml_GMHandle();
     m->body = region;
+    m->unsplit.reset();
     ++m->solidRebuilds;
     m->lastRebuildNarrowed = !near.empty();
     m->touchingRebuilt = m->touchingRebuilt || touching;

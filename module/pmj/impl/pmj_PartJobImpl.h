@@ -46,6 +46,20 @@ struct PartJob::Impl {
     bool fillingOneCell = false;  // MeshVolume on one cell of several
     // The kernel faces of the pieces of faces split along their seams (SplitForDelaunay).
     std::set<const void*> seamPieces;
+    // A copy of the body as it was before SplitForDelaunay cut faces along their seams, for a
+    // rebuild of a solid whose faces cross (RebuildCrossingSolid) to start from: the pieces of a
+    // lump with faces inside it (cells sharing a face) need not close one region the engine's
+    // volume maker finds along their edges, where the faces as read do, and the volume maker
+    // then intersects every face with every other, for minutes. `faces` are the body's kernel
+    // faces before the split, `copyFaces` the copy's in the same order; `split` those the split
+    // cut (each stays one of its pieces).
+    struct UnsplitBody {
+        cax_BODY body{nullptr};
+        std::vector<const void*> faces;
+        std::vector<cax_ENTITY> copyFaces;
+        std::set<const void*> split;
+    };
+    std::unique_ptr<UnsplitBody> unsplit;
     // The mesh regions the last Store with both meshes made, for Export to write.
     std::unique_ptr<PartMeshRegions> meshRegions;
     bool stagedDatabase = false;
