@@ -400,6 +400,30 @@ TEST_F(Balancing, EdgeFloorFollowsTheTurn) {
     EXPECT_EQ(dns_EdgeFloor(*line.Coedges()[0]), 1);
 }
 
+// The floor of an edge by the sag of its chords: a chord l of a bend of radius r sags l^2 / (8 r),
+// so an arc of radius 2 takes chords of sqrt(16 s) for a sag s. A line, or no sag, takes one.
+TEST_F(Balancing, EdgeSagFloorHoldsTheChordsToTheSag) {
+    struct Case {
+        double a1;   // the arc's end angle (radians), from 0
+        double sag;  // a length
+        int least;
+    };
+    const double pi = std::acos(-1.0);
+    // 2 pi 2 / sqrt(16 0.1) = 9.93; pi 2 / sqrt(16 0.1) = 4.97; 2 pi 2 / sqrt(16 0.01) = 31.4;
+    // 0.1 pi 2 / sqrt(16 0.1) = 0.5.
+    for (const Case& k : {Case{2 * pi, 0.1, 10}, Case{pi, 0.1, 5}, Case{2 * pi, 0.01, 32}, Case{0.1 * pi, 0.1, 1},
+                          Case{pi, 0.0, 1}, Case{pi, -1.0, 1}}) {
+        SCOPED_TRACE(testing::Message() << k.a1 << " " << k.sag);
+        Model wire(dns_test::ArcWire(2.0, 0.0, k.a1));
+        ASSERT_EQ(wire.Coedges().size(), 1u);
+        EXPECT_EQ(dns_EdgeSagFloor(*wire.Coedges()[0], k.sag), k.least);
+    }
+    const double a[3] = {0, 0, 0}, b[3] = {30, 0, 0};
+    Model line(dns_test::LineWire(a, b));
+    ASSERT_EQ(line.Coedges().size(), 1u);
+    EXPECT_EQ(dns_EdgeSagFloor(*line.Coedges()[0], 0.01), 1);
+}
+
 TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
     const dns_ElementDensity e(6);
     {

@@ -5,10 +5,11 @@
 // cross, a can with a narrow round of revolution, a block with a tolerant corner, a thin box wall
 // whose chamfered rim is narrower than its corners' chords sag, a plate with a tolerant corner, a
 // row of thin pins, a fine wire, a thin floor, a block seated with tapered corners, a stepped lid,
-// the engine's sample exhaust, a block with a small ball and a thin pin beside it, and a prism of
-// a circle's segment thinner than the sag the seeds allow.
+// the engine's sample exhaust, a block with a small ball and a thin pin beside it, a prism of
+// a circle's segment thinner than the sag the seeds allow and a disc capacitor of two sphere caps.
 #include <cmath>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -369,6 +370,27 @@ TopoDS_Shape SegmentPrism() {
     return Prism(d, gp_Vec(0, length, 0));
 }
 
+// --- a disc capacitor: a lens of two sphere caps (radius 7.025) meeting at a rim of radius 4, two
+// leads of radius 0.25 entering it from below; the leads split the rim so that each cap reads as
+// four-sided (two short sides where the leads come in, a short arc and a long one between), its
+// opposite sides just within the ratio that makes a mapped face of it; the spheres' poles at the
+// caps' middles, their axes across the disc
+
+TopoDS_Shape DiscCapacitor() {
+    const double sphere = 7.025, rim = 4.0, offset = std::sqrt(sphere * sphere - rim * rim);
+    const double latitude = std::asin(offset / sphere);
+    const gp_Pnt centre(2.5, 0, 4.1);
+    // Each cap a sphere's segment above the rim's latitude, its pole at the cap's middle.
+    auto cap = [&](double side) {
+        return BRepPrimAPI_MakeSphere(gp_Ax2(gp_Pnt(centre.X(), -side * offset, centre.Z()), side * gp::DY()), sphere,
+                                      latitude, kPi / 2.0)
+            .Shape();
+    };
+    return FuseAll(Fuse(cap(1.0), cap(-1.0)),
+                   {BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -2), gp::DZ()), 0.25, 5.0).Shape(),
+                    BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 0, -2), gp::DZ()), 0.25, 5.0).Shape()});
+}
+
 // --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
 // spline, so that the round is a surface of revolution; at the element size 2.5 the round is
 // far narrower than the seeds' spacing along its circles and turns a quarter turn across
@@ -533,7 +555,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"chamfered_thin_rim", ChamferedThinRim}, {"tolerant_plate_corner", TolerantPlateCorner},
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
         {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
-        {"small_rounds", SmallRounds}, {"segment_prism", SegmentPrism},
+        {"small_rounds", SmallRounds}, {"segment_prism", SegmentPrism}, {"disc_capacitor", DiscCapacitor},
     };
     return all;
 }

@@ -518,6 +518,27 @@ TEST(HardParts, ASmallBallAndAThinPinKeepTheirVolume) {
     }
 }
 
+// The disc capacitor's caps are four-sided and matched: the long rim arc, graded finer beside the
+// leads, took the count of the short arc opposite and came down to a few elements, its chords
+// sagging far past the seeds' limit (a tenth of the size) off both caps. The part lost 7.4 % of
+// its volume (6.8 % as quads, 8.4 % on the Delaunay road); with the rim held to chords within the
+// limit it loses under 4 % (Gmsh at the same size with curvature sizing: 2.6 %).
+TEST(HardParts, AMappedFaceKeepsItsCurvedSidesToTheSeedsSag) {
+    Scratch scratch("disc_capacitor");
+    ASSERT_EQ(hard_parts::Write("disc_capacitor", scratch.path).error, "");
+    for (const char* road : {"", "--quad", "--delaunay"}) {
+        SCOPED_TRACE(road);
+        const job_checks::JobRun r =
+            job_checks::RunJob(scratch.path / "disc_capacitor.step", road, scratch.path / "out", 120);
+        job_checks::ExpectMeshed(r, 0.1);
+        const double made = job_checks::Figure(r.out, R"(\ntetrahedra volume: ([0-9.e+-]+) \(part)");
+        const double own = job_checks::Figure(r.out, R"(\ntetrahedra volume: [0-9.e+-]+ \(part ([0-9.e+-]+)\))");
+        ASSERT_GT(own, 0.0) << r.out;
+        EXPECT_GT(made, 0.95 * own) << r.out;
+        EXPECT_LT(made, own) << r.out;
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

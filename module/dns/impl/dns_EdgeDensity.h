@@ -202,3 +202,8 @@ int dns_RoundCount(double quotient);
 // The fewest elements the edge of the coedge takes: enough that none turns through more than a
 // quarter turn (a circle four, a half circle two), and three on a closed edge.
 int dns_EdgeFloor(const gml_CoedgeGI& coedge);
+// The fewest elements whose chords along the coedge's curve sag no more than `sag` (a length):
+// the integral of sqrt(k / (8 sag)) over the arc, k the curvature, read at evenly spaced
+// parameters; 1 on a line, or when the sag is not positive. A chord l of a bend of radius r
+// sags l^2 / (8 r).
+int dns_EdgeSagFloor(const gml_CoedgeGI& coedge, double sag);

@@ -345,6 +345,25 @@ int dns_EdgeFloor(const gml_CoedgeGI& c) {
     return std::max(c.StartVertex() && c.StartVertex() == c.EndVertex() ? 3 : 1, byTurn);
 }
 
+int dns_EdgeSagFloor(const gml_CoedgeGI& c, double sag) {
+    if (c.Type() == 1 || !(sag > 0.0) || !std::isfinite(sag)) return 1;
+    double t0 = 0.0, t1 = 0.0;
+    dns_internal::Range(&c, t0, t1);
+    if (!(t1 != t0) || !std::isfinite(t0) || !std::isfinite(t1)) return 1;
+    // Midpoint rule over the samples' spans: each span's length times sqrt(k / (8 sag)) at its
+    // middle.
+    double count = 0.0;
+    for (int k = 0; k < kTurnSamples; ++k) {
+        const double a = t0 + (t1 - t0) * k / kTurnSamples, b = t0 + (t1 - t0) * (k + 1) / kTurnSamples;
+        gsl_Vector v;
+        c.EvaluateCurvature(v, 0.5 * (a + b));
+        const double bend = v.Length();
+        const double length = std::fabs(c.EdgeLength(std::min(a, b), std::max(a, b)));
+        if (std::isfinite(bend) && std::isfinite(length)) count += length * std::sqrt(bend / (8.0 * sag));
+    }
+    return count < 1e6 ? std::max(1, static_cast<int>(std::ceil(count - 1e-6))) : 1000000;
+}
+
 int dns_ElementDensity::FloorEdgesToTheirTurn(const gml_GeometricModel& model) const {
     gml_GeometricModel::CompList edges;
     const int count = model.GetEdgeCoedges(edges);

@@ -60,6 +60,16 @@ int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, cons
         e.systemFixed = d->SystemFixed();
         // A half circle matched down to one element would span its chord across the face.
         e.least = dns_EdgeFloor(*coedge);
+        // Nor is a curved edge of the part seed matched down to chords that sag past the seed's
+        // limit (its relative sag of the element size), where it starts finer than that: a
+        // disc's rim matched to the few elements of a short arc opposite took its chords far
+        // off the faces, and the part lost a seventh of its volume.
+        if (d->HasCurvatureControl() && d->Controls().GetMaxRelativeSag() > 0.0) {
+            const gml_GeometricModel* model = coedge->Model();
+            const double size = model ? dns_GetPartSeeds(model).GetApproxElemSz() : 0.0;
+            const double sag = d->Controls().GetMaxRelativeSag() * size;
+            if (sag > 0.0) e.least = std::max(e.least, std::min(dns_EdgeSagFloor(*coedge, sag), e.count));
+        }
         if (floors)
             if (const auto f = floors->find(d); f != floors->end()) e.least = std::max(e.least, f->second);
         p.edges.push_back(e);
