@@ -231,7 +231,7 @@ DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts, double elementSi
     if (!m->hostModel && cax_Body_Copy(&m->body, 0, 0, 0, &before->body) == 0 && before->body.body) {
         for (const cax_ENTITY& f : SolidFaces(m->body)) before->faces.push_back(f.entity);
         before->copyFaces = SolidFaces(before->body);
-        if (before->copyFaces.size() != before->faces.size()) before->body.body = nullptr;
+        if (before->copyFaces.size() != before->faces.size()) cax_Modeling_Delete(&before->body);
     }
     DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model, SmallestSizeAt(elementSize, smallestSize));
     m->seamPieces = split.pieces;

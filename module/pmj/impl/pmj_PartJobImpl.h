@@ -12,6 +12,7 @@
 #include "pmj/impl/pmj_GeometryPicture.h"
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJob.h"
+#include "aci/impl/aci_caxModeling.h"
 #include "app/nex/nex_Exception.h"
 #include "cax/impl/cax_Handles.h"
 #include "gml/impl/gml_GMAdo.h"
@@ -54,6 +55,10 @@ struct PartJob::Impl {
     // faces before the split, `copyFaces` the copy's in the same order; `split` those the split
     // cut (each stays one of its pieces).
     struct UnsplitBody {
+        UnsplitBody() = default;
+        UnsplitBody(const UnsplitBody&) = delete;
+        UnsplitBody& operator=(const UnsplitBody&) = delete;
+        ~UnsplitBody() { cax_Modeling_Delete(&body); }
         cax_BODY body{nullptr};
         std::vector<const void*> faces;
         std::vector<cax_ENTITY> copyFaces;
