@@ -1,7 +1,8 @@
 #pragma once
 // Display meshes of faces through the kernel's faceter and the module's facet manager, seam
-// queries of periodic faces (acm_FaceSeam.cpp), and splits of periodic and singular faces, the
-// selective imprint and the loop-type test (acm_FaceSplit.cpp).
+// queries of periodic faces (acm_FaceSeam.cpp) and the search for the lines that open them
+// (acm_FaceSeamSplits.cpp), and splits of periodic and singular faces, the selective imprint and
+// the loop-type test (acm_FaceSplit.cpp).
 
 #include <vector>
 
@@ -56,9 +57,10 @@ public:
     // Number of GetFacets calls of the process.
     static int CallCount();
 
-    // --- seams (acm_FaceSeam.cpp). Direction arguments: non-zero u, 0 v (EdgesWrapPeriod and
-    // the seam edges name theirs). A split line is a record of two points (mem_Malloc, each
-    // point also mem_Malloc'd or null) that the caller frees with FreeSplitLine.
+    // --- seams (acm_FaceSeam.cpp; the split lines in acm_FaceSeamSplits.cpp). Direction
+    // arguments: non-zero u, 0 v (EdgesWrapPeriod and the seam edges name theirs). A split line
+    // is a record of two points (mem_Malloc, each point also mem_Malloc'd or null) that the
+    // caller frees with FreeSplitLine.
     typedef cax_Point** SplitLine;
     static void FreeSplitLine(SplitLine line);
 

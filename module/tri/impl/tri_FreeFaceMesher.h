@@ -6,6 +6,8 @@
 // boundary points); then the triangle refiner fills the inside to the size and smooths it. The refiner works in the virtual plane, so faces whose
 // virtual plane is a uniform stretch of the surface (planes, cylinders) keep their quality on the
 // surface; nodes are mapped back to the surface at the end.
+// That road is tri_ParamPlaneRoad; a face without a parameter plane of its own takes one of the
+// others (tri_ClosedFaceRoad, tri_PolarFaceRoad, tri_SeamBandRoad), chosen in Mesh.
 //
 // The result is packed: node positions on the face (boundary nodes exactly on their edges'
 // curves), triangles counter-clockwise in the parameter plane.

@@ -14,7 +14,8 @@
 // nearly every operation is the real coedge's own.
 //
 // Failures are nex_TextException with the module's message texts ("vtp_FailedSanityCheck",
-// "vtp_UnsupportedFunctionCalled"), thrown from this file with its line.
+// "vtp_UnsupportedFunctionCalled"), thrown from the class's files (vtp_Coedge*.cpp) with their
+// line.
 
 #include "app/cow/cow_List.h"
 #include "app/omu/omu_Varray.h"
