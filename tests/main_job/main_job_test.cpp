@@ -594,13 +594,14 @@ TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
         int seamSplits;     // faces split along their seams
         int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 23, 13)
         int mapped;         // four-sided faces matched (those of the part before the split)
-        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 36.8, 22.5; s12o 34.2 with
-                            // its planes not held to the fit's angle)
+        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 36.8, 15.0; s12o 34.2 with
+                            // its planes not held to the fit's angle; i14o was 22.5 before its arcs were
+                            // held to their sag limit through the interval matching)
     };
     const Case cases[] = {
         {"s11o_cube_cyl.stp", 1, 9, 5, 35.0},          // the cylinder's wall in two, all faces by Delaunay
         {"s12o_cube_rounded_1.stp", 0, 18, 18, 36.5},  // the 12 fillets (curved), 6 sides, corner patches
-        {"i14o_s7.step", 3, 13, 3, 22.4},              // three walls in halves by Delaunay, a plane fitted
+        {"i14o_s7.step", 3, 13, 3, 14.9},              // three walls in halves by Delaunay, a plane fitted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -1189,7 +1190,9 @@ TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
         double poorShare;   // the most tetrahedra below 0.2, per cent
     } cases[] = {
         {"i01o_m1.step", "0", 0.057, 0.75},      {"i02o_m2.step", "0", 0.090, 1.0},
-        {"i02o_m2.step", "1", 0.134, 0.0},      {"i14o_s7.step", "0", 0.189, 0.0},
+        // i14o: 2 of its 1 084 below 0.2 since an arc keeps the count its sag limit needs through
+        // the interval matching (none before, of 962).
+        {"i02o_m2.step", "1", 0.134, 0.0},      {"i14o_s7.step", "0", 0.189, 0.2},
         {"s09o_bridge.step", "0", 0.188, 0.0},  {"s11o_cube_cyl.stp", "0", 0.227, 0.0},
         {"s12o_cube_rounded_1.stp", "0", 0.098, 0.0},
     };
@@ -1268,10 +1271,11 @@ TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
 // point, the hint says the size is coarse, the picture shows the faces meshed before it and the
 // failed one, and the stages done are timed. (The smallest part at --size 15 once failed so; its
 // curved edges now keep their curvature's count through the interval matching, and it meshes.
-// So does the loft at --size 6, its failed faces' edges seeded finer.)
+// So does the loft at --size 6, its failed faces' edges seeded finer, and at --size 10, its
+// curved edges held to their sag limit through the interval matching.)
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
     const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "loft_circle_ellipse.step";
-    const Result r = RunProgram({part.string(), "--size", "10", "--out", dir.string()}, dir / "err.txt");
+    const Result r = RunProgram({part.string(), "--size", "14", "--out", dir.string()}, dir / "err.txt");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(spline surface at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
         << r.err;
