@@ -14,6 +14,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_PointGenerator.h"
+#include "dtr/impl/dtr_PointGeneratorShared.h"
 #include "dtr/impl/dtr_SegLink.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -21,17 +22,12 @@
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "mut/impl/mut_ThrowMes.h"
 
 namespace {
 
-[[noreturn]] void Corrupt(int line) {
-    mut_ThrowMesException("dtr_PointGenerator*** DATA CORRUPTION DETECTED", "dtr/impl/dtr_PointGenerator", line);
-}
+[[noreturn]] void Corrupt(int line) { dtr_pgen::Fail("dtr_PointGenerator*** DATA CORRUPTION DETECTED", line); }
 
-bool SamePosition(const gsl_Point& a, const gsl_Point& b) {
-    return std::fabs(a.X() - b.X()) < 1e-6 && std::fabs(a.Y() - b.Y()) < 1e-6 && std::fabs(a.Z() - b.Z()) < 1e-6;
-}
+using dtr_pgen::SamePosition;
 
 double Distance(const gsl_Point& a, const gsl_Point& b) {
     const double dx = a.X() - b.X(), dy = a.Y() - b.Y(), dz = a.Z() - b.Z();
