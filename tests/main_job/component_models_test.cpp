@@ -83,6 +83,12 @@ const Case kCases[] = {
     // chords leave out 11 to 12 % of its volume.
     {"C_Disc_D11.0mm_W5.0mm_P7.50mm", "", "four faces of two boundary nodes refused by every road", 0.15},
     {"C_Disc_D11.0mm_W5.0mm_P7.50mm", "--delaunay", "four faces of two boundary nodes refused by every road", 0.15},
+    // An inductor whose two leads' circles touch the outline of the base they stand in, each at
+    // a vertex the outline and the hole share, the curves' ends a hair off it: the base's
+    // triangulation took a lead circle's own parameter at that vertex from the outline's curve
+    // and refused the face, and the front that stood in for it closed over half of a hole.
+    {"L_Radial_D24.4mm_P22.90mm_muRATA_1400series", "", "the surface left open round the base and a lead, then both refused"},
+    {"L_Radial_D24.4mm_P22.90mm_muRATA_1400series", "--quad", "the surface left open round the base and a lead, then both refused"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

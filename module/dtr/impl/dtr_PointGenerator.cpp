@@ -323,8 +323,14 @@ void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position, c
     const gsl_Point atStart(frame.start[0], frame.start[1], frame.start[2]);
     // The piece between slots i and i + 1: its first end is the frame's start when the first point
     // stands there (a closed coedge's repeated vertex point), its last end the frame's end.
+    // A vertex point keeps the parameter of the coedge that made it: at the coedge's own start
+    // vertex (a tolerant one a hair off the curve's end among them) the piece starts at t0.
+    const gml_CoedgeGI* coedge = segment->GetCoedge();
     auto lowerAt = [&](int i) {
-        if (i == 0 && SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
+        const dtr_DelPoint* first = m_Points[static_cast<std::size_t>(segment->DelPt(0))];
+        if (i == 0 && (SamePosition(atStart, first->GetPosition3D()) ||
+                       (coedge && first->BdyElementType() == dtr_DPOnVertex &&
+                        first->BdyElementOwner() == static_cast<const void*>(coedge->StartVertex()))))
             return t0;
         return param(i);
     };

@@ -57,8 +57,14 @@ double dtr_Triang2D::PointParamOnCoedge(const dtr_DelPoint* p, const gml_CoedgeG
     if (p->BdyElementType() != dtr_DPOnVertex) return p->GetCoedgeParam();
     gsl_Point range;
     coedge->ParameterRange(range);
-    (void)first;
-    return p->BdyElementOwner() == static_cast<const void*>(coedge->StartVertex()) ? range.X() : range.Y();
+    // A coedge closed on one vertex has that vertex's point at both ends of its segment: the
+    // piece's first end (its lower parameter) is the start where the parameter rises along the
+    // slots, the end where it falls (the caller takes the pieces' ends in parameter order).
+    const void* owner = p->BdyElementOwner();
+    if (owner == static_cast<const void*>(coedge->StartVertex()) &&
+        owner == static_cast<const void*>(coedge->EndVertex()))
+        return (coedge->IncreasingParameter() ? first : !first) ? range.X() : range.Y();
+    return owner == static_cast<const void*>(coedge->StartVertex()) ? range.X() : range.Y();
 }
 
 double dtr_Triang2D::ChooseSplitParam(double tA, double tB, double o, double u) {
