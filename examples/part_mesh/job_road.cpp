@@ -55,6 +55,9 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
         if (model.narrowMerged > 0)
             Say("  %d face%s narrower than the tolerance merged into %s neighbours\n", model.narrowMerged,
                 model.narrowMerged == 1 ? "" : "s", model.narrowMerged == 1 ? "its" : "their");
+        if (model.shortEdgesMerged > 0)
+            Say("  %d edge%s shorter than the tolerance collapsed into %s\n", model.shortEdgesMerged,
+                model.shortEdgesMerged == 1 ? "" : "s", model.shortEdgesMerged == 1 ? "a vertex" : "vertices");
         if (model.narrowKept > 0)
             Say("  %d face%s narrower than the tolerance could not be merged\n", model.narrowKept,
                 model.narrowKept == 1 ? "" : "s");

@@ -151,6 +151,7 @@ struct pmj_JobResult {
     int faces = 0, edges = 0, vertices = 0, cells = 0;
     int narrowFacesMerged = 0;  // faces narrower than the kernel's point tolerance, merged into
                                 // their neighbours before the model was built (not in `faces`)
+    int shortEdgesMerged = 0;   // edges shorter than that tolerance, collapsed into vertices then
     double elementSize = 0.0;
     // The part is a sheet (faces that enclose no volume: a sheet-metal part, a mid-surface, a
     // skin): meshed as shells, its surface elements the mesh, with no volume stage, no tetrahedra

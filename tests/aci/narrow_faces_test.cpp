@@ -14,6 +14,7 @@
 #include "fixtures/narrow_faces.h"
 #include "kernel/box_cache.h"
 #include "kernel/entity_list.h"
+#include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -51,7 +52,60 @@ int Count(BODY* body, outcome (*get)(ENTITY*, ENTITY_LIST&)) {
     return l.iteration_count();
 }
 
+// The cube [0, 10]^3 with one edge split at its middle and again `stub` further on: a piece of the
+// edge `stub` long between two vertices, both its faces wide.
+BODY* StubbedCube(double stub) {
+    BODY* body = kernel_fixtures::make_cuboid(10, 10, 10);
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    auto* edge = static_cast<EDGE*>(edges.first());
+    const SPAposition a = edge->start_pos(), b = edge->end_pos();
+    const SPAvector along = normalise(b - a);
+    const SPAposition middle = interpolate(0.5, a, b);
+    EDGE* rest = nullptr;
+    EDGE* beyond = nullptr;
+    if (!api_split_edge_at_vertex(edge, new VERTEX(new APOINT(middle)), rest).ok() || !rest ||
+        !api_split_edge_at_vertex(rest, new VERTEX(new APOINT(middle + stub * along)), beyond).ok()) {
+        api_del_entity(body);
+        return nullptr;
+    }
+    return body;
+}
+
 }  // namespace
+
+// An edge shorter than the width between two wide faces (an exporter's stub where a hole meets
+// the outline it touches) becomes one tolerant vertex; a longer one stays.
+TEST_F(NarrowFaces, EdgesShorterThanTheWidthCollapseIntoAVertex) {
+    struct Case {
+        const char* what;
+        double stub;
+        int collapsed, edgesAfter, verticesAfter;
+    } cases[] = {
+        {"a stub half the tolerance long", 5e-7, 1, 13, 9},
+        {"a stub below the width", 5e-6, 1, 13, 9},
+        {"a stub a thousandth long", 1e-3, 0, 14, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BODY* body = StubbedCube(c.stub);
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(Count(body, api_get_edges), 14);
+        ASSERT_TRUE(aci_IsBodyValid(body, false, 0));
+        const double volume = kernel_fixtures::volume_of(body);
+        const aci_NarrowFaceMerge m = aci_MergeNarrowFaces(body, kWidth);
+        EXPECT_EQ(m.edges, c.collapsed);
+        EXPECT_EQ(m.edgesKept, 0);
+        EXPECT_EQ(m.strips + m.spots + m.kept, 0);
+        EXPECT_EQ(Count(body, api_get_edges), c.edgesAfter);
+        EXPECT_EQ(Count(body, api_get_vertices), c.verticesAfter);
+        EXPECT_EQ(Count(body, api_get_faces), 6);
+        EXPECT_EQ(m.checkedValid, c.collapsed ? 1 : -1);
+        EXPECT_TRUE(aci_IsBodyValid(body, false, 0));
+        EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-6 * volume);
+        api_del_entity(body);
+    }
+}
 
 TEST_F(NarrowFaces, AreToldByTheirWidthAlongTheFace) {
     struct Case {

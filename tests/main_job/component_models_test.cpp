@@ -89,6 +89,11 @@ const Case kCases[] = {
     // and refused the face, and the front that stood in for it closed over half of a hole.
     {"L_Radial_D24.4mm_P22.90mm_muRATA_1400series", "", "the surface left open round the base and a lead, then both refused"},
     {"L_Radial_D24.4mm_P22.90mm_muRATA_1400series", "--quad", "the surface left open round the base and a lead, then both refused"},
+    // A lens whose round rim meets its flat side at a point, through an edge 4e-8 long on the
+    // outline and another on the rim: two vertices a rounding apart that no road could give two
+    // nodes. The lens's dome, coarse at the job's size, leaves 7 % of its volume out.
+    {"LED_D3.0mm_Horizontal_O1.27mm_Z2.0mm_IRGrey", "", "one plane face refused by every road", 0.1},
+    {"LED_D3.0mm_Horizontal_O1.27mm_Z2.0mm_IRGrey", "--delaunay", "one plane face refused by every road", 0.1},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

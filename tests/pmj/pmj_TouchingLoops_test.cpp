@@ -1,8 +1,8 @@
 // A face whose two loops touch meshes on every road: a hole tangent to the face's side, plain;
 // with an arc shorter than the tolerance at the touching point, both of whose ends are that
-// vertex (an export's leftover), which is the arc it is, not a whole circle, and adds no side to
-// the face's triangulation; and with that arc's ends two vertices a rounding apart, through which
-// both loops pass, a boundary node at each (the surface's weld makes them one).
+// vertex (an export's leftover); and with that arc's ends two vertices a rounding apart, through
+// which both loops pass. The model collapses the short arc, and the side's piece beside it, into
+// the one vertex: the face then is the plain case's, 15 edges.
 #include "pmj/pmj_MeshJob.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ TEST_P(PmjTouchingLoops, AHoleTangentToTheFacesSideMeshes) {
     struct Case {
         double arc;
         bool twoVertices;
-        int edges;
-    } cases[] = {{0.0, false, 15}, {4e-8, false, 16}, {5.6e-8, true, 17}};
+        int edges, collapsed;
+    } cases[] = {{0.0, false, 15, 0}, {4e-8, false, 15, 1}, {5.6e-8, true, 15, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.arc << (c.twoVertices ? ", two vertices" : ""));
         BODY* body = touching_loops::tangent_circle_block(c.arc, c.twoVertices);
@@ -48,6 +48,7 @@ TEST_P(PmjTouchingLoops, AHoleTangentToTheFacesSideMeshes) {
         ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
         EXPECT_EQ(r.faces, 7);
         EXPECT_EQ(r.edges, c.edges);
+        EXPECT_EQ(r.shortEdgesMerged, c.collapsed);
         EXPECT_NEAR(r.partVolume, volume, 1e-6 * volume);
         EXPECT_NEAR(r.tetVolume, volume, 1e-3 * volume);
         EXPECT_EQ(r.quality.inverted, 0);

@@ -226,13 +226,22 @@ struct Unit {
     bool valid;     // the body checked valid before: it must stay so (one that did not is no worse)
     double volume;  // as it stands
 
-    bool Merge(const std::vector<Candidate>& faces, aci_NarrowFaceMerge& merged, bool again = true) {
+    bool Merge(const std::vector<Candidate>& faces, const std::vector<EDGE*>& edges, aci_NarrowFaceMerge& merged,
+               bool again = true) {
         aci_CleanDeltaState();
         aci_RollbackMarkStart();
         bool done = true;
-        double allowed = 0.0;
+        double allowed = edges.empty() ? 0.0 : kVolumeShare * std::fabs(volume);
         int strips = 0, spots = 0;
         const outcome r = aci_InModifyBracket([&](outcome&) {
+            if (!edges.empty()) {
+                ENTITY_LIST list, made;
+                for (EDGE* e : edges) list.add(e);
+                if (!api_replace_edge_with_tvertex(list, made).ok()) {
+                    done = false;
+                    return;
+                }
+            }
             for (const Candidate& c : faces) {
                 // A face may have gone with the merge of a neighbour.
                 if (c.face->is_deleted()) continue;
@@ -257,13 +266,14 @@ struct Unit {
             const double now = Volume(body);
             const bool moved = !(std::fabs(now - volume) <= kVolumeShare * std::fabs(volume));
             volume = now;
-            return sound && moved && again && Merge(faces, merged, false);
+            return sound && moved && again && Merge(faces, edges, merged, false);
         }
         aci_CleanDeltaState();
         ForgetFaceBoxes(body);
         volume = after;
         merged.strips += strips;
         merged.spots += spots;
+        merged.edges += static_cast<int>(edges.size());
         // The check above was of the body as it now stands (nothing after it changes the body).
         if (valid) merged.checkedValid = 1;
         return true;
@@ -290,7 +300,25 @@ aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width) {
         const aci_NarrowFace kind = aci_ClassifyNarrowFace(static_cast<FACE*>(f), width);
         if (kind != aci_NarrowFace::kNone) found.push_back({static_cast<FACE*>(f), kind == aci_NarrowFace::kStrip, 0.0});
     }
-    if (found.empty()) return merged;
+    // Edges shorter than the width outside the narrow faces (whose merges take their own ends):
+    // an exporter's stub where a hole's circle meets the outline it touches, two vertices a
+    // rounding apart that no mesh can give two nodes, or an arc of one vertex left there. Each
+    // becomes a tolerant vertex.
+    std::vector<EDGE*> shortEdges;
+    {
+        std::vector<EDGE*> narrowEdges;
+        for (const Candidate& c : found)
+            for (EDGE* e : EdgesOf(c.face)) narrowEdges.push_back(e);
+        ENTITY_LIST edges;
+        api_get_edges(body, edges);
+        for (ENTITY* x : edges) {
+            auto* e = static_cast<EDGE*>(x);
+            if (e->geometry() && e->length() < width &&
+                std::find(narrowEdges.begin(), narrowEdges.end(), e) == narrowEdges.end())
+                shortEdges.push_back(e);
+        }
+    }
+    if (found.empty() && shortEdges.empty()) return merged;
     // Spots first: a spot at the end of a strip would otherwise stand as a short side of it.
     std::stable_partition(found.begin(), found.end(), [](const Candidate& c) { return !c.strip; });
     Unit unit{body, width, aci_IsBodyValid(body, false, 0), Volume(body)};
@@ -308,10 +336,20 @@ aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width) {
     // All at once, checked and measured once; when that is refused, one by one. An interrupt
     // stops them between merges, each merge kept whole or undone.
     acis_check_interrupt("narrow faces");
-    if (!unit.Merge(found, merged))
+    if (!found.empty() && !unit.Merge(found, {}, merged))
         for (const Candidate& c : found) {
             acis_check_interrupt("narrow faces");
-            if (!c.face->is_deleted() && !unit.Merge({c}, merged)) ++merged.kept;
+            if (!c.face->is_deleted() && !unit.Merge({c}, {}, merged)) ++merged.kept;
+        }
+    // The short edges after the faces, the same way: all at once, else one by one, a collapse
+    // refused leaving its edge as it was.
+    shortEdges.erase(std::remove_if(shortEdges.begin(), shortEdges.end(), [](EDGE* e) { return e->is_deleted(); }),
+                     shortEdges.end());
+    acis_check_interrupt("narrow faces");
+    if (!shortEdges.empty() && !unit.Merge({}, shortEdges, merged))
+        for (EDGE* e : shortEdges) {
+            acis_check_interrupt("narrow faces");
+            if (!e->is_deleted() && !unit.Merge({}, {e}, merged)) ++merged.edgesKept;
         }
     merged.volumeAfter = unit.volume;
     return merged;

@@ -32,6 +32,8 @@ struct aci_NarrowFaceMerge {
     int strips = 0;      // merged into a tolerant edge
     int spots = 0;       // merged into a tolerant vertex
     int kept = 0;        // narrow, but the merge failed or was undone (the face stays)
+    int edges = 0;       // edges shorter than the width (outside the narrow faces) made tolerant vertices
+    int edgesKept = 0;   // such edges whose collapse failed or was undone (they stay)
     double volumeBefore = 0.0, volumeAfter = 0.0;
     // The body's validity (aci_IsBodyValid) as the check after the last merge kept found it, the
     // body unchanged since; -1 when no check answers for the body as it stands (nothing merged,
@@ -39,8 +41,9 @@ struct aci_NarrowFaceMerge {
     int checkedValid = -1;
 };
 
-// Merges every face of the body narrower than the width. A body without such faces is not
-// touched (not even a check runs on it).
+// Merges every face of the body narrower than the width, then collapses every other edge shorter
+// than the width into a tolerant vertex. A body without such faces and edges is not touched (not
+// even a check runs on it).
 aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width);
 
 // The flat form: 0 when the body was looked at (whether or not anything was merged), 1 for a

@@ -307,6 +307,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.vertices = s.model.vertices;
         r.cells = s.model.cells;
         r.narrowFacesMerged = s.model.narrowMerged;
+        r.shortEdgesMerged = s.model.shortEdgesMerged;
         r.partVolume = s.model.volume;
         r.sheet = s.model.sheet;
         r.notes.insert(r.notes.end(), s.model.notes.begin(), s.model.notes.end());

@@ -159,6 +159,7 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     if (cax_Body_MergeNarrowFaces(&body, kNarrowWidthTolerances * cax_Util_Get_LinTol(), &narrow) == 0) {
         facts.narrowMerged = narrow.strips + narrow.spots;
         facts.narrowKept = narrow.kept;
+        facts.shortEdgesMerged = narrow.edges;
     }
     // The merges' own check of the body as it stands answers for it: the whole body's check
     // costs as much as a conversion of it.
@@ -167,7 +168,7 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     const bool sheet = aci_IsSheetBody(body.body);
     // The merges measured the body's volume as it stands after them (as MeasureBody does, by the
     // fixed rule), unless a heal changes it below.
-    const bool merged = narrow.strips + narrow.spots + narrow.kept > 0 && valid;
+    const bool merged = narrow.strips + narrow.spots + narrow.kept + narrow.edges + narrow.edgesKept > 0 && valid;
     // Only a body the check finds faulty is healed: a valid one meshes as it was read.
     if (!valid) valid = HealFaultyBody(body, facts.notes, sheet) ? 1 : 0;
     MeasureBody(body, facts, merged ? &narrow.volumeAfter : nullptr);

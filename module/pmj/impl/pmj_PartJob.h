@@ -45,6 +45,7 @@ struct ModelFacts {
     // Faces narrower than the kernel's point tolerance merged into their neighbours before the
     // model was built, and those found so but kept (their merge failed its checks).
     int narrowMerged = 0, narrowKept = 0;
+    int shortEdgesMerged = 0;  // edges shorter than the tolerance collapsed into vertices
     // What the stage healed of a body the check found faulty, or the faults it meshes as they
     // are, a sentence each.
     std::vector<std::string> notes;
