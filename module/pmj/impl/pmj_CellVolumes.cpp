@@ -64,7 +64,7 @@ std::map<int, std::set<int>> CellsOfFaces(gml_GeometricModel& model) {
     return out;
 }
 
-std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface) {
+std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface, bool withVolumes) {
     gml_GeometricModel::CompList list;
     const int count = model.GetSolidCells(list);
     std::vector<int> faceOf;
@@ -80,7 +80,7 @@ std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMe
         CellSurface cs;
         cs.cell = c + 1;
         gsl_Point centroid;
-        static_cast<const gml_CellGI*>(list[c])->GetMassProp(centroid, cs.volume, 1e-4);
+        if (withVolumes) static_cast<const gml_CellGI*>(list[c])->GetMassProp(centroid, cs.volume, 1e-4);
         for (int f : faces[c])
             if (cellsOfFace[f] > 1) cs.shared.push_back(f);
         // The cell's triangles, each side with the triangles (and the direction they run it in).

@@ -31,8 +31,10 @@ std::map<int, std::set<int>> CellsOfFaces(gml_GeometricModel& model);
 
 // The boundary of each solid cell of the model, from the part's surface mesh. Throws JobError
 // naming the faces when a cell's boundary is not closed (a side not shared by exactly two of its
-// triangles) or cannot be turned outward.
-std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface);
+// triangles) or cannot be turned outward. Without withVolumes the cells' own volumes are left at
+// 0: the check of a surface (meshed again round by round while its crossings are mended) needs
+// none, and each is an integration over the cell's faces.
+std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface, bool withVolumes = true);
 
 // Fills each cell by `fill` and merges the cells' tetrahedra into one mesh on the part
 // surface's nodes (the nodes inside a cell follow), with each cell's share. A cell that `fill`

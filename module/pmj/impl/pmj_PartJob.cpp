@@ -477,7 +477,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     }
     // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
     if (SolidCellCount(*m->model) > 1) {
-        CellSurfaces(*m->model, surface);
+        CellSurfaces(*m->model, surface, false);
         return surface;
     }
     // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is

@@ -92,7 +92,7 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
                    std::set<int>& seedEdges, std::string& why, std::pair<int, int>* touching = nullptr,
                    double gap = 0.0) {
     std::vector<CellSurface> cells;
-    if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface);
+    if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface, false);
     std::vector<const SurfaceMesh*> boundaries;
     if (cells.empty()) boundaries.push_back(&surface);
     for (const CellSurface& c : cells) boundaries.push_back(&c.surface);
