@@ -1,6 +1,6 @@
 #pragma once
 // What the part job's sources share (for those sources only): the job's state, the curvature
-// limit of the part seed and the text of a library exception.
+// limit of the part seed, the smallest size by default and the text of a library exception.
 
 #include <memory>
 #include <set>
@@ -26,6 +26,11 @@ constexpr double kPartSeedSag = 0.1;
 // estimate from the seeds, where without it the faces beside edges a thousandth of the size
 // took up to 7 000 times the area's estimate.
 constexpr double kSmallestSizeFraction = 0.1;
+
+// The smallest size asked for, or by default a tenth of the element size.
+inline double SmallestSizeAt(double elementSize, double smallestSize) {
+    return smallestSize > 0.0 ? smallestSize : kSmallestSizeFraction * elementSize;
+}
 
 inline std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
