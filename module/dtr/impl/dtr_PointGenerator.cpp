@@ -217,19 +217,8 @@ bool dtr_PointGenerator::RunCheck() {
 void dtr_PointGenerator::GeneratePoints() {
     if (!Triangable()) Fail("dtr_PointGenerator*** FACE CANNOT BE TRIANGULATED", __LINE__);
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    bool any = false;
-    for (std::size_t i = 3; i < m_Points.size(); ++i) {
-        const double x = m_Points[i]->x(true), y = m_Points[i]->y(true);
-        if (!any) {
-            minX = maxX = x;
-            minY = maxY = y;
-            any = true;
-        }
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
+    dtr_pgen::BoxOf(m_Points, [](const dtr_DelPoint* p) { return std::pair(p->x(true), p->y(true)); }, minX, minY, maxX,
+                    maxY);
     const double m = std::min(minX, minY), M = std::max(maxX, maxY);
     double d = (M - m) * std::sqrt(2.0);
     // A single point (or none) still gets a super triangle of some size.

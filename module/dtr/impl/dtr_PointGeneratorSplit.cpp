@@ -29,10 +29,6 @@ namespace {
 
 using dtr_pgen::SamePosition;
 
-double Distance(const gsl_Point& a, const gsl_Point& b) {
-    const double dx = a.X() - b.X(), dy = a.Y() - b.Y(), dz = a.Z() - b.Z();
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 // Whether an edge of the coedge is already listed.
 bool EdgeListed(const std::vector<const gml_CoedgeGI*>& list, const gml_CoedgeGI* c) {
@@ -164,7 +160,7 @@ void dtr_PointGenerator::RebindSegments(const gml_FaceGI* const* faces, int coun
         gsl_Point a, b;
         k->StartPoint(a);
         k->EndPoint(b);
-        const double chord = Distance(at(s, i0), at(s, i1));
+        const double chord = at(s, i0).GetDistance(at(s, i1));
         const double tol = 1e-6 * std::max(1.0, chord);
         const int inner = i1 - i0 - 1;
         if (inner <= 0) {
@@ -174,13 +170,13 @@ void dtr_PointGenerator::RebindSegments(const gml_FaceGI* const* faces, int coun
             const gsl_Point& p = at(s, i0);
             const gsl_Point& q = at(s, i1);
             const gsl_Point centre(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()), 0.5 * (p.Z() + q.Z()));
-            return Distance(mid, centre) <= std::max(tol, 0.25 * chord);
+            return mid.GetDistance(centre) <= std::max(tol, 0.25 * chord);
         }
         const int step = std::max(1, inner / 8);
         for (int slot = i0 + 1; slot < i1; slot += step) {
             gsl_Point on;
             k->EvaluatePosition(on, k->EvaluateParameter(at(s, slot)));
-            if (Distance(on, at(s, slot)) > tol) return false;
+            if (on.GetDistance(at(s, slot)) > tol) return false;
         }
         return true;
     };

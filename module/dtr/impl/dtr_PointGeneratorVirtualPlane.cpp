@@ -239,20 +239,12 @@ void dtr_PointGenerator::ShiftAcrossSeams() {
 }
 
 void dtr_PointGenerator::CentreVirtualSpace() {
-    bool any = false;
-    for (std::size_t i = 3; i < m_Points.size(); ++i) {
-        const dtr_DelPoint* p = m_Points[i];
-        const double x = p->x(false) + p->GetVirtualTranslateU(), y = p->y(false) + p->GetVirtualTranslateV();
-        if (!any) {
-            m_MinX = m_MaxX = x;
-            m_MinY = m_MaxY = y;
-            any = true;
-        }
-        m_MinX = std::min(m_MinX, x);
-        m_MaxX = std::max(m_MaxX, x);
-        m_MinY = std::min(m_MinY, y);
-        m_MaxY = std::max(m_MaxY, y);
-    }
+    dtr_pgen::BoxOf(
+        m_Points,
+        [](const dtr_DelPoint* p) {
+            return std::pair(p->x(false) + p->GetVirtualTranslateU(), p->y(false) + p->GetVirtualTranslateV());
+        },
+        m_MinX, m_MinY, m_MaxX, m_MaxY);
     m_Ou = std::fabs(m_MinX + m_MaxX) <= 1e-8 ? 0.0 : 0.5 * (m_MinX + m_MaxX);
     m_Ov = std::fabs(m_MinY + m_MaxY) <= 1e-8 ? 0.0 : 0.5 * (m_MinY + m_MaxY);
     for (std::size_t i = 3; i < m_Points.size(); ++i) m_Points[i]->SetOriginTranslate(m_Ou, m_Ov);

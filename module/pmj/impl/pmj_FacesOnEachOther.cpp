@@ -48,11 +48,6 @@ gsl_Point NodePoint(const std::vector<float>& xyz, int n) {
     return gsl_Point(xyz[i], xyz[i + 1], xyz[i + 2]);
 }
 
-double Distance(const gsl_Point& p, const gsl_Point& q) {
-    const double dx = p.X() - q.X(), dy = p.Y() - q.Y(), dz = p.Z() - q.Z();
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 }  // namespace
 
 std::vector<SideInsideTwoFaces> SidesInsideTwoFaces(const std::vector<int>& triangles, const std::vector<int>& faceOf) {
@@ -93,7 +88,7 @@ int PartFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
             const gml_FaceGI* g = f >= 1 && f <= model.NumberOfFaces() ? model.GetFace(f) : nullptr;
             gsl_Point on;
             if (!g || !g->ProjectOntoFace(middle, on)) continue;
-            const double d = Distance(middle, on);
+            const double d = middle.GetDistance(on);
             if (std::isfinite(d) && d > farthest) farthest = d, face = f, foot = on;
         }
         if (face == 0) continue;
