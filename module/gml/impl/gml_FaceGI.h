@@ -91,7 +91,7 @@ public:
     // True for a face made of more than one face (a virtual face with several children).
     virtual bool IsMultiFace() const { return false; }
 
-    // --- surface kind and parameter space
+    // --- surface kind and parameter space (gml_FaceEval.cpp)
     virtual int Type() const;   // 0 other, 1 plane, 2 cone, 3 sphere, 4 torus, 5 spline
     virtual int GetSplineSurfType() const;
     virtual bool ParamPeriodU(double& period) const;
@@ -132,7 +132,7 @@ public:
     virtual bool CommonEdges(const gml_FaceGI& other, int& count, const gml_CoedgeGI**& coedges) const;
     virtual bool CommonSurface(const gml_FaceGI& other) const;
 
-    // --- measures and evaluation
+    // --- measures and evaluation (gml_FaceEval.cpp)
     virtual void GetCentroidAndNormal(gsl_Point& centroid, gsl_Vector& normal, double tol) const;
     virtual double GetArea(double tol) const;
     // Each face's GetArea(tol), the same figures: the kernel faces' integrations taken
@@ -174,7 +174,7 @@ public:
     virtual void SurfParamRange(double& uLow, double& uHigh, double& vLow, double& vHigh) const;
     virtual bool Aligned() const;   // the face runs with its surface
 
-    // --- surface data (in the flat interface's order)
+    // --- surface data (in the flat interface's order; gml_FaceEval.cpp)
     virtual bool GetConeSurfaceData(gsl_Point& centre, gsl_Vector& axis, gsl_Vector& major, double& ratio,
                                     double& sine, double& cosine) const;
     virtual bool GetSphereSurfaceData(gsl_Point& centre, double& radius) const;
@@ -213,6 +213,7 @@ public:
     // success.
     virtual bool GetDistanceFromPoint(const gsl_Point& p, const gsl_Matrix& m, double& dist) const;
 
+    // --- isolines and seam splits (gml_FaceEval.cpp)
     virtual void EvalIsolines(int n, cow_List<int>& counts, cls_xo1DArrayList<gsl_Point>& points) const;
     // Seam split lines: the number (0, 1 or 2); first (and, with two, second) a new array of two
     // new points (null where the kernel gave none); outputs null where there is no line.
