@@ -85,6 +85,8 @@ public:
     virtual bool CommonCurve(const gml_CoedgeGI& other) const;
     // Walking the other coedge's loop with Next meets this coedge.
     virtual bool InSameLoop(const gml_CoedgeGI* other) const;
+    // --- the edge's curve (gml_CoedgeEval.cpp): lengths, the material angle, curve data,
+    // evaluation, intersections and facets
     virtual double EdgeLength(double a, double b) const;   // between two parameters
     virtual double EdgeLength() const;
     virtual void StartPoint(gsl_Point& p) const;
