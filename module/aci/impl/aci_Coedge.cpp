@@ -1,43 +1,45 @@
+// Coedge services of the kernel layer: the edge of an entity, the walks round a coedge (loop,
+// partner ring, vertices, faces, cells) and its kinds, the faces about its edge and wire numbers.
 #include "aci/impl/aci_Coedge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_CoedgeInternal.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_Vertex.h"
-#include "aci/impl/aci_InterfaceState.h"
-#include "app/mem/mem_Alloc.h"
-#include "app/nex/nex_Exception.h"
-#include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_Util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/edge_geom.h"
 #include "kernel/entity_list.h"
-#include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/intersect_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace aci_coedge {
+
+const curve* CurveOf(const EDGE* edge) { return (edge && edge->geometry()) ? &edge->geometry()->equation() : nullptr; }
+
+SPAunit_vector FaceNormal(const FACE* f, const SPAposition& p) {
+    SPAunit_vector n = f->geometry()->equation().point_normal(p);
+    return f->sense() == REVERSED ? -n : n;
+}
+
+}  // namespace aci_coedge
+
+using aci_coedge::CurveOf;
+using aci_coedge::FaceNormal;
+
 namespace {
 
 // Guard against broken rings.
 constexpr int kMaxWalk = 1000000;
-
-const curve* CurveOf(const EDGE* edge) { return (edge && edge->geometry()) ? &edge->geometry()->equation() : nullptr; }
-
-void Put(cax_Point* out, const SPAposition& p) {
-    if (out) *out = cax_Point{p.x(), p.y(), p.z()};
-}
-
-void Put(cax_Vector* out, const SPAvector& v) {
-    if (out) *out = cax_Vector{v.x(), v.y(), v.z()};
-}
 
 bool IsSheetFace(const FACE* f) { return f && f->sides() == DOUBLE_SIDED && f->cont() == BOTH_OUTSIDE; }
 
@@ -49,12 +51,6 @@ void RingFaces(const COEDGE* c, std::vector<FACE*>& faces) {
         faces.push_back(aci_Coedge::GetFace(x));
         x = x->partner();
     } while (x && x != c && ++guard < kMaxWalk);
-}
-
-// The outward normal of the face at a position near it.
-SPAunit_vector FaceNormal(const FACE* f, const SPAposition& p) {
-    SPAunit_vector n = f->geometry()->equation().point_normal(p);
-    return f->sense() == REVERSED ? -n : n;
 }
 
 // The direction into the coedge's face at curve parameter t, perpendicular to the edge: the
@@ -367,339 +363,6 @@ bool aci_Coedge::GetApproxAngleBetweenFaces(const COEDGE* a, const COEDGE* b, do
     }
     if (angle) *angle = best;
     return true;
-}
-
-// --- senses, ranges, classification ---------------------------------------------------------------
-
-void aci_Coedge::GetParamRange(const COEDGE* coedge, double* start, double* end) {
-    const EDGE* edge = coedge ? coedge->edge() : nullptr;
-    if (!edge) return;
-    SPAinterval r = edge->param_range();
-    if (r.empty()) return;
-    double s = r.start_pt(), e = r.end_pt();
-    if (edge->sense() == REVERSED) {
-        s = -s;
-        e = -e;
-    }
-    if (coedge->sense() == REVERSED) std::swap(s, e);
-    if (start) *start = s;
-    if (end) *end = e;
-}
-
-void aci_Coedge::GetPcurveParamRange(const COEDGE* coedge, double* start, double* end) {
-    if (!HasPcurve(coedge)) return;
-    double s = 0.0, e = 0.0;
-    GetParamRange(coedge, &s, &e);
-    if (!IsIncreasing(coedge)) {
-        s = -s;
-        e = -e;
-    }
-    if (start) *start = s;
-    if (end) *end = e;
-}
-
-int aci_Coedge::ClassifyParam(double* t, double a, double b, double period) {
-    const double lo = std::min(a, b), hi = std::max(a, b);
-    double v = *t;
-    if (period != 0.0) {
-        if (v < lo - SPAresabs)
-            v += period;
-        else if (v > hi + SPAresabs)
-            v -= period;
-        *t = v;
-    }
-    const double g = 0.001 * (hi - lo);
-    if (lo + g <= v && v <= hi - g) return 0;
-    if ((lo - g < v && v < lo + g) || (hi - g < v && v < hi + g)) return 2;
-    return 1;
-}
-
-// --- evaluation -------------------------------------------------------------------------------------
-
-void aci_Coedge::EvalPosition(const ENTITY* entity, cax_Point* out, double t) {
-    const curve* c = CurveOf(ToEdge(entity));
-    if (c) Put(out, c->eval_position(t));
-}
-
-void aci_Coedge::EvalTangent(const COEDGE* coedge, cax_Vector* out, double t) {
-    const curve* c = CurveOf(coedge ? coedge->edge() : nullptr);
-    if (!c) return;
-    SPAvector d = c->eval_direction(t);
-    if (!IsIncreasing(coedge)) d = -d;
-    Put(out, d);
-}
-
-void aci_Coedge::EvalCurvature(const COEDGE* coedge, cax_Vector* out, double t) {
-    const curve* c = CurveOf(coedge ? coedge->edge() : nullptr);
-    if (c) Put(out, c->eval_curvature(t));
-}
-
-void aci_Coedge::EvalPcurvePositionUV(const COEDGE* coedge, cax_Point* out, double t) {
-    if (!HasPcurve(coedge) || !out) return;
-    const pcurve& pc = coedge->geometry()->equation();
-    if (pc.undefined()) return;
-    SPApar_pos uv;
-    pc.eval(t, uv);
-    *out = cax_Point{uv.u, uv.v, 0.0};
-}
-
-double aci_Coedge::EvalParam(const ENTITY* entity, const cax_Point& point) { return aci_Edge::EvalParam(entity, point); }
-
-void aci_Coedge::EvalPoint(const ENTITY* entity, double fraction, cax_Point* out, double* param) {
-    aci_Edge::EvalPoint(ToEdge(entity), fraction, out, param);
-}
-
-bool aci_Coedge::EvalNormalizedParam(const COEDGE* coedge, double t, double* fraction) {
-    return aci_Edge::EvalNormalizedParam(coedge ? coedge->edge() : nullptr, t, fraction);
-}
-
-bool aci_Coedge::EvalFootParam(const ENTITY* entity, const cax_Point& point, const cax_Point& guess, cax_Point* foot,
-                               double* t, bool useGuess) {
-    return aci_Edge::EvalFootParam(entity, point, guess, foot, t, useGuess);
-}
-
-int aci_Coedge::ClassifyPoint(const COEDGE* coedge, const cax_Point& point) {
-    return ClassifyPointOnEdge(coedge ? coedge->edge() : nullptr, point,
-                               "Error : failed to establish point in coedge relationship");
-}
-
-int aci_Coedge::ClassifyPointOnEdge(EDGE* edge, const cax_Point& point, const char* failureText) {
-    const SPAposition p(point.x, point.y, point.z);
-    point_entity_rel rel = point_outside_entity;
-    const outcome r = aci_InQueryBracket([&](outcome& result) {
-        APOINT* temporary = nullptr;
-        result = api_create_point(p, temporary);
-        if (!result.ok()) return;
-        const outcome related = api_ptent_rel(temporary, edge, rel);
-        api_del_entity(temporary);
-        result = related;
-    });
-    if (!r.ok()) {
-        aci_StoreErrorMessage(failureText);
-        return 1;
-    }
-    if (rel == point_outside_entity) return 1;
-    const double tol = cax_Util_Get_LinTol();
-    if ((edge->start() && distance_to_point(edge->start()->position(), p) < tol) ||
-        (edge->end() && distance_to_point(edge->end()->position(), p) < tol))
-        return 2;
-    const double t = aci_Edge::EvalParam(edge, point);
-    double lo = 0.0, hi = 0.0;
-    aci_Edge::GetParamRange(edge, &lo, &hi);
-    return (t < lo || t > hi) ? 1 : 0;
-}
-
-double aci_Coedge::EvalBoundedLength(const ENTITY* entity, double t0, double t1) {
-    const curve* c = CurveOf(ToEdge(entity));
-    if (!c) return 0.0;
-    return std::fabs(c->length(std::min(t0, t1), std::max(t0, t1)));
-}
-
-double aci_Coedge::EvalArcLengthParam(const COEDGE* coedge, double t0, double length) {
-    const EDGE* edge = coedge ? coedge->edge() : nullptr;
-    const curve* c = CurveOf(edge);
-    if (!c) return t0;
-    double t = c->length_param(t0, IsIncreasing(coedge) ? length : -length);
-    double a = 0.0, b = 0.0;
-    GetParamRange(coedge, &a, &b);
-    if (c->type() != intcurve_type) {
-        if (c->periodic()) ClassifyParam(&t, a, b, c->param_period());
-        return t;
-    }
-    const bs3_curve bs = static_cast<const intcurve*>(c)->cur();
-    if (!bs3_curve_periodic(bs)) return t;
-    if (std::min(a, b) - SPAresabs < t && t < std::max(a, b) + SPAresabs) return t;
-    const double period = bs3_curve_range(bs).length();
-    const SPAinterval range = edge->param_range();
-    if (edge->sense() == REVERSED) return -reduce_to_range(range, period, -t);
-    return reduce_to_range(range, period, t);
-}
-
-cax_Point aci_Coedge::EvalPointAtDistance(const COEDGE* coedge, cax_Point* out, double distance, double offset,
-                                          bool percent) {
-    cax_Point result{0.0, 0.0, 0.0};
-    const EDGE* edge = coedge ? coedge->edge() : nullptr;
-    const curve* c = CurveOf(edge);
-    if (!c) {
-        if (out) *out = result;
-        return result;
-    }
-    // The coedge's start parameter in curve parameters.
-    double t0 = coedge->sense() == REVERSED ? edge->end_param() : edge->start_param();
-    if (edge->sense() == REVERSED) t0 = -t0;
-    const double s = percent ? distance * aci_Edge::GetLength(edge) * 0.01 : distance;
-    const double t = EvalArcLengthParam(coedge, t0, s);
-    const FACE* face = GetFace(coedge);
-    if (offset == 0.0 || !GetNextOnEdge(coedge) || !face || !face->geometry()) {
-        Put(&result, c->eval_position(t));
-    } else {
-        SPAposition p;
-        SPAvector d;
-        c->eval(t, p, &d);
-        if (coedge->sense() != edge->sense()) d = -d;
-        const SPAunit_vector n = FaceNormal(face, p);
-        const SPAunit_vector w = normalise(n * d);
-        const SPAposition q = p + offset * w;
-        SPAposition foot;
-        face->geometry()->equation().point_perp(q, foot);
-        Put(&result, foot);
-    }
-    if (out) *out = result;
-    return result;
-}
-
-void aci_Coedge::GetStartPoint(const ENTITY* entity, cax_Point* out) {
-    if (!entity) return;
-    if (is_EDGE(entity)) {
-        Put(out, static_cast<const EDGE*>(entity)->start_pos());
-    } else if (is_COEDGE(entity)) {
-        const VERTEX* v = static_cast<const COEDGE*>(entity)->start();
-        if (v) Put(out, v->position());
-    }
-}
-
-void aci_Coedge::GetEndPoint(const ENTITY* entity, cax_Point* out) {
-    if (!entity) return;
-    if (is_EDGE(entity)) {
-        Put(out, static_cast<const EDGE*>(entity)->end_pos());
-    } else if (is_COEDGE(entity)) {
-        const VERTEX* v = static_cast<const COEDGE*>(entity)->end();
-        if (v) Put(out, v->position());
-    }
-}
-
-// --- facets -----------------------------------------------------------------------------------------
-
-cax_DisplayMesh* aci_Coedge::FacetCurveRange(const ENTITY* entity, double from, double to, double tol,
-                                             aci_DynArray<void*>* points, aci_DynArray<double>* params,
-                                             bool* reachedEnd) {
-    const EDGE* edge = ToEdge(entity);
-    const curve* crv = CurveOf(edge);
-    if (reachedEnd) *reachedEnd = true;
-    if (!crv) {
-        if (reachedEnd) *reachedEnd = false;
-        return nullptr;
-    }
-    const bool shortEdge = 10.0 * cax_Util_Get_LinTol() > aci_Edge::GetLength(edge);
-    tol = std::max(tol, cax_Util_Get_LinTol());
-
-    std::vector<SPAposition> pts;
-    std::vector<double> prm;
-    int n = 0;
-    bool ok = false;
-    bool truncated = false;
-    aci_InQueryBracket([&](outcome& result) {
-        if (shortEdge) return;
-        int capacity = 500;
-        int previous = 500;
-        for (;;) {
-            pts.assign(static_cast<std::size_t>(capacity), SPAposition());
-            prm.assign(static_cast<std::size_t>(capacity), 0.0);
-            result = api_facet_curve(*crv, from, to, tol, capacity, n, pts.data(), prm.data());
-            if (!result.ok()) break;
-            const bool again = n > capacity && n < 5000 && n > previous;
-            if (n > capacity) {
-                previous = n;
-                capacity = static_cast<int>(1.5 * n);
-            }
-            if (!again) break;
-        }
-        ok = result.ok();
-        // Past the retry limit the kernel may report more points than the arrays of the last call
-        // hold: only those are read, and the polyline is truncated there (it does not reach the
-        // end).
-        if (n > static_cast<int>(pts.size())) {
-            n = static_cast<int>(pts.size());
-            truncated = true;
-        }
-    });
-
-    cax_DisplayMesh* mesh = static_cast<cax_DisplayMesh*>(mem_Malloc(sizeof(cax_DisplayMesh)));
-    if (!mesh) nex_ThrowOutOfMemory(__FILE__, __LINE__);
-    // Called once the mesh is initialised: when memory runs out the mesh is released, not lost.
-    auto addPoint = [&](const SPAposition& p, double t) {
-        if (points) {
-            double* block = static_cast<double*>(mem_Malloc(3 * sizeof(double)));
-            if (block) {
-                block[0] = p.x();
-                block[1] = p.y();
-                block[2] = p.z();
-            }
-            if (!block || !points->Append(block)) {
-                mem_Free(block);
-                cax_DisplayMesh_Delete(mesh);
-                nex_ThrowOutOfMemory(__FILE__, __LINE__);
-            }
-        }
-        if (params && !params->Append(t)) {
-            cax_DisplayMesh_Delete(mesh);
-            nex_ThrowOutOfMemory(__FILE__, __LINE__);
-        }
-    };
-    const double zero[3] = {0.0, 0.0, 0.0};
-    if (!ok || shortEdge || n <= 0) {
-        const SPAposition p0 = crv->eval_position(from);
-        const SPAposition p1 = crv->eval_position(to);
-        cax_DisplayMesh_Init(mesh, 2, 0, 1);
-        const double a[3] = {p0.x(), p0.y(), p0.z()};
-        const double b[3] = {p1.x(), p1.y(), p1.z()};
-        cax_DisplayMesh_SetNode(mesh, 0, a, zero, zero);
-        cax_DisplayMesh_SetNode(mesh, 1, b, zero, zero);
-        int* list = cax_DisplayMesh_SetEdgeData(mesh, 0, 2, const_cast<ENTITY*>(entity));
-        list[0] = 0;
-        list[1] = 1;
-        addPoint(p0, from);
-        addPoint(p1, to);
-        if (reachedEnd) *reachedEnd = false;
-        return mesh;
-    }
-    cax_DisplayMesh_Init(mesh, n, 0, 1);
-    int* list = cax_DisplayMesh_SetEdgeData(mesh, 0, n, const_cast<ENTITY*>(entity));
-    for (int i = 0; i < n; ++i) {
-        const double p[3] = {pts[i].x(), pts[i].y(), pts[i].z()};
-        cax_DisplayMesh_SetNode(mesh, i, p, zero, zero);
-        list[i] = i;
-        addPoint(pts[i], prm[i]);
-    }
-    if (params && reachedEnd) {
-        double last = 0.0;
-        *reachedEnd = params->Get(params->Count() - 1, &last) && last == to;
-    }
-    if (truncated && reachedEnd) *reachedEnd = false;
-    return mesh;
-}
-
-bool aci_Coedge::FacetRange(const ENTITY* entity, double from, double to, double tol, aci_DynArray<void*>& points,
-                            aci_DynArray<double>& params) {
-    points.Clear();
-    params.Clear();
-    bool reached = false;
-    cax_DisplayMesh_Delete(FacetCurveRange(entity, from, to, tol, &points, &params, &reached));
-    return reached;
-}
-
-bool aci_Coedge::GetFacets(const ENTITY* entity, double tol, aci_DynArray<void*>& points, bool reverse) {
-    const EDGE* edge = ToEdge(entity);
-    if (!edge) return false;
-    double from = aci_Edge::GetStartParam(edge), to = aci_Edge::GetEndParam(edge);
-    if (aci_Edge::IsSenseReversed(edge)) {
-        from = -from;
-        to = -to;
-    }
-    aci_DynArray<double> params;
-    if (!reverse) return FacetRange(edge, from, to, tol, points, params);
-    aci_DynArray<void*> scratch;
-    const bool reached = FacetRange(edge, from, to, tol, scratch, params);
-    for (int i = scratch.Count() - 1; i >= 0; --i) points.Append(scratch[i]);
-    return reached;
-}
-
-cax_DisplayMesh* aci_Coedge::GetWireFacets(const ENTITY* entity, double factor) {
-    const EDGE* edge = ToEdge(entity);
-    if (!edge || !CurveOf(edge)) return nullptr;
-    double a = 0.0, b = 0.0;
-    aci_Edge::GetParamRange(edge, &a, &b);
-    return FacetCurveRange(edge, a, b, factor * 0.0004 * aci_Edge::GetLength(edge), nullptr, nullptr, nullptr);
 }
 
 // --- faces about the edge ----------------------------------------------------------------------

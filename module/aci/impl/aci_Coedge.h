@@ -58,7 +58,7 @@ public:
     // Largest angle (radians) between the normals of the faces of a and b along the edge.
     static bool GetApproxAngleBetweenFaces(const COEDGE* a, const COEDGE* b, double* angle);
 
-    // --- senses, ranges, classification
+    // --- senses, ranges, classification (aci_CoedgeEval.cpp)
     // The edge's range in curve parameters, negated for a reversed edge, swapped for a reversed
     // coedge.
     static void GetParamRange(const COEDGE* coedge, double* start, double* end);
@@ -67,7 +67,7 @@ public:
     // moving t by at most one period on a periodic curve (period != 0); t is written back.
     static int ClassifyParam(double* t, double a, double b, double period);
 
-    // --- evaluation
+    // --- evaluation (aci_CoedgeEval.cpp)
     static void EvalPosition(const ENTITY* entity, cax_Point* out, double t);
     static void EvalTangent(const COEDGE* coedge, cax_Vector* out, double t);
     static void EvalCurvature(const COEDGE* coedge, cax_Vector* out, double t);
@@ -81,7 +81,7 @@ public:
     static void GetStartPoint(const ENTITY* entity, cax_Point* out);
     static void GetEndPoint(const ENTITY* entity, cax_Point* out);
 
-    // --- facets
+    // --- facets (aci_CoedgeFacets.cpp)
     // The faceting core: a one-polyline display mesh of the curve between from and to; points
     // and params (either may be null) receive copies of the positions and their parameters.
     static cax_DisplayMesh* FacetCurveRange(const ENTITY* entity, double from, double to, double tol,
@@ -102,7 +102,7 @@ public:
     static bool IsAtStartVertex(const COEDGE* coedge, const cax_Point& point);   // within get_resabs
     static bool IsAtEndVertex(const COEDGE* coedge, const cax_Point& point);
 
-    // --- point relations
+    // --- point relations (aci_CoedgeEval.cpp)
     // 0 on the edge inside its range, 1 off it (or when the kernel cannot relate the point:
     // "Error : failed to establish point in coedge relationship" stored), 2 within the linear
     // tolerance of an end vertex. Query bracket; the temporary point does not remain.
