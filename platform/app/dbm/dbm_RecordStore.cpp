@@ -1,6 +1,8 @@
+// Opening and reading a model database file: the connection's settings, the schema of a new
+// file and the checks of an existing one, the database's failures in the words the user reads,
+// and records read one by one or, for a load, in one pass over the table.
 #include "app/dbm/dbm_RecordStore.h"
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +13,13 @@
 #include <new>
 
 #include "app/dbm/dbm_DatabaseException.h"
+#include "app/dbm/dbm_RecordStoreInternal.h"
+
+using dbm_store::BulkRecords;
+using dbm_store::kReadCacheSize;
+using dbm_store::kStreamedRowBytes;
+using dbm_store::RootChecksum;
+using dbm_store::Statement;
 
 namespace {
 
@@ -40,82 +49,12 @@ std::string WriteFailureCause(const std::string& path, int sysErrno) {
 
 // A load reads the records in one pass once it has fetched kBulkAfterFetches records and at
 // least one in kBulkShare of the file's records.
-// The page cache: large for loads (see the constructor), small while a save writes.
-constexpr const char* kReadCacheSize = "PRAGMA cache_size = -262144";
-constexpr const char* kWriteCacheSize = "PRAGMA cache_size = -4096";
-// Rows of this size or more are written in pieces of this size.
-constexpr std::size_t kStreamedRowBytes = std::size_t{1} << 20;
 constexpr std::size_t kBulkAfterFetches = 1024;
 constexpr std::int64_t kBulkShare = 16;
 
 constexpr int kApplicationId = 0x43414544;  // "CAED"
 constexpr const char* kFormatName = "cae model database";
 constexpr const char* kFormatVersion = "1";
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql, const std::string& path) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK) {
-            const std::string msg = sqlite3_errmsg(db);
-            const int code = sqlite3_errcode(db);
-            sqlite3_finalize(m_Stmt);
-            m_Stmt = nullptr;
-            Fail(code, msg, path);
-        }
-    }
-    ~Statement() { sqlite3_finalize(m_Stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return m_Stmt; }
-
-    // sysErrno: the operating system's error number of the failed call (0 when none).
-    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path, int sysErrno = 0) {
-        const int primary = code & 0xFF;
-        if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
-        // Writes refused by the system: the file is whole, the save did not happen.
-        const bool writeFailed = primary == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
-                                 code == SQLITE_IOERR_DIR_FSYNC || code == SQLITE_IOERR_TRUNCATE;
-        if (writeFailed || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG) {
-            const std::string cause = WriteFailureCause(path, sysErrno);
-            DBM_FAIL("The model database \"" + path + "\" could not be written: " +
-                     (cause.empty() ? msg : cause) + ". The file keeps its earlier content.");
-        }
-        if (primary == SQLITE_READONLY)
-            DBM_FAIL("The model database \"" + path + "\" could not be written: it is read-only (" + msg + ").");
-        if (primary == SQLITE_BUSY)
-            DBM_FAIL("The model database \"" + path + "\" is busy: another program keeps it locked.");
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
-            DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
-        DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
-    }
-
-private:
-    sqlite3_stmt* m_Stmt = nullptr;
-};
-
-}  // namespace
-
-namespace {
-std::int64_t RootChecksum(const std::string& name, std::uint32_t type, std::uint64_t uid) {
-    return cls_Record::Checksum(uid, type, 0, name.data(), name.size());
-}
-
-void BindRoot(sqlite3_stmt* st, const dbm_RecordStore::Root& r) {
-    sqlite3_bind_text(st, 1, r.name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, r.typeId);
-    sqlite3_bind_int64(st, 3, static_cast<sqlite3_int64>(r.uid));
-    sqlite3_bind_int64(st, 4, RootChecksum(r.name, r.typeId, r.uid));
-}
-
-void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std::uint32_t version,
-                  const std::string& data) {
-    sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(uid));
-    sqlite3_bind_int64(ins, 2, type);
-    sqlite3_bind_int64(ins, 3, version);
-    sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
-    // The caller keeps the bytes until the row is stepped: SQLite need not copy them.
-    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
-}
 
 // One row of the records table as read, before any check.
 struct StoredRow {
@@ -143,6 +82,30 @@ std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64
                  " fails its checksum.");
     if (owned) return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, std::move(*owned)));
     return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, row.data, size));
+}
+
+}  // namespace
+
+namespace dbm_store {
+
+void Statement::Fail(int code, const std::string& msg, const std::string& path, int sysErrno) {
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
+    // Writes refused by the system: the file is whole, the save did not happen.
+    const bool writeFailed = primary == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                             code == SQLITE_IOERR_DIR_FSYNC || code == SQLITE_IOERR_TRUNCATE;
+    if (writeFailed || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG) {
+        const std::string cause = WriteFailureCause(path, sysErrno);
+        DBM_FAIL("The model database \"" + path + "\" could not be written: " +
+                 (cause.empty() ? msg : cause) + ". The file keeps its earlier content.");
+    }
+    if (primary == SQLITE_READONLY)
+        DBM_FAIL("The model database \"" + path + "\" could not be written: it is read-only (" + msg + ").");
+    if (primary == SQLITE_BUSY)
+        DBM_FAIL("The model database \"" + path + "\" is busy: another program keeps it locked.");
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
+        DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
+    DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
 }
 
 // The records of the file read in one pass, for a load that reads many of them. A load follows
@@ -262,151 +225,99 @@ struct BulkRecords {
         return it != end && it->key == key ? &*it : nullptr;
     }
 };
-}  // namespace
 
-struct dbm_RecordStore::Impl {
-    std::string path;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* fetch = nullptr;
-    std::function<void(std::size_t)> hook;
-    std::size_t putInSave = 0;  // records written in the current write transaction
-    int earlierRows = -1;       // whether the table held rows before PutRecords (-1: not asked yet)
-    bool readTransaction = false;
-    bool writeTransaction = false;
-    // Inside a read bracket on a content that cannot change under it: the records it fetched,
-    // the record count (-1: not counted yet) and the records read in one pass, once it read many.
-    bool inRead = false;
-    std::size_t readFetches = 0;
-    std::int64_t readRecordCount = -1;
-    std::unique_ptr<BulkRecords> bulk;
-    std::uint64_t ownCommits = 0;  // write transactions committed through this store
+}  // namespace dbm_store
 
-    ~Impl() {
-        sqlite3_finalize(fetch);
-        if (db) sqlite3_close_v2(db);
+dbm_RecordStore::Impl::~Impl() {
+    sqlite3_finalize(fetch);
+    if (db) sqlite3_close_v2(db);
+}
+
+void dbm_RecordStore::Impl::DropReadState() {
+    inRead = false;
+    readFetches = 0;
+    readRecordCount = -1;
+    bulk.reset();
+}
+
+void dbm_RecordStore::Impl::Fail() const {
+    Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path, sqlite3_system_errno(db));
+}
+
+void dbm_RecordStore::Impl::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : "";
+        sqlite3_free(err);
+        Statement::Fail(sqlite3_extended_errcode(db), msg, path, sqlite3_system_errno(db));
     }
+}
 
-    void DropReadState() {
-        inRead = false;
-        readFetches = 0;
-        readRecordCount = -1;
-        bulk.reset();
-    }
+std::int64_t dbm_RecordStore::Impl::QueryInt(const char* sql) {
+    Statement st(db, sql, path);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int64(st.get(), 0);
+    if (rc == SQLITE_DONE) return 0;
+    Fail();
+}
 
-    // Writes the bytes of the row of uid, whose data column holds as many zeros.
-    // Writes the bytes of a row inserted as zeros, given in order by produce through a piece
-    // function.
-    using Piece = std::function<void(const char*, std::size_t)>;
-    void WriteRowData(std::uint64_t uid, std::size_t size, const std::function<void(const Piece&)>& produce) {
-        sqlite3_blob* blob = nullptr;
-        if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
-            sqlite3_blob_close(blob);
-            Fail();
+bool dbm_RecordStore::Impl::HasTable(const char* name) {
+    Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1", path);
+    sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) Fail();
+    return sqlite3_column_int64(st.get(), 0) > 0;
+}
+
+void dbm_RecordStore::Impl::CreateSchema() {
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Exec("CREATE TABLE cae_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        Exec("CREATE TABLE records(uid INTEGER PRIMARY KEY, type INTEGER NOT NULL, version INTEGER NOT NULL,"
+             " crc INTEGER NOT NULL, data BLOB NOT NULL)");
+        Exec("CREATE TABLE roots(name TEXT PRIMARY KEY, type INTEGER NOT NULL, uid INTEGER NOT NULL, crc INTEGER NOT NULL)");
+        Statement st(db, "INSERT INTO cae_meta(key, value) VALUES (?1, ?2)", path);
+        for (auto kv : {std::pair{"format", kFormatName}, std::pair{"format_version", kFormatVersion}}) {
+            sqlite3_bind_text(st.get(), 1, kv.first, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st.get(), 2, kv.second, -1, SQLITE_STATIC);
+            if (sqlite3_step(st.get()) != SQLITE_DONE) Fail();
+            sqlite3_reset(st.get());
         }
-        std::size_t at = 0;
-        bool failed = false, overrun = false;
-        produce([&](const char* p, std::size_t n) {
-            for (std::size_t done = 0; done < n && !failed && !overrun; done += kStreamedRowBytes) {
-                const std::size_t k = std::min(kStreamedRowBytes, n - done);
-                if (at + k > size) overrun = true;
-                else if (sqlite3_blob_write(blob, p + done, static_cast<int>(k), static_cast<int>(at)) != SQLITE_OK)
-                    failed = true;
-                at += k;
-            }
-        });
-        if (failed) {
-            sqlite3_blob_close(blob);
-            Fail();
-        }
-        if (overrun || at != size) {
-            sqlite3_blob_close(blob);
-            DBM_FAIL("A record changed while it was stored.");
-        }
-        if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
+        Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
+}
 
-    [[noreturn]] void Fail() const {
-        Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path, sqlite3_system_errno(db));
-    }
-
-    void Exec(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            const std::string msg = err ? err : "";
-            sqlite3_free(err);
-            Statement::Fail(sqlite3_extended_errcode(db), msg, path, sqlite3_system_errno(db));
-        }
-    }
-
-    // Runs a query that returns one integer.
-    std::int64_t QueryInt(const char* sql) {
-        Statement st(db, sql, path);
-        const int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW) return sqlite3_column_int64(st.get(), 0);
-        if (rc == SQLITE_DONE) return 0;
-        Fail();
-    }
-
-    bool HasTable(const char* name) {
-        Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1", path);
-        sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
-        if (sqlite3_step(st.get()) != SQLITE_ROW) Fail();
-        return sqlite3_column_int64(st.get(), 0) > 0;
-    }
-
-    void CreateSchema() {
-        Exec("BEGIN IMMEDIATE");
-        try {
-            Exec("CREATE TABLE cae_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
-            Exec("CREATE TABLE records(uid INTEGER PRIMARY KEY, type INTEGER NOT NULL, version INTEGER NOT NULL,"
-                 " crc INTEGER NOT NULL, data BLOB NOT NULL)");
-            Exec("CREATE TABLE roots(name TEXT PRIMARY KEY, type INTEGER NOT NULL, uid INTEGER NOT NULL, crc INTEGER NOT NULL)");
-            Statement st(db, "INSERT INTO cae_meta(key, value) VALUES (?1, ?2)", path);
-            for (auto kv : {std::pair{"format", kFormatName}, std::pair{"format_version", kFormatVersion}}) {
-                sqlite3_bind_text(st.get(), 1, kv.first, -1, SQLITE_STATIC);
-                sqlite3_bind_text(st.get(), 2, kv.second, -1, SQLITE_STATIC);
-                if (sqlite3_step(st.get()) != SQLITE_DONE) Fail();
-                sqlite3_reset(st.get());
-            }
-            Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    std::string MetaValue(const char* key) {
-        Statement st(db, "SELECT value FROM cae_meta WHERE key=?1", path);
-        sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
-        const int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st.get(), 0);
-            return t ? reinterpret_cast<const char*>(t) : "";
-        }
-        if (rc != SQLITE_DONE) Fail();
-        return "";
-    }
-
-    // structure: the whole file's structure is checked too (not for a staged file, which no
-    // program but its writer has touched).
-    void Validate(bool structure) {
-        const std::int64_t appId = QueryInt("PRAGMA application_id");
-        if (appId != kApplicationId || !HasTable("cae_meta") || !HasTable("records") || !HasTable("roots") ||
-            MetaValue("format") != kFormatName)
-            DBM_FAIL("The file \"" + path + "\" is not a model database.");
-        if (MetaValue("format_version") != kFormatVersion)
-            DBM_FAIL("The model database \"" + path + "\" was written in a format this program cannot read.");
-        if (!structure) return;
-        // Structural check of the whole file: a damaged or truncated file is refused here.
-        Statement st(db, "PRAGMA quick_check", path);
-        const int rc = sqlite3_step(st.get());
-        if (rc != SQLITE_ROW) Fail();
+std::string dbm_RecordStore::Impl::MetaValue(const char* key) {
+    Statement st(db, "SELECT value FROM cae_meta WHERE key=?1", path);
+    sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st.get(), 0);
-        const std::string verdict = t ? reinterpret_cast<const char*>(t) : "";
-        if (verdict != "ok") DBM_FAIL("The model database \"" + path + "\" is damaged (" + verdict + ").");
+        return t ? reinterpret_cast<const char*>(t) : "";
     }
-};
+    if (rc != SQLITE_DONE) Fail();
+    return "";
+}
+
+void dbm_RecordStore::Impl::Validate(bool structure) {
+    const std::int64_t appId = QueryInt("PRAGMA application_id");
+    if (appId != kApplicationId || !HasTable("cae_meta") || !HasTable("records") || !HasTable("roots") ||
+        MetaValue("format") != kFormatName)
+        DBM_FAIL("The file \"" + path + "\" is not a model database.");
+    if (MetaValue("format_version") != kFormatVersion)
+        DBM_FAIL("The model database \"" + path + "\" was written in a format this program cannot read.");
+    if (!structure) return;
+    // Structural check of the whole file: a damaged or truncated file is refused here.
+    Statement st(db, "PRAGMA quick_check", path);
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW) Fail();
+    const unsigned char* t = sqlite3_column_text(st.get(), 0);
+    const std::string verdict = t ? reinterpret_cast<const char*>(t) : "";
+    if (verdict != "ok") DBM_FAIL("The model database \"" + path + "\" is damaged (" + verdict + ").");
+}
 
 dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::make_unique<Impl>()) {
     m->path = path;
@@ -606,160 +517,3 @@ std::vector<std::uint64_t> dbm_RecordStore::UidsOfType(std::uint32_t typeId) {
 }
 
 std::size_t dbm_RecordStore::RecordCount() { return static_cast<std::size_t>(m->QueryInt("SELECT count(*) FROM records")); }
-
-void dbm_RecordStore::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m->hook = std::move(hook); }
-
-
-void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
-    if (m->writeTransaction) DBM_FAIL("A save of the model database \"" + m->path + "\" is already in progress.");
-    // A read bracket left open would keep this connection from taking the write lock.
-    EndRead();
-    m->Exec("BEGIN IMMEDIATE");
-    m->writeTransaction = true;
-    m->putInSave = 0;
-    m->earlierRows = -1;
-    // A save writes its pages once, in order: the large cache kept for loads would hold every
-    // dirty page of the save until the commit (as much memory again as the file). A small one
-    // spills them to the file as the save goes.
-    sqlite3_exec(m->db, kWriteCacheSize, nullptr, nullptr, nullptr);
-    try {
-        body();
-        m->Exec("COMMIT");
-    } catch (...) {
-        m->writeTransaction = false;
-        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
-        throw;
-    }
-    m->writeTransaction = false;
-    sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
-    ++m->ownCommits;
-}
-
-std::uint64_t dbm_RecordStore::ChangeMark() {
-    // data_version changes when another connection commits; our own commits are counted here.
-    return (m->ownCommits << 32) + static_cast<std::uint64_t>(m->QueryInt("PRAGMA data_version"));
-}
-
-void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
-                                 const std::function<void(const cls_Record*)>& written) {
-    if (!m->writeTransaction) {
-        WriteTransaction([&] { ReplaceAll(records, roots, written); });
-        return;
-    }
-    m->DropReadState();
-    m->Exec("DELETE FROM records");
-    m->Exec("DELETE FROM roots");
-    InsertRecords(records, written, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
-    PutRoots(roots);
-}
-
-void dbm_RecordStore::PutRecords(const std::vector<const cls_Record*>& records,
-                                 const std::function<void(const cls_Record*)>& written) {
-    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
-    m->DropReadState();
-    if (m->earlierRows < 0) m->earlierRows = m->QueryInt("SELECT EXISTS(SELECT 1 FROM records)") ? 1 : 0;
-    InsertRecords(records, written,
-                  "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
-}
-
-void dbm_RecordStore::KeepOnly(const std::function<bool(std::uint64_t)>& keep, const std::vector<Root>& roots) {
-    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
-    m->DropReadState();
-    std::vector<std::int64_t> gone;
-    // A file that held no rows when the save began holds only rows the save wrote.
-    if (m->earlierRows != 0) {
-        Statement all(m->db, "SELECT uid FROM records", m->path);
-        int rc;
-        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-            const std::int64_t uid = sqlite3_column_int64(all.get(), 0);
-            if (!keep(static_cast<std::uint64_t>(uid))) gone.push_back(uid);
-        }
-        if (rc != SQLITE_DONE) m->Fail();
-    }
-    Statement del(m->db, "DELETE FROM records WHERE uid = ?1", m->path);
-    for (std::int64_t uid : gone) {
-        sqlite3_bind_int64(del.get(), 1, uid);
-        if (sqlite3_step(del.get()) != SQLITE_DONE) m->Fail();
-        sqlite3_reset(del.get());
-    }
-    m->Exec("DELETE FROM roots");
-    PutRoots(roots);
-}
-
-void dbm_RecordStore::PutRoots(const std::vector<Root>& roots) {
-    Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
-    for (const Root& r : roots) {
-        BindRoot(root.get(), r);
-        if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
-        sqlite3_reset(root.get());
-    }
-}
-
-void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& records,
-                                    const std::function<void(const cls_Record*)>& written, const char* sql) {
-    Statement ins(m->db, sql, m->path);
-    // In uid order: each row goes at the end of the table's tree. In the random order of the
-    // ids, every insert lands on another page, and a large model's pages no longer fit the
-    // cache: the save time grew faster than the model.
-    // The ids are sorted beside their records, so that the sort reads no record.
-    std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
-    sorted.reserve(records.size());
-    for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : sorted) {
-        // A plain name rather than a structured binding: lambdas below capture it.
-        const cls_Record* r = entry.second;
-        const std::uint64_t uid = r->uid;
-        if (!r->HandsValuesOver()) {
-            const std::string data = r->Encode();
-            if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
-            // The row's bytes are all the insert needs: the record's values may go first.
-            if (written) written(r);
-            InsertRecord(ins.get(), uid, r->typeId, r->version, data);
-            // A large row goes in as zeros and is then written in pieces: SQLite would
-            // otherwise build the whole row once more before storing it.
-            const bool streamed = data.size() >= kStreamedRowBytes;
-            if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
-            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-            if (streamed) m->WriteRowData(uid, data.size(), [&](const Impl::Piece& piece) { piece(data.data(), data.size()); });
-        } else {
-            // A record holding a large text, blob or packed list (a mesh's connectivity): its
-            // size and checksum first, then its pieces straight from its values, without its
-            // bytes made whole.
-            std::size_t size = 0;
-            std::uint32_t crc = cls_Record::ChecksumBegin(uid, r->typeId, r->version);
-            r->EncodeTo([&](const char* p, std::size_t n) {
-                size += n;
-                crc = cls_Record::ChecksumAdd(crc, p, n);
-            });
-            if (size > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
-            sqlite3_bind_int64(ins.get(), 1, static_cast<sqlite3_int64>(uid));
-            sqlite3_bind_int64(ins.get(), 2, r->typeId);
-            sqlite3_bind_int64(ins.get(), 3, r->version);
-            sqlite3_bind_int64(ins.get(), 4, cls_Record::ChecksumEnd(crc));
-            sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(size));
-            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-            m->WriteRowData(uid, size, [&](const Impl::Piece& piece) { r->EncodeTo(piece); });
-            if (written) written(r);
-        }
-        sqlite3_reset(ins.get());
-        sqlite3_clear_bindings(ins.get());
-        if (++m->putInSave % 1024 == 0 && m->hook) m->hook(m->putInSave);
-    }
-}
-
-void dbm_RecordStore::PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version,
-                                 const std::string& data) {
-    m->DropReadState();
-    Statement ins(m->db, "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  m->path);
-    InsertRecord(ins.get(), uid, typeId, version, data);
-    if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-}
-
-void dbm_RecordStore::PutRoot(const Root& r) {
-    Statement st(m->db, "INSERT OR REPLACE INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
-    BindRoot(st.get(), r);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) m->Fail();
-}
