@@ -391,6 +391,21 @@ TopoDS_Shape DiscCapacitor() {
                     BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 0, -2), gp::DZ()), 0.25, 5.0).Shape()});
 }
 
+// --- a resistor's body: a rod of radius 2.5 whose ends are rounded by a quarter of a tube of
+// radius 1.25, each round a torus strip between two circles and narrower than the element size
+
+TopoDS_Shape RoundedRod() {
+    const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 2.5, 15.0).Shape();
+    BRepFilletAPI_MakeFillet fillet(rod);
+    for (TopExp_Explorer e(rod, TopAbs_EDGE); e.More(); e.Next()) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+        if (c.GetType() == GeomAbs_Circle) fillet.Add(1.25, TopoDS::Edge(e.Current()));
+    }
+    fillet.Build();
+    if (!fillet.IsDone()) throw Failed{"rod's rounds failed"};
+    return fillet.Shape();
+}
+
 // --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
 // spline, so that the round is a surface of revolution; at the element size 2.5 the round is
 // far narrower than the seeds' spacing along its circles and turns a quarter turn across
@@ -556,6 +571,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
         {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
         {"small_rounds", SmallRounds}, {"segment_prism", SegmentPrism}, {"disc_capacitor", DiscCapacitor},
+        {"rounded_rod", RoundedRod},
     };
     return all;
 }

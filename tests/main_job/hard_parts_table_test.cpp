@@ -539,6 +539,28 @@ TEST(HardParts, AMappedFaceKeepsItsCurvedSidesToTheSeedsSag) {
     }
 }
 
+// The rod's rounded ends at the size 2.4: each round a strip of torus between two circles of 8
+// seeds, narrower than the half again over its inside size that the refiner leaves unsplit, so
+// its triangles spanned it from circle to circle and stood off the round by up to a fifth of the
+// size; the rod lost 12.4 % of its volume. Its sides split where they sag past the seeds' limit,
+// it loses some 8 %, the most of it the chords round the rod itself (Gmsh at the same size with
+// curvature sizing: 3.4 %, with 1089 tetrahedra to our 460).
+TEST(HardParts, ARoundNarrowerThanItsSidesFollowsItsSurface) {
+    Scratch scratch("rounded_rod");
+    ASSERT_EQ(hard_parts::Write("rounded_rod", scratch.path).error, "");
+    for (const char* road : {"--size 2.4", "--size 2.4 --delaunay"}) {
+        SCOPED_TRACE(road);
+        const job_checks::JobRun r = job_checks::RunJob(scratch.path / "rounded_rod.step", road, scratch.path / "out", 120);
+        job_checks::ExpectMeshed(r, 0.15);
+        const double made = job_checks::Figure(r.out, R"(\ntetrahedra volume: ([0-9.e+-]+) \(part)");
+        const double own = job_checks::Figure(r.out, R"(\ntetrahedra volume: [0-9.e+-]+ \(part ([0-9.e+-]+)\))");
+        ASSERT_GT(own, 0.0) << r.out;
+        EXPECT_GT(made, 0.9 * own) << r.out;
+        EXPECT_LT(made, own) << r.out;
+        ExpectShareBelow(r.out, 1.0, road);
+    }
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/mem/mem_Alloc.h"
 #include "btr/impl/btr_Mesh.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_QuadFace.h"
+#include "pmj/impl/pmj_SagSplits.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphMesher.h"
 
@@ -43,29 +48,61 @@ void FaceSurfaceMesher::NewRefiner(FaceResult& out) const {
     out.refiner->SetSmallestSize(SmallestSize());
 }
 
+namespace {
+
+// The seed chords of the face's edges: each seed with the next along its edge.
+std::vector<std::array<gsl_Point, 2>> SeedChords(const gml_FaceGI& face) {
+    std::vector<std::array<gsl_Point, 2>> chords;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        for (std::size_t k = 3; k + 2 < xyz.size(); k += 3)
+            chords.push_back({gsl_Point(xyz[k - 3], xyz[k - 2], xyz[k - 1]), gsl_Point(xyz[k], xyz[k + 1], xyz[k + 2])});
+    }
+    if (coedges) mem_Free(coedges);
+    return chords;
+}
+
+// The splits of sagging sides a face may take: this many a triangle it has, and a few more.
+constexpr int kMostSplitsAnElement = 2;
+constexpr int kFewestSplits = 64;
+
+}  // namespace
+
 void FaceSurfaceMesher::Emit(int f, const FaceResult& result, SurfaceJoiner& join) const {
     tri_MeshRefiner* refiner = result.refiner.get();
     tri_QMorphMesher* qmorph = result.qmorph;
     const int turn = result.turn;
     const std::string name = "face " + std::to_string(f) + ": ";
-    // The nodes of the face in the joiner, then its elements turned the facets' way.
-    std::vector<int> ids(static_cast<std::size_t>(refiner->LastNode() + 1), -1);
-    for (int n = 0; n <= refiner->LastNode(); ++n) {
-        if (!refiner->Node(n)) continue;
-        const gsl_Point& p = refiner->NodeCoord(n);
-        const double xyz[3] = {p.X(), p.Y(), p.Z()};
-        ids[static_cast<std::size_t>(n)] = join.Node(xyz);
-    }
     std::vector<std::array<int, 4>> elements;
     if (!FaceElements(*refiner, qmorph, elements)) throw JobError(name + "an element of the quad mesh has no corners");
+    // The face's nodes by the refiner's ids (a deleted node's unused), and those the splits of
+    // the triangles' sagging sides add after them.
+    std::vector<gsl_Point> at(static_cast<std::size_t>(refiner->LastNode() + 1), gsl_Point(0, 0, 0));
+    std::vector<char> used(at.size(), 0);
+    for (int n = 0; n <= refiner->LastNode(); ++n)
+        if (refiner->Node(n)) at[static_cast<std::size_t>(n)] = refiner->NodeCoord(n), used[static_cast<std::size_t>(n)] = 1;
+    if (!qmorph && m_FaceSize > 0.0 && refiner->Face())
+        SplitSaggingSides(*refiner->Face(), at, elements, SeedChords(*refiner->Face()), m_Sag * m_FaceSize, SmallestSize(),
+                          kMostSplitsAnElement * static_cast<int>(elements.size()) + kFewestSplits);
+    used.resize(at.size(), 1);
+    // The nodes of the face in the joiner, then its elements turned the facets' way.
+    std::vector<int> ids(at.size(), -1);
+    for (std::size_t n = 0; n < at.size(); ++n) {
+        if (!used[n]) continue;
+        const double xyz[3] = {at[n].X(), at[n].Y(), at[n].Z()};
+        ids[n] = join.Node(xyz);
+    }
     for (const std::array<int, 4>& corners : elements) {
         const int count = corners[3] < 0 ? 3 : 4;
         int v[4];
         for (int k = 0; k < count; ++k) v[k] = ids[static_cast<std::size_t>(corners[k])];
         // The turn of the element is the facets': the normal that turn stands for.
-        const gsl_Point &p0 = refiner->NodeCoord(corners[0]), &p1 = refiner->NodeCoord(corners[1]),
-                        &p2 = refiner->NodeCoord(corners[2]);
-        const gsl_Point& pl = refiner->NodeCoord(corners[count - 1]);
+        const gsl_Point &p0 = at[static_cast<std::size_t>(corners[0])], &p1 = at[static_cast<std::size_t>(corners[1])],
+                        &p2 = at[static_cast<std::size_t>(corners[2])];
+        const gsl_Point& pl = at[static_cast<std::size_t>(corners[count - 1])];
         // Triangles: (p1 - p0) x (p2 - p0); quads: diagonal (p2 - p0) x (p3 - p1).
         double u[3], w[3];
         if (count == 3) {

@@ -72,6 +72,7 @@ bool FaceSurfaceMesher::MeshOwnFace(int f, gml_FaceGI* face, double elementSize,
 bool FaceSurfaceMesher::MeshFace(int f, gml_FaceGI* face, double size, bool fitFirst, bool quads, FaceStarts& starts,
                                  SurfaceJoiner& join, FaceLists& lists, std::string& why) {
     m_Quads = quads;
+    m_FaceSize = size;
     std::vector<int>&partial = lists.partial, &delaunay = lists.delaunay, &fitted = lists.fitted;
     std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
     std::string freeWhy;

@@ -195,6 +195,7 @@ private:
     // 1 when the mesh's triangles (all turned one way) turn as the normals at the nearest of the
     // points do, -1 otherwise.
     static int TurnAgainst(tri_MeshRefiner& r, const std::vector<double>& at, const std::vector<double>& normals);
+    double m_FaceSize = 0.0;  // the size of the face in hand (MeshFace)
     int m_Retried = 0;
     int m_FitMostNodes = 0;  // the most nodes the fit of the face in hand may make
     bool m_Quads = false;  // the face in hand meshed quad-dominant
