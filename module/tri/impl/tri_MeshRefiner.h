@@ -10,10 +10,13 @@
 // "\nUnexpected Mesh Error.\n" at a non-zero debug level, then mut_MesException with an empty
 // reason. Long passes poll the user interrupt and throw uti_InterruptedException (kind 2).
 //
-// The operations live in four files: tri_MeshRefiner.cpp (swaps, optimal nodes, edge recovery,
-// normals, projection, the consistency check), tri_MeshRefinerRefine.cpp (refinement, insertion,
-// moves, sizes, packing), tri_MeshRefinerSmooth.cpp (smoothing) and tri_MeshRefinerDelete.cpp
-// (node deletion and clean-up).
+// The operations live in files named after them: tri_MeshRefiner.cpp (walks, element
+// replacement, queries, normals, projection), tri_MeshRefinerCheck.cpp (the consistency check),
+// tri_MeshRefinerSwap.cpp (swaps, optimal nodes), tri_MeshRefinerRecover.cpp (edge recovery),
+// tri_MeshRefinerRefine.cpp (refinement, insertion, moves, sizes, packing),
+// tri_MeshRefinerPlane.cpp (refinement in the plane over flat arrays), tri_MeshRefinerSmooth.cpp
+// (smoothing), tri_MeshRefinerNeedles.cpp (needles round a node) and tri_MeshRefinerDelete.cpp,
+// tri_MeshRefinerCavity.cpp and tri_MeshRefinerPinch.cpp (node deletion and clean-up).
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -33,7 +33,7 @@
 using namespace tri_geom;
 
 namespace {
-// As the passes on the mesh (tri_MeshRefiner.cpp, tri_MeshRefinerRefine.cpp).
+// As the passes on the mesh (tri_MeshRefinerSwap.cpp, tri_MeshRefinerRefine.cpp).
 constexpr int kMaxSwaps = 100000;
 const double kTan122 = std::tan(1.22);
 }  // namespace
