@@ -1,7 +1,9 @@
 #pragma once
 // Free functions over the interface objects of a geometric model: virtual-topology and Boolean
 // mark predicates, material angles, bounding relations, neighbours, point matching and the
-// conversions between the application's lists and the flat interface's.
+// conversions between the application's lists and the flat interface's. They live in
+// gml_Functions.cpp (the marks and the conversions), gml_FunctionsGeometry.cpp (angles, smooth
+// neighbours, curves and lines) and gml_FunctionsTopology.cpp (the rest).
 //
 // Arrays of interface objects are new arrays (mem_Malloc; the caller frees them with mem_Free)
 // with their count through `n`; the objects belong to their model. Null arguments give false,
