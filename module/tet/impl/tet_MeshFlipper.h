@@ -13,6 +13,10 @@
 // the ones they replace, so the mesh's worst never falls and nothing turns inside out. Where no
 // flip helps a sliver with all four corners on the surface, Split cuts one of its inner edges at
 // a new interior node.
+//
+// The sweeps live in tet_MeshFlipper.cpp; the working state of one sweep (tet_MeshFlipperSweep.h)
+// in tet_MeshFlipperChanges.cpp (the changes and how they are judged) and
+// tet_MeshFlipperStore.cpp (its tetrahedra round each node, its memory, a change made).
 #include <vector>
 
 class tet_MeshFlipper {
