@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct Case {
     // How far the tetrahedra's volume may be from the part's, as a share of it.
     double volumeShare = 0.05;
 };
+
+// The case as the test's name shows it: without this the name carries the case's bytes, its
+// pointers among them, and changes with every link.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.part << (*c.road ? " " : "") << c.road; }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
     std::string name = fs::path(info.param.part).stem().string() + (*info.param.road ? info.param.road + 2 : "");
