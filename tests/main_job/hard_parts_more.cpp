@@ -28,6 +28,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <GeomConvert.hxx>
@@ -406,6 +407,11 @@ TopoDS_Shape RoundedRod() {
     return fillet.Shape();
 }
 
+// --- a torus 2.8 m across, of a tube 0.8 m thick: a part measured in metres (millimetres in the
+// file), whose measures must hold to the same share of themselves as a small part's
+
+TopoDS_Shape LargeTorus() { return BRepPrimAPI_MakeTorus(gp_Ax2(gp::Origin(), gp::DZ()), 1000.0, 400.0).Shape(); }
+
 // --- a can of radius 4.25 whose top edge is rounded by a quarter arc of radius 0.235 given as a
 // spline, so that the round is a surface of revolution; at the element size 2.5 the round is
 // far narrower than the seeds' spacing along its circles and turns a quarter turn across
@@ -571,7 +577,7 @@ const std::vector<Builder>& MoreBuilders() {
         {"fine_wire", FineWire}, {"pin_in_bore", PinInBore}, {"thin_floor", ThinFloor},
         {"sample_exhaust", SampleExhaust}, {"tapered_corners", TaperedCorners}, {"stepped_lid", SteppedLid},
         {"small_rounds", SmallRounds}, {"segment_prism", SegmentPrism}, {"disc_capacitor", DiscCapacitor},
-        {"rounded_rod", RoundedRod},
+        {"rounded_rod", RoundedRod}, {"large_torus", LargeTorus},
     };
     return all;
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -266,6 +267,12 @@ TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
 constexpr const char* kVolumeFails = "error: volume mesh: tetrahedral meshing of cell";
 
 const Case kCases[] = {
+    // A part measured in metres: one face closed round both its parameters. Its tube is as thick
+    // as twice the job's own size, so the chords round it at the seeds' sag take some 6 % of the
+    // volume.
+    {"large_torus", "", "", "", 0.08},
+    {"large_torus", "--quad", "", "", 0.08},
+    {"large_torus", "--delaunay", "", "", 0.08},
     {"assembly", ""},
     {"assembly", "--quad"},
     {"assembly", "--delaunay"},
@@ -559,6 +566,17 @@ TEST(HardParts, ARoundNarrowerThanItsSidesFollowsItsSurface) {
         EXPECT_LT(made, own) << r.out;
         ExpectShareBelow(r.out, 1.0, road);
     }
+}
+
+// A part's area is integrated to a share of itself whatever its size: given the part's size as
+// the accuracy, a torus 2.8 m across came out 0.9 % short of its area.
+TEST(HardParts, ALargePartsAreaHoldsToAShareOfItself) {
+    Scratch scratch("large_torus");
+    ASSERT_EQ(hard_parts::Write("large_torus", scratch.path).error, "");
+    const job_checks::JobRun r = job_checks::RunJob(scratch.path / "large_torus.step", "", scratch.path / "out", 120);
+    const double area = job_checks::Figure(r.out, R"(\npart: [^\n]*, area ([0-9.e+-]+),)");
+    const double exact = 4.0 * M_PI * M_PI * 1000.0 * 400.0;
+    EXPECT_NEAR(area, exact, 1e-4 * exact) << r.out;
 }
 
 }  // namespace

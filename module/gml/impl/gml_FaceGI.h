@@ -134,6 +134,7 @@ public:
 
     // --- measures and evaluation (gml_FaceEval.cpp)
     virtual void GetCentroidAndNormal(gsl_Point& centroid, gsl_Vector& normal, double tol) const;
+    // The face's area integrated to the relative accuracy `tol` (a share of the area, not a length).
     virtual double GetArea(double tol) const;
     // Each face's GetArea(tol), the same figures: the kernel faces' integrations taken
     // together on the kernel's facet threads (a virtual face sums its own).

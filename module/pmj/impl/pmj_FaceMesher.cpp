@@ -680,7 +680,7 @@ int FitMostNodes(const gml_FaceGI& face, double size) {
         }
     }
     if (coedges) mem_Free(coedges);
-    const double area = face.GetArea(1e-3 * size);
+    const double area = tri_FaceAreaForCounts(face);
     const double triangles = (std::isfinite(area) && area > 0.0 ? area / (0.4330127018922193 * size * size) : 0.0) + band;
     const double most = 10.0 * 0.5 * triangles + kFewestMostNodes;
     return most < 1e9 ? static_cast<int>(most) : 1000000000;

@@ -105,7 +105,7 @@ void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
     CountModel(model, facts);
     std::vector<const gml_FaceGI*> faces;
     for (int f = 1; f <= facts.faces; ++f) faces.push_back(model.GetFace(f));
-    for (double area : gml_FaceGI::GetAreas(faces, 1e-4 * facts.partSize)) facts.area += area;
+    for (double area : gml_FaceGI::GetAreas(faces, 1e-4)) facts.area += area;
     gml_GeometricModel::CompList cells;
     facts.cells = model.GetSolidCells(cells);
 }

@@ -267,3 +267,5 @@ double tri_SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<
                                                         nodes[static_cast<std::size_t>(t[2])]));
     return smallest;
 }
+
+double tri_FaceAreaForCounts(const gml_FaceGI& face) { return face.GetArea(1e-2); }

@@ -83,3 +83,7 @@ double tri_SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<
 // How many equilateral triangles of the side cover the area (what a face of that area comes to
 // meshed at that size); infinite for a side of no length.
 inline double tri_TrianglesInArea(double area, double side) { return area / (0.4330127018922193 * side * side); }
+
+// The face's area as counts of elements are estimated from it: integrated to a relative accuracy
+// of a hundredth (the kernel's integration takes a relative accuracy, not a length).
+double tri_FaceAreaForCounts(const gml_FaceGI& face);

@@ -147,7 +147,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // Faceted at the size inside (held to the sag limit on a curved face): the start already
     // lies along the surface as closely as the mesh will.
     const double inside = tri_InsideSizeAlongChains(m_Face, points, chains, size, m_Sag);
-    const double facets = tri_TrianglesInArea(m_Face->GetArea(1e-3 * size), inside);
+    const double facets = tri_TrianglesInArea(tri_FaceAreaForCounts(*m_Face), inside);
     if (!(facets <= kMostFineFacets)) {
         char text[160];
         std::snprintf(text, sizeof text, "its facets at the size %.3g inside would be about %.3g triangles", inside, facets);

@@ -421,7 +421,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         // quarter of the inside's size.
         double least = 0.25 * inside;
         for (double s : want.Spacing()) least = std::min(least, s);
-        const double area = m_Face->GetArea(1e-3 * least);
+        const double area = tri_FaceAreaForCounts(*m_Face);
         const double most = 4.0 * tri_TrianglesInArea(area, least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
         if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
 
@@ -448,7 +448,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     // enough triangles at it (not a face whose one corner bends a thousand times its rest).
     const double finer = tri_InsideSize(m_Face, points, size, m_Sag);
     if (!(finer < tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize))) return false;
-    if (!(tri_TrianglesInArea(m_Face->GetArea(1e-3 * m_SmallestSize), finer) <= kMostFinerTriangles)) return false;
+    if (!(tri_TrianglesInArea(tri_FaceAreaForCounts(*m_Face), finer) <= kMostFinerTriangles)) return false;
     std::string again;
     if (grow(0.0, again)) return true;
     why += "; at the finer size its bend asks for: " + again;
