@@ -184,12 +184,14 @@ TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
         int seamSplits;     // faces split along their seams
         int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 23, 13)
         int mapped;         // four-sided faces matched (those of the part before the split)
-        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 36.8, 15.0; s12o 34.2 with
+        double leastAngle;  // smallest triangle angle, degrees (measured: 25.8, 36.8, 15.0; s12o 34.2 with
                             // its planes not held to the fit's angle; i14o was 22.5 before its arcs were
-                            // held to their sag limit through the interval matching)
+                            // held to their sag limit through the interval matching; s11o was 35.1 before
+                            // its cylinder's sides that sag past the seeds' limit were split, which keeps
+                            // 25 degrees)
     };
     const Case cases[] = {
-        {"s11o_cube_cyl.stp", 1, 9, 5, 35.0},          // the cylinder's wall in two, all faces by Delaunay
+        {"s11o_cube_cyl.stp", 1, 9, 5, 25.0},          // the cylinder's wall in two, all faces by Delaunay
         {"s12o_cube_rounded_1.stp", 0, 18, 18, 36.5},  // the 12 fillets (curved), 6 sides, corner patches
         {"i14o_s7.step", 3, 13, 3, 14.9},              // three walls in halves by Delaunay, a plane fitted
     };
