@@ -16,6 +16,7 @@
 
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mut_face_bodies.h"
+#include "fixtures/touching_loops.h"
 #include "aci/impl/aci_caxBackPointer.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
@@ -213,6 +214,78 @@ TEST(TriFrontFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
     // inside the disc on both sides, and tell nothing of the loop's side. The three chords cut
     // off three fifths of the disc.
     Check<tri_FrontFaceRoad>({"disc of three seeds round", [] { return mut_test::Frustum(1.0); }, 1, 2.1, 20.0, 0.62});
+}
+
+// A plane face whose round hole touches its outline at a vertex, each half of the hole's circle
+// stopping a hair short of it (as exports leave a lead's hole in the base it stands in): the
+// half that leaves that vertex in the face's loop starts where its curve's range ends, and the
+// vertex reads a period away, nearer the other end. The half's boundary points ran back to front
+// between its ends, and the front closed over part of the hole (called meshed), or could not
+// close: each chain runs along its coedge, and the front covers the face once.
+TEST(TriFrontFaceRoad, MeshesAFaceWhoseHoleTouchesItsOutlineAtATolerantVertex) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{touching_loops::touching_hole_sheet(1e-4)});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
+    {
+        std::vector<gsl_Point> points;
+        std::vector<std::vector<int>> chains;
+        std::string why;
+        ASSERT_TRUE(tri_FaceBoundaryPoints(face, 0.3, 0.1, tri_SeedMap{}, points, chains, why)) << why;
+        int count = 0;
+        gml_CoedgeGI** coedges = face->Coedges(count);
+        ASSERT_EQ(chains.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            gsl_Point range;
+            coedges[i]->ParameterRange(range);
+            const double way = range.Y() > range.X() ? 1.0 : -1.0;
+            const std::vector<int>& chain = chains[static_cast<std::size_t>(i)];
+            // The points between the ends, whose parameters are the curve's own.
+            for (std::size_t k = 1; k + 2 < chain.size(); ++k)
+                EXPECT_GT(way * (coedges[i]->EvaluateParameter(points[chain[k + 1]]) -
+                                 coedges[i]->EvaluateParameter(points[chain[k]])),
+                          0.0)
+                    << "coedge " << i << " point " << k;
+        }
+        mem_Free(coedges);
+    }
+    EXPECT_NEAR(face->GetArea(1e-6), 16.0 - M_PI, 1e-3);
+    for (double size : {2.0, 1.0, 0.5})
+        for (bool seeded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (seeded ? ", seeded" : ""));
+            tri_FrontFaceRoad road(face);
+            if (seeded)
+                for (const auto& [coedge, points] : GradedSeeds(*face, size)) road.SetSeeds(coedge, points);
+            std::string why;
+            ASSERT_TRUE(road.Mesh(size, why)) << why;
+            const auto& nodes = road.Nodes();
+            std::map<std::pair<int, int>, int> uses;
+            double area = 0.0;
+            for (const auto& t : road.Triangles()) {
+                for (int k = 0; k < 3; ++k) ++uses[std::minmax(t[k], t[(k + 1) % 3])];
+                area += 0.5 * gsl_Vector(nodes[t[0]], nodes[t[1]]).Cross(gsl_Vector(nodes[t[0]], nodes[t[2]])).Length();
+            }
+            for (const auto& [side, n] : uses) {
+                EXPECT_LE(n, 2);
+                if (n == 1) {
+                    EXPECT_TRUE(road.OnBoundary()[side.first] && road.OnBoundary()[side.second])
+                        << "an open side inside";
+                }
+            }
+            // Once over the square less the polygon of the hole's nodes round its circle: a
+            // triangle over the hole counts twice where it overlaps the others.
+            std::vector<std::pair<double, gsl_Point>> round;
+            for (const gsl_Point& p : nodes)
+                if (std::fabs(std::hypot(p.X() - 1.0, p.Y() - 2.0) - 1.0) < 1e-6)
+                    round.emplace_back(std::atan2(p.Y() - 2.0, p.X() - 1.0), p);
+            std::sort(round.begin(), round.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            double hole = 0.0;
+            for (std::size_t k = 0; k < round.size(); ++k) {
+                const gsl_Point &p = round[k].second, &q = round[(k + 1) % round.size()].second;
+                hole += 0.5 * (p.X() * q.Y() - q.X() * p.Y());
+            }
+            EXPECT_GE(round.size(), 4u);
+            EXPECT_NEAR(area, 16.0 - hole, 1e-9) << "the hole's polygon " << hole;
+        }
 }
 
 // A loft's side whose one span across its sections overshoots them until its section loops turn

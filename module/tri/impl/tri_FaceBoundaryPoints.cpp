@@ -76,9 +76,12 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
             }
         }
         std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        // The coedge starts at the low end of its curve's range or at the high one.
-        const double t0 = c->EvaluateParameter(start);
-        if (std::fabs(t0 - lo) > std::fabs(t0 - hi)) std::reverse(inside.begin(), inside.end());
+        // The coedge starts at the low end of its curve's range or at the high one, as its range
+        // runs (start first). Not as its start vertex's parameter says: on a periodic curve a
+        // tolerant vertex a hair past the range's end (a hole's arc ending where it touches the
+        // face's outline) reads a period away, nearer the far end, and the chain's points would
+        // run back to front between its ends; a closed coedge's vertex reads either end.
+        if (range.X() > range.Y()) std::reverse(inside.begin(), inside.end());
         std::vector<int> chain{add(start)};
         for (const auto& [t, p] : inside) chain.push_back(add(p));
         chain.push_back(add(end));
