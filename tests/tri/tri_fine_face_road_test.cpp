@@ -288,6 +288,26 @@ TEST(TriFrontFaceRoad, MeshesAFaceWhoseHoleTouchesItsOutlineAtATolerantVertex) {
         }
 }
 
+// The loops of chains that meet at a point of a hole touching the outline (0 to 3 round the
+// outline, through the touching point 9; the hole 9, 5, 6 and back, in two halves): each chain
+// runs in its own sense, so the loops take them so, joined or not, whichever of the chains
+// listed first. A half of the hole taken back walked the hole against the face.
+TEST(TriFaceLoops, TakeChainsInTheirOwnSenseWhereSeveralMeet) {
+    const std::vector<int> outline1{0, 1, 9}, outline2{9, 2, 3, 0}, hole1{9, 5, 6}, hole2{6, 7, 9};
+    const std::vector<std::vector<std::vector<int>>> orders = {
+        {outline1, outline2, hole1, hole2}, {outline1, hole2, hole1, outline2}, {hole2, outline1, hole1, outline2}};
+    for (const auto& chains : orders) {
+        const auto loops = tri_FaceLoops(chains);
+        ASSERT_FALSE(loops.empty());
+        std::set<std::pair<int, int>> sides, inChains;
+        for (const auto& loop : loops)
+            for (std::size_t k = 0; k < loop.size(); ++k) sides.emplace(loop[k], loop[(k + 1) % loop.size()]);
+        for (const auto& chain : chains)
+            for (std::size_t k = 0; k + 1 < chain.size(); ++k) inChains.emplace(chain[k], chain[k + 1]);
+        EXPECT_EQ(sides, inChains);
+    }
+}
+
 // A loft's side whose one span across its sections overshoots them until its section loops turn
 // inside out (its fine triangulation folds with it, and the road then names the surface as the
 // cause): its normals reverse between neighbouring parameters. Sound faces, among them a spline

@@ -104,15 +104,24 @@ std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>&
         std::vector<int> loop = chains[start];
         used[start] = 1;
         while (loop.size() < 2 || loop.front() != loop.back()) {
-            bool found = false;
-            for (std::size_t i = 0; i < chains.size() && !found; ++i) {
+            // A chain that starts where the loop has come to, then one that ends there, taken
+            // back: where a hole touches the outline several chains meet at the point, and the
+            // one taken back would walk the hole against the face (its side on the loop's right).
+            std::size_t next = chains.size();
+            bool back = false;
+            for (std::size_t i = 0; i < chains.size(); ++i) {
                 if (used[i]) continue;
-                if (chains[i].front() == loop.back()) loop.insert(loop.end(), chains[i].begin() + 1, chains[i].end());
-                else if (chains[i].back() == loop.back()) loop.insert(loop.end(), chains[i].rbegin() + 1, chains[i].rend());
-                else continue;
-                used[i] = 1, found = true;
+                if (chains[i].front() == loop.back()) {
+                    next = i, back = false;
+                    break;
+                }
+                if (chains[i].back() == loop.back() && next == chains.size()) next = i, back = true;
             }
-            if (!found) return {};
+            if (next == chains.size()) return {};
+            const std::vector<int>& chain = chains[next];
+            if (back) loop.insert(loop.end(), chain.rbegin() + 1, chain.rend());
+            else loop.insert(loop.end(), chain.begin() + 1, chain.end());
+            used[next] = 1;
         }
         if (loop.size() < 4) return {};
         loop.pop_back();

@@ -27,7 +27,8 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
                             std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why);
 
 // The closed loops the chains make (each chain's last point the next one's first, in either
-// sense), each loop's last point not its first again. Empty when some chains do not close.
+// sense; a chain in its own sense first where several meet), each loop's last point not its first
+// again. Empty when some chains do not close.
 std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>& chains);
 
 // The reason a road refuses its mesh: "N triangles have an angle below A degrees on the surface".
