@@ -20,7 +20,8 @@ bool tri_IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) 
 }
 
 bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
-                            std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) {
+                            std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why,
+                            std::vector<std::vector<std::array<gsl_Point, 3>>>* between) {
     const double same = 1e-6 * size;
     // A point within `same` of one listed is that one (the first listed of them).
     tri_PointGrid grid(same);
@@ -86,6 +87,15 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
         for (const auto& [t, p] : inside) chain.push_back(add(p));
         chain.push_back(add(end));
         chains.push_back(std::move(chain));
+        if (between) {
+            std::vector<double> at{range.X()};
+            for (const auto& [t, p] : inside) at.push_back(t);
+            at.push_back(range.Y());
+            auto& pieces = between->emplace_back(at.size() - 1);
+            for (std::size_t k = 0; k + 1 < at.size(); ++k)
+                for (int j = 0; j < 3; ++j)
+                    c->EvaluatePosition(pieces[k][static_cast<std::size_t>(j)], at[k] + 0.25 * (j + 1) * (at[k + 1] - at[k]));
+        }
     }
     if (coedges) mem_Free(coedges);
     if (points.size() < 3) {

@@ -22,9 +22,13 @@ using tri_SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Poin
 // coedges runs on it.
 bool tri_IsSeam(const gml_CoedgeGI* coedge, gml_CoedgeGI* const* coedges, int count);
 
-// False with the reason when the face has fewer than three such points.
+// False with the reason when the face has fewer than three such points. `between`, when given,
+// gets for each chain its curve's points a quarter, a half and three quarters of the way (by
+// parameter) between each two consecutive points of it: how the chord between them lies off the
+// boundary.
 bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
-                            std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why);
+                            std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why,
+                            std::vector<std::vector<std::array<gsl_Point, 3>>>* between = nullptr);
 
 // The closed loops the chains make (each chain's last point the next one's first, in either
 // sense; a chain in its own sense first where several meet), each loop's last point not its first

@@ -1,6 +1,7 @@
 #include "tri/impl/tri_FrontFaceRoad.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceCover.h"
 #include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
 #include "tri/impl/tri_SideGrid.h"
@@ -40,6 +42,8 @@ constexpr double kAcross[] = {kKeptAcross, kKeptAcross, 0.1, 0.0};
 // The most triangles a face may take at the finer inside its bend asks for, below the smallest
 // size, when the front at the smallest size does not close.
 constexpr double kMostFinerTriangles = 200000.0;
+// The relative accuracy the face's area is asked to, for the check of the triangles' area.
+constexpr double kAreaAccuracy = 1e-4;
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V Plus(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -382,12 +386,21 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     if (!Start(size, why)) return false;
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
-    if (!tri_FaceBoundaryPoints(m_Face, size, m_Sag, m_Seeds, points, chains, why)) return false;
+    std::vector<std::vector<std::array<gsl_Point, 3>>> between;
+    if (!tri_FaceBoundaryPoints(m_Face, size, m_Sag, m_Seeds, points, chains, why, &between)) return false;
     const std::vector<std::vector<int>> loops = tri_FaceLoops(chains);
     if (loops.empty()) {
         why = "the front has no closed loops of boundary points to start from";
         return false;
     }
+    // The curve's points along each boundary side, by its ends, for the check of what the front
+    // made.
+    std::map<std::pair<int, int>, std::array<gsl_Point, 3>> curveOf;
+    for (std::size_t c = 0; c < chains.size(); ++c)
+        for (std::size_t k = 0; k + 1 < chains[c].size(); ++k)
+            curveOf.emplace(std::minmax(chains[c][k], chains[c][k + 1]), between[c][k]);
+    const double faceArea = m_Face->GetArea(kAreaAccuracy);
+    const bool planar = !m_Face->IsMultiFace() && m_Face->Type() == 1;
     const tri_FaceSurface surface(*m_Face);
     // The front with its inside held to the sag at the boundary's largest bend, no finer than
     // `smallest`.
@@ -406,6 +419,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         if (!m_Face->IsMultiFace() && m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
             std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
             front.AddPole(tri_Of(pole));
+        std::vector<tri_BoundarySide> sides;
         for (const auto& loop : loops) {
             const int turn = LoopTurn(*m_Face, surface, points, loop);
             if (turn == 0) {
@@ -413,8 +427,16 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
                 return false;
             }
             for (std::size_t i = 0; i < loop.size(); ++i) {
-                const int a = loop[i], b = loop[(i + 1) % loop.size()];
-                turn > 0 ? front.AddSide(a, b) : front.AddSide(b, a);
+                int a = loop[i], b = loop[(i + 1) % loop.size()];
+                if (turn < 0) std::swap(a, b);
+                front.AddSide(a, b);
+                const auto curve = curveOf.find(std::minmax(a, b));
+                if (curve != curveOf.end()) {
+                    sides.push_back({a, b, curve->second});
+                } else {
+                    const gsl_Point middle(points[a], points[b]);
+                    sides.push_back({a, b, {middle, middle, middle}});
+                }
             }
         }
         // Four times the triangles of the face's area at its least size, the boundary's spacing or a
@@ -440,7 +462,25 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         }
         std::vector<int> onBoundary(boundary);
         std::iota(onBoundary.begin(), onBoundary.end(), 0);
-        return Finish(r, onBoundary, why, &surface);
+        std::vector<int> renumber;
+        if (!Finish(r, onBoundary, why, &surface, &renumber)) return false;
+        // What the front made, checked before the face is called meshed: triangles that leave a
+        // side open, cover one twice or fold over, or hold more area than the face and its
+        // boundary's chords (a hole covered, a loop's wrong side filled) are refused here, rather
+        // than left for the part's surface check to find it open.
+        for (tri_BoundarySide& s : sides) {
+            s.a = renumber[static_cast<std::size_t>(s.a)], s.b = renumber[static_cast<std::size_t>(s.b)];
+            if (s.a < 0 || s.b < 0) {
+                why = "the front left a boundary node out of its triangles";
+                Drop();
+                return false;
+            }
+        }
+        if (!tri_CoversFace(Nodes(), Triangles(), sides, faceArea, planar, "the front's triangles", why)) {
+            Drop();
+            return false;
+        }
+        return true;
     };
     if (grow(m_SmallestSize, why)) return true;
     // Where the smallest size raised the inside and that front did not close (a torus whose

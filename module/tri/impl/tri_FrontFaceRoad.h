@@ -15,7 +15,8 @@ public:
     explicit tri_FrontFaceRoad(const gml_FaceGI* face, double sag = 0.1) : tri_SurfaceRoad(face, sag) {}
 
     // Meshes the face at element size `size`; false with the reason when its boundary does not
-    // close into loops, the side of a loop the face lies on cannot be told, or the front cannot
-    // close. An earlier result is dropped.
+    // close into loops, the side of a loop the face lies on cannot be told, the front cannot
+    // close, or its triangles do not cover the face once (tri_FaceCover). An earlier result is
+    // dropped.
     bool Mesh(double size, std::string& why) override;
 };

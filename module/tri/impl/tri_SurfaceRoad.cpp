@@ -7,10 +7,7 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 bool tri_SurfaceRoad::Start(double size, std::string& why) {
-    m_Nodes.clear();
-    m_Triangles.clear();
-    m_OnBoundary.clear();
-    m_Params.clear();
+    Drop();
     if (!(size > 0.0)) {
         why = "the element size is not positive";
         return false;
@@ -18,10 +15,18 @@ bool tri_SurfaceRoad::Start(double size, std::string& why) {
     return true;
 }
 
+void tri_SurfaceRoad::Drop() {
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    m_Params.clear();
+}
+
 bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why,
-                             const tri_FaceSurface* surface) {
+                             const tri_FaceSurface* surface, std::vector<int>* renumbered) {
     std::vector<tri_Vec3> packed;
     std::vector<int> renumber;
+    Drop();
     r.Pack(packed, m_Triangles, renumber);
     if (m_Triangles.empty()) {
         why = "the remeshed triangulation has no triangles";
@@ -41,5 +46,6 @@ bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int
     }
     m_Sign = r.NormalSign();
     m_Smallest = r.SmallestAngle();
+    if (renumbered) *renumbered = std::move(renumber);
     return true;
 }

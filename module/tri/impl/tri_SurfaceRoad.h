@@ -50,11 +50,14 @@ public:
 protected:
     // Drops an earlier result; false with the reason when the size is not positive.
     bool Start(double size, std::string& why);
+    // Drops the result (one the road then refuses).
+    void Drop();
     // Takes the remesher's living nodes and triangles as the result, the remesher's nodes
     // `boundary` (gone ones left out) its boundary nodes; false when no triangle is left.
-    // `surface`, the road's, gives the nodes' parameters it kept.
+    // `surface`, the road's, gives the nodes' parameters it kept; `renumbered`, when given, gets
+    // each remesher node's number in the result (-1 for a gone one).
     bool Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why,
-                const tri_FaceSurface* surface = nullptr);
+                const tri_FaceSurface* surface = nullptr, std::vector<int>* renumbered = nullptr);
 
     const gml_FaceGI* m_Face;
     double m_Sag;
