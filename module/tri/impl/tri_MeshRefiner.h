@@ -13,10 +13,11 @@
 // The operations live in files named after them: tri_MeshRefiner.cpp (walks, element
 // replacement, queries, normals, projection), tri_MeshRefinerCheck.cpp (the consistency check),
 // tri_MeshRefinerSwap.cpp (swaps, optimal nodes), tri_MeshRefinerRecover.cpp (edge recovery),
-// tri_MeshRefinerRefine.cpp (refinement, insertion, moves, sizes, packing),
-// tri_MeshRefinerPlane.cpp (refinement in the plane over flat arrays), tri_MeshRefinerSmooth.cpp
-// (smoothing), tri_MeshRefinerNeedles.cpp (needles round a node) and tri_MeshRefinerDelete.cpp,
-// tri_MeshRefinerCavity.cpp and tri_MeshRefinerPinch.cpp (node deletion and clean-up).
+// tri_MeshRefinerRefine.cpp (refinement, insertion, moves), tri_MeshRefinerSizes.cpp (target
+// sizes, aspect ratio, packing), tri_MeshRefinerPlane.cpp (refinement in the plane over flat
+// arrays), tri_MeshRefinerSmooth.cpp (smoothing), tri_MeshRefinerNeedles.cpp (needles round a
+// node) and tri_MeshRefinerDelete.cpp, tri_MeshRefinerCavity.cpp and tri_MeshRefinerPinch.cpp
+// (node deletion and clean-up).
 #include <algorithm>
 #include <array>
 #include <cmath>
