@@ -14,10 +14,11 @@
 // replacement, queries, normals, projection), tri_MeshRefinerCheck.cpp (the consistency check),
 // tri_MeshRefinerSwap.cpp (swaps, optimal nodes), tri_MeshRefinerRecover.cpp (edge recovery),
 // tri_MeshRefinerRefine.cpp (refinement, insertion, moves), tri_MeshRefinerSizes.cpp (target
-// sizes, aspect ratio, packing), tri_MeshRefinerPlane.cpp (refinement in the plane over flat
-// arrays), tri_MeshRefinerSmooth.cpp (smoothing), tri_MeshRefinerNeedles.cpp (needles round a
-// node) and tri_MeshRefinerDelete.cpp, tri_MeshRefinerCavity.cpp and tri_MeshRefinerPinch.cpp
-// (node deletion and clean-up).
+// sizes, aspect ratio, packing), tri_MeshRefinerPlane.cpp and tri_MeshRefinerPlaneRefine.cpp
+// (refinement in the plane over flat arrays: the copy, its smoothing and mending; the passes),
+// tri_MeshRefinerSmooth.cpp (smoothing), tri_MeshRefinerNeedles.cpp (needles round a node) and
+// tri_MeshRefinerDelete.cpp, tri_MeshRefinerCavity.cpp and tri_MeshRefinerPinch.cpp (node
+// deletion and clean-up).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -330,7 +331,7 @@ protected:
     const tri_FaceFeet* Feet() const;
 
 private:
-    // RefineMesh in the plane z = 0 over flat arrays (tri_MeshRefinerPlane.cpp); false (nothing
+    // RefineMesh in the plane z = 0 over flat arrays (tri_MeshRefinerPlane.h); false (nothing
     // done) where it does not apply.
     class PlaneRefinement;
     bool RefinePlane(int maxIterations);
