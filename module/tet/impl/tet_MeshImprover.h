@@ -12,6 +12,9 @@
 // the free nodes of the other poor tetrahedra to lift them, each move keeping the worst round
 // it; and splits that leave more poor tetrahedra than they found for a worst no better to speak
 // of are given up (the mesh is improved again without them).
+//
+// The passes live in tet_MeshImprover.cpp, the search round one node (tet_MeshImproverSearch.h)
+// in tet_MeshImproverSearch.cpp.
 #include <vector>
 
 class tet_MeshImprover {
