@@ -1,4 +1,5 @@
-// The automatic virtual topology's passes over sliver faces and small corner angles.
+// The automatic virtual topology's passes over sliver faces and small corner angles, and the
+// chains of edges they try.
 #include "vtp/impl/vtp_AutoVirtualTopoBuilder.h"
 
 #include <algorithm>
@@ -23,6 +24,105 @@
 #include "vtp/impl/vtp_AutoVirtualTopoWalks.h"
 
 using namespace vtp_walks;
+
+// --- chains ---------------------------------------------------------------------------------------
+
+vtp_AutoVirtualTopoBuilder::ChainTrial vtp_AutoVirtualTopoBuilder::TryChain(const gml_CoedgeList& chain,
+                                                                            bool retryMode,
+                                                                            bool blendAreaShortcut) {
+    ChainTrial trial;
+    for (int i = 0; i < chain.Size(); ++i) {
+        const gml_CoedgeGI* c = chain.GetCoedge(i);
+        const bool blendRejected = m_BlendRejectedEdges.Test(Index(c));
+        // A retry looks again at the edges the blend check alone refused, besides the fresh ones.
+        if (IsRejected(c) && !(retryMode && blendRejected)) continue;
+        if (IsSoft(c)) {
+            ++trial.count;
+            trial.any = true;
+            continue;
+        }
+        double angle = 0.0;
+        bool measured = false;
+        if (!vtp_IsCoedgeValidAsSoft(c, true, angle, measured) || (measured && angle > m_FeatureAngleRad)) {
+            RejectEdge(c, false);
+            continue;
+        }
+        if (PassesBlendCheck(c, blendAreaShortcut)) {
+            if (blendRejected)
+                for (const gml_CoedgeGI* p : Ring(c)) {
+                    m_RejectedEdges.Reset(Index(p));
+                    m_BlendRejectedEdges.Reset(Index(p));
+                }
+            ApproveEdge(c);
+            ++trial.count;
+            trial.any = true;
+            if (measured && angle > trial.maxAngle) trial.maxAngle = angle;
+        } else {
+            RejectEdge(c, true);
+        }
+    }
+    return trial;
+}
+
+void vtp_AutoVirtualTopoBuilder::EndsStayValid(const gml_CoedgeList& chain, int& validEnds, int& softAtEnds) const {
+    validEnds = 0;
+    softAtEnds = 0;
+    if (chain.Size() == 0) return;
+    const struct {
+        const gml_VertexGI* v;
+        const gml_CoedgeGI* own;
+    } ends[2] = {{ChainStart(chain), chain.GetCoedge(0)}, {ChainEnd(chain), chain.GetCoedge(chain.Size() - 1)}};
+    for (const auto& end : ends) {
+        std::vector<const gml_CoedgeGI*> hard;
+        for (const gml_CoedgeGI* e : EdgesAt(end.v)) {
+            if (IsSoft(e)) {
+                ++softAtEnds;
+                continue;
+            }
+            if (e->SameEdge(end.own)) continue;
+            hard.push_back(e);
+        }
+        bool valid = hard.size() < 2;
+        if (hard.size() == 2) {
+            double angle = 0.0;
+            valid = end.v && end.v->GetAngleBetweenEdges(hard[0], hard[1], angle) && angle < m_FeatureAngleRad;
+        }
+        if (valid) ++validEnds;
+    }
+}
+
+int vtp_AutoVirtualTopoBuilder::ChooseChain(const gml_CoedgeList& a, const ChainTrial& ta, const gml_CoedgeList& b,
+                                            const ChainTrial& tb, const gml_FaceGI* sliverFace) const {
+    if (!ta.any && !tb.any) return 0;
+    if (ta.any != tb.any) return ta.any ? 1 : 2;
+    const bool fullA = ta.count == a.Size(), fullB = tb.count == b.Size();
+    if (fullA != fullB) return fullA ? 1 : 2;
+    int eA = 0, sA = 0, eB = 0, sB = 0;
+    EndsStayValid(a, eA, sA);
+    EndsStayValid(b, eB, sB);
+    if (eA != eB) return eA > eB ? 1 : 2;
+    if (sliverFace) {
+        if (a.Size() != b.Size()) return a.Size() < b.Size() ? 1 : 2;
+        const auto bordersCandidate = [&](const gml_CoedgeList& chain) {
+            for (int i = 0; i < chain.Size(); ++i) {
+                const gml_CoedgeGI* c = chain.GetCoedge(i);
+                const gml_CoedgeGI* p = Partner(c);
+                for (const gml_FaceGI* f : {c->GetFacePtr(), p ? p->GetFacePtr() : nullptr})
+                    if (f && f != sliverFace && m_SliverCandidates.Test(Index(f))) return true;
+            }
+            return false;
+        };
+        const bool bA = bordersCandidate(a), bB = bordersCandidate(b);
+        if (bA != bB) return bA ? 1 : 2;
+    }
+    const double h = 0.1 * m_FeatureAngleRad;
+    const double mA = ta.maxAngle, mB = tb.maxAngle;
+    if ((mA < h && mB < h) || gsl_RealEqual(mA, mB, 0.1 * mA)) {
+        if (sA != sB) return sA > sB ? 1 : 2;
+        return mA < mB ? 1 : 2;
+    }
+    return mA < mB ? 1 : 2;
+}
 
 // --- sliver faces ---------------------------------------------------------------------------------
 
