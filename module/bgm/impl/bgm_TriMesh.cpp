@@ -1,3 +1,5 @@
+// The background triangle mesh: its debug level, construction, slots and their information, the
+// building of the element adjacency, and the debug print.
 #include "bgm/impl/bgm_TriMesh.h"
 
 #include <algorithm>
@@ -9,8 +11,10 @@
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/omu/omu_VaryMatrixUint.h"
 #include "app/pnt/pnt_DebugPrint.h"
-#include "bgm/impl/bgm_EnclosingWalk.h"
+#include "bgm/impl/bgm_TriMeshInternal.h"
 #include "mut/impl/mut_MesException.h"
+
+using bgm_trimesh::MeshError;
 
 namespace {
 
@@ -18,26 +22,11 @@ constexpr const char* kSource = "bgm/impl/bgm_TriMesh";
 constexpr double kGrowth = 1.5;
 int s_Debug = 0;
 
-// Plain 3-D arithmetic for the predicates (no length bookkeeping).
-struct V3 {
-    double x, y, z;
-};
-V3 Sub(const gsl_Point& a, const gsl_Point& b) { return {a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z()}; }
-V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Len(const V3& a) { return std::sqrt(Dot(a, a)); }
-V3 Scale(const V3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-// False when the vector cannot be normalised.
-bool Unit(V3& a) {
-    const double len = Len(a);
-    if (len == 0.0) return false;
-    a = Scale(a, 1.0 / len);
-    return true;
-}
+}  // namespace
 
-// The mesh's assertion: the message and "Unexpected Mesh Error." at a non-zero debug level, then
-// the meshing failure with an empty reason.
-[[noreturn]] void MeshError(int line, const char* message = nullptr) {
+namespace bgm_trimesh {
+
+[[noreturn]] void MeshError(int line, const char* message) {
     if (s_Debug) {
         if (message) pnt_debugPrint << message;
         pnt_debugPrint << "\nUnexpected Mesh Error.\n";
@@ -51,7 +40,7 @@ void Warn(const char* message) {
 
 void PollInterrupt(int line) { cmdC_WIP::Get().CheckInterrupt(kSource, line); }
 
-}  // namespace
+}  // namespace bgm_trimesh
 
 void bgm_TriMesh::SetDebug(int level) { s_Debug = level; }
 int bgm_TriMesh::DebugLevel() { return s_Debug; }
@@ -286,358 +275,6 @@ void bgm_TriMesh::OrientConsistently() {
         info->SetAdjElem(0, info->AdjElem(2));
         info->SetAdjElem(2, a0);
     }
-}
-
-// --- walks around a node
-
-int bgm_TriMesh::Valency(int n, int& first, int& last) const {
-    const bgm_NodeInfo* info = NodeInfo(n);
-    if (!info) MeshError(__LINE__);
-    const int parent = info->ParentElem();
-    if (parent < 0) return 1;
-    const int limit = 1000;
-    int count = 1, cur = parent;
-    for (int steps = 0;; ++steps) {
-        if (steps > limit) MeshError(__LINE__, "Mesh Error: corrupt mesh detected in Valency()\n");
-        const int nb = AdjElem(cur, NodeIndexInElem(n, cur));
-        if (nb == parent) {
-            first = last = parent;
-            return count;
-        }
-        if (nb < 0) break;
-        ++count;
-        cur = nb;
-    }
-    first = cur;
-    cur = parent;
-    for (int steps = 0;; ++steps) {
-        if (steps > limit) MeshError(__LINE__, "Mesh Error: corrupt mesh detected in Valency()\n");
-        const int nb = AdjElem(cur, (NodeIndexInElem(n, cur) + 2) % 3);
-        if (nb < 0) break;
-        if (nb == parent) MeshError(__LINE__, "Mesh Error: Valency()\n");
-        ++count;
-        cur = nb;
-    }
-    last = cur;
-    return count;
-}
-
-int bgm_TriMesh::Valency(int n) const {
-    int first = -1, last = -1;
-    return Valency(n, first, last);
-}
-
-bool bgm_TriMesh::FullySurroundedByElems(int n) const {
-    const int parent = ParentElem(n);
-    if (parent < 0) return false;
-    int cur = parent;
-    for (int steps = 0; steps <= 1000; ++steps) {
-        const int nb = AdjElem(cur, NodeIndexInElem(n, cur));
-        if (nb == parent) return true;
-        if (nb < 0) return false;
-        cur = nb;
-    }
-    MeshError(__LINE__, "Mesh Error: corrupt mesh detected in FullySurroundedByElems()\n");
-}
-
-double bgm_TriMesh::AverageEdgeLengthAtNode(int n) const {
-    const int parent = ParentElem(n);
-    if (parent < 0) MeshError(__LINE__);
-    const bool closed = FullySurroundedByElems(n);
-    int start = parent;
-    if (!closed) {
-        for (int steps = 0;; ++steps) {
-            if (steps > 1000) MeshError(__LINE__);
-            const int nb = AdjElem(start, (NodeIndexInElem(n, start) + 2) % 3);
-            if (nb < 0) break;
-            start = nb;
-        }
-    }
-    const gsl_Point& pn = P(n);
-    double sum = 0.0;
-    int edges = 0, cur = start;
-    for (int steps = 0;; ++steps) {
-        if (steps > 1000) MeshError(__LINE__);
-        const int k = NodeIndexInElem(n, cur);
-        sum += pn.GetDistance(P(m_Mesh->NodeId(cur, (k + 2) % 3)));
-        ++edges;
-        const int nb = AdjElem(cur, k);
-        if (nb < 0) {
-            sum += pn.GetDistance(P(m_Mesh->NodeId(cur, (k + 1) % 3)));
-            ++edges;
-            break;
-        }
-        if (nb == start) break;
-        cur = nb;
-    }
-    return sum / edges;
-}
-
-template <class Visit>
-bool bgm_TriMesh::WalkFan(int s, Visit&& visit) const {
-    static const char* kCycling = "Bad cycling in ElementContainingTwoNodes(). Mesh is corrupt.\n";
-    static const char* kCorrupt = "Mesh corruption found in ElementContainingTwoNodes().\n";
-    const int parent = ParentElem(s);
-    if (parent < 0) return false;
-    const int limit = m_Mesh->ElementArrayLength();
-    int steps = 0;
-    auto step = [&]() {
-        if (++steps % 100 == 0) PollInterrupt(__LINE__);
-        if (steps > limit) MeshError(__LINE__, kCorrupt);
-    };
-    auto positionOf = [&](int e) {
-        const btr_Element* element = ElemInfo(e) ? m_Mesh->Element(e) : nullptr;
-        const int k = element ? element->GetIndex(s) : -1;
-        if (k < 0) MeshError(__LINE__, kCorrupt);
-        return k;
-    };
-    int cur = parent, prev = -1;
-    for (;;) {
-        if (visit(cur)) return true;
-        const int nb = AdjElem(cur, positionOf(cur));
-        if (nb < 0) break;
-        if (nb == parent) return false;
-        if (nb == prev) MeshError(__LINE__, kCycling);
-        if (AdjElem(nb, (positionOf(nb) + 2) % 3) != cur) MeshError(__LINE__, kCorrupt);
-        prev = cur;
-        cur = nb;
-        step();
-    }
-    cur = parent;
-    prev = -1;
-    for (;;) {
-        const int nb = AdjElem(cur, (positionOf(cur) + 2) % 3);
-        if (nb < 0) return false;
-        if (nb == parent) MeshError(__LINE__, kCorrupt);
-        if (nb == prev) MeshError(__LINE__, kCycling);
-        if (AdjElem(nb, positionOf(nb)) != cur) MeshError(__LINE__, kCorrupt);
-        prev = cur;
-        cur = nb;
-        step();
-        if (visit(cur)) return true;
-    }
-}
-
-bool bgm_TriMesh::ElementContainingTwoNodes(int a, int b, int& e, int& ia, int& ib) const {
-    if (a == b) MeshError(__LINE__);
-    auto pass = [&](int s, int t) {
-        return WalkFan(s, [&](int cur) {
-            const btr_Element* element = m_Mesh->Element(cur);
-            const int ks = element->GetIndex(s);
-            for (int k : {(ks + 1) % 3, (ks + 2) % 3}) {
-                if (element->ElemNode(k) != t) continue;
-                e = cur;
-                ia = s == a ? ks : k;
-                ib = s == a ? k : ks;
-                return true;
-            }
-            return false;
-        });
-    };
-    if (pass(a, b) || pass(b, a)) return true;
-    const btr_Node* na = m_Mesh->Node(a);
-    const btr_Node* nb = m_Mesh->Node(b);
-    if (!na || !nb || na->ParentType() != btr_VERTEX || nb->ParentType() != btr_VERTEX) return false;
-    Warn("Exhaustive search in ElementContainingTwoNodes\n");
-    for (int i = 0; i < m_Mesh->ElementArrayLength(); ++i) {
-        if (i % 100 == 0) PollInterrupt(__LINE__);
-        const btr_Element* element = m_Mesh->Element(i);
-        if (!element) continue;
-        const int ka = element->GetIndex(a), kb = element->GetIndex(b);
-        if (ka >= 0 && kb >= 0) {
-            e = i;
-            ia = ka;
-            ib = kb;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool bgm_TriMesh::ElementContainingTwoNodes(int a, int b, int& e, int& ia) const {
-    if (a == b) MeshError(__LINE__);
-    return WalkFan(a, [&](int cur) {
-        const btr_Element* element = m_Mesh->Element(cur);
-        const int k = element->GetIndex(a);
-        if (element->ElemNode((k + 1) % 3) != b) return false;
-        e = cur;
-        ia = k;
-        return true;
-    });
-}
-
-bool bgm_TriMesh::ElementsFromNodes(int a, int b, int& e1, int& i1, int& e2, int& i2) const {
-    e1 = i1 = e2 = i2 = -1;
-    const bool ab = ElementContainingTwoNodes(a, b, e1, i1);
-    const bool ba = ElementContainingTwoNodes(b, a, e2, i2);
-    if (!ab) e1 = i1 = -1;
-    if (!ba) e2 = i2 = -1;
-    return ab || ba;
-}
-
-// --- point location
-
-bgm_TriMesh::containment bgm_TriMesh::SideInSpace(const gsl_Point& pa, const gsl_Point& pb, const gsl_Point& pc,
-                                                  const gsl_Point& p, double& s) {
-    s = 0.0;
-    const V3 u = Sub(pb, pa);
-    const V3 m = Cross(u, Sub(pc, pa));
-    if (Len(m) == 0.0) return DEGENERATE;
-    V3 n = Cross(m, u);
-    Unit(n);
-    s = Dot(n, Sub(p, pa));
-    return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
-}
-
-bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, int node) const {
-    return TestPointAgainstElementSide(a, b, c, &P(node));
-}
-
-bool bgm_TriMesh::DistanceFromNearestElementIsSmall(int e, double d) const {
-    return m_Mesh->AverageSideLength(e) / 2.0 > std::fabs(d);
-}
-
-int bgm_TriMesh::EnclosingElementByFastAndExactMatch(const gsl_Point* p, int start) const {
-    if (start < 0 || !ElemInfo(start) || !m_Mesh->Element(start)) MeshError(__LINE__);
-    struct Access {
-        const bgm_TriMesh& mesh;
-        const gsl_Point* p;
-        void Corners(int e, int nodes[3]) const {
-            for (int k = 0; k < 3; ++k) nodes[k] = mesh.m_Mesh->NodeId(e, k);
-        }
-        int Adj(int e, int k) const { return mesh.AdjElem(e, k); }
-        int SideTo(int e, int adj) const { return mesh.ElementSide(e, adj); }
-        containment Test(int a, int b, int c) const { return mesh.TestPointAgainstElementSide(a, b, c, p); }
-        bool Exists(int e) const { return mesh.ElemInfo(e) && mesh.m_Mesh->Element(e); }
-        void Poll(int line) const { PollInterrupt(line); }
-        void Warn(const char* message) const { ::Warn(message); }
-        [[noreturn]] void Error(int line, const char* message) const { MeshError(line, message); }
-    };
-    return bgm_EnclosingWalk(Access{*this, p}, start);
-}
-
-int bgm_TriMesh::NearestWalk(const gsl_Point& p, int start, std::vector<char>& visited, bool& inside,
-                             double& dist) const {
-    dist = 1e20;
-    inside = false;
-    int cur = start, entry = -1, visits = 0;
-    for (;;) {
-        ++visits;
-        if (visits > 10000) {
-            Warn("Mesh Warning: 10000 elems visited while searching for enclosing elem.\n");
-            return cur;
-        }
-        if (visits % 100 == 0) PollInterrupt(__LINE__);
-        visited[static_cast<std::size_t>(cur)] = 1;
-        bool outside = false;
-        int next = -1;
-        for (int k = 0; k < 3 && next < 0; ++k) {
-            if (k == entry) continue;
-            const int na = m_Mesh->NodeId(cur, k), nb = m_Mesh->NodeId(cur, (k + 1) % 3);
-            double s = 0.0;
-            const containment where = TestPointAgainstElementSide(na, nb, m_Mesh->NodeId(cur, (k + 2) % 3), &p, s);
-            if (where == DEGENERATE) MeshError(__LINE__, "Mesh Error: collapsed element detected\n");
-            if (where != OUTSIDE) continue;
-            const int adj = AdjElem(cur, k);
-            if (adj >= 0 && adj < static_cast<int>(visited.size()) && !visited[static_cast<std::size_t>(adj)] &&
-                m_Mesh->Element(adj)) {
-                next = adj;
-                continue;
-            }
-            outside = true;
-            const gsl_Point &pa = P(na), &pb = P(nb);
-            dist = std::min({dist, p.GetDistance(pa), p.GetDistance(pb)});
-            const V3 side = Sub(pb, pa);
-            if (std::fabs(s) < dist && Dot(side, Sub(p, pa)) > 0.0 && Dot(side, Sub(p, pb)) < 0.0) dist = std::fabs(s);
-        }
-        if (next >= 0) {
-            entry = ElementSide(next, cur);
-            cur = next;
-            continue;
-        }
-        inside = !outside;
-        if (!m_Planar) {
-            double h = 0.0;
-            delete m_Mesh->ProjectPointOntoElement(&p, cur, h);
-            if (inside)
-                dist = h;
-            else if (h > 0.0)
-                dist = std::sqrt(dist * dist + h * h);
-        } else if (inside) {
-            dist = 0.0;
-        }
-        return cur;
-    }
-}
-
-int bgm_TriMesh::NearestElementByExhaustiveSearch(const gsl_Point* p, int start, bool& inside, double& dist) const {
-    if (start < 0 || !ElemInfo(start) || !m_Mesh->Element(start)) MeshError(__LINE__);
-    std::vector<char> visited(static_cast<std::size_t>(m_Mesh->ElementArrayLength()), 0);
-    int best = NearestWalk(*p, start, visited, inside, dist);
-    if (DistanceFromNearestElementIsSmall(best, dist)) return best;
-    Warn("Mesh Warning: continue exhaustive search to find nearest element\n");
-    for (int e = 0; e < m_Mesh->ElementArrayLength(); ++e) {
-        if (e % 100 == 0) PollInterrupt(__LINE__);
-        if (visited[static_cast<std::size_t>(e)] || !m_Mesh->Element(e) || !ElemInfo(e)) continue;
-        bool in = false;
-        double d = 0.0;
-        const int found = NearestWalk(*p, e, visited, in, d);
-        if (d < dist) {
-            best = found;
-            inside = in;
-            dist = d;
-        }
-        if (DistanceFromNearestElementIsSmall(best, dist)) break;
-    }
-    if (best < 0) MeshError(__LINE__, "\nMesh Error: nearest element not found via exhaustive search.\n");
-    return best;
-}
-
-double bgm_TriMesh::InterpolateInElement(int e, const double f[3], const gsl_Point& p) const {
-    const gsl_Point &p0 = m_Mesh->ElemPoint(e, 0), &p1 = m_Mesh->ElemPoint(e, 1), &p2 = m_Mesh->ElemPoint(e, 2);
-    V3 m = Cross(Sub(p1, p0), Sub(p2, p0));
-    if (!Unit(m)) {
-        const double d0 = p.GetDistance(p0), d1 = p.GetDistance(p1), d2 = p.GetDistance(p2);
-        if (d0 < d1 && d2 > d0) return f[0];
-        if (d0 > d1 && d2 > d1) return f[1];
-        return f[2];
-    }
-    V3 q[3] = {Cross(Sub(p2, p1), m), Cross(m, Sub(p2, p0)), Cross(Sub(p1, p0), m)};
-    const gsl_Point* through[3] = {&p1, &p0, &p0};
-    const gsl_Point* corner[3] = {&p0, &p1, &p2};
-    double w[3], sum = 0.0, value = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        Unit(q[i]);
-        const V3 origin{through[i]->X(), through[i]->Y(), through[i]->Z()};
-        const double k = -Dot(q[i], origin);
-        const V3 at{p.X(), p.Y(), p.Z()}, ci{corner[i]->X(), corner[i]->Y(), corner[i]->Z()};
-        w[i] = std::clamp((Dot(q[i], at) + k) / (Dot(q[i], ci) + k), 0.0, 1.0);
-        sum += w[i];
-        value += w[i] * f[i];
-    }
-    return value / sum;
-}
-
-template <class NodeValue>
-bool bgm_TriMesh::SizeAt(const gsl_Point& p, float& size, NodeValue value) const {
-    int start = m_Start;
-    while (start < m_Mesh->ElementArrayLength() && (!m_Mesh->Element(start) || !ElemInfo(start))) ++start;
-    if (start >= m_Mesh->ElementArrayLength()) return false;
-    bool inside = false;
-    double dist = 0.0;
-    const int e = NearestElementByExhaustiveSearch(&p, start, inside, dist);
-    if (e < 0) return false;
-    const double f[3] = {value(m_Mesh->NodeId(e, 0)), value(m_Mesh->NodeId(e, 1)), value(m_Mesh->NodeId(e, 2))};
-    size = static_cast<float>(InterpolateInElement(e, f, p));
-    return true;
-}
-
-bool bgm_TriMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
-    return SizeAt(p, size, [&](int n) { return NodeInfo(n)->ElementSize(); });
-}
-
-bool bgm_TriMesh::ActualSizeAtCoord(const gsl_Point& p, float& size) const {
-    return SizeAt(p, size, [&](int n) { return AverageEdgeLengthAtNode(n); });
 }
 
 void bgm_TriMesh::Debug() const {
