@@ -18,8 +18,9 @@
 //
 // One smoother serves one request and may be called several times; it is not shared between
 // threads. The source files are split by concern: entry points and preparation
-// (msh_Smoother.cpp), candidate positions (msh_SmootherRules.cpp), quality tests
-// (msh_SmootherQuality.cpp), and the face, controlled and solid passes.
+// (msh_Smoother.cpp), face records (msh_SmootherFaceRecords.cpp), candidate positions
+// (msh_SmootherRules.cpp), quality tests (msh_SmootherQuality.cpp), and the face, controlled and
+// solid passes.
 #include <cstdint>
 #include <memory>
 #include <vector>
