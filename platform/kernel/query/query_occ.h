@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the query files (kernel sources only: pulls in Open CASCADE): entities as
-// shapes in world position, boxes, distances, classification in a face, the targets of a ray
-// and the free edges of a solid's lumps.
+// shapes in world position, boxes, distances, classification in a face, the targets of a ray,
+// the free edges of a solid's lumps and the checks of an entity (checks.cpp), on which the check
+// of the faces an operation changed (changed_faces_check.cpp) stands.
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -56,6 +58,15 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
                                                                TopAbs_ShapeEnum kind);
 // The free edges of the lumps of an entity that are meant to be solids.
 std::vector<EDGE*> open_shell_edges(ENTITY* ent);
+// Our own check of the entity's pointer structure (coedges and their rings, loops, faces with a
+// surface, edges with vertices and curves that end at them, closed solid shells): the faulty
+// entities go to bad, with a line each to the report when there is one.
+void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report);
+// The engine's validity analysis of s, the shape of ent: the entities of the faulty sub-shapes go
+// to bad (ent itself when none is told), with a line each to the report when there is one; the
+// status codes of every fault go to statuses when given.
+void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENTITY_LIST& bad, FILE* report,
+               check_status_list* statuses = nullptr);
 // How an operation changed a face of a body: not at all, throughout (a new face), on from the
 // face it had (the face it had, with new edges), or only in its edges (the face it had, its
 // loops rebuilt with edges joined or copied: only the new edges are looked at, on the face).
