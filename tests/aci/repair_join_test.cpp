@@ -37,18 +37,7 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-using repair_fixture::Closed;
-using repair_fixture::Edges;
-using repair_fixture::FaceWithNormal;
-using repair_fixture::Faces;
-using repair_fixture::FreeEdges;
-using repair_fixture::g_done;
-using repair_fixture::g_interruptAfter;
-using repair_fixture::g_stages;
-using repair_fixture::OpenBlock;
-using repair_fixture::Repair;
-using repair_fixture::SheetWithHole;
-using repair_fixture::TwoOpenBlocksApart;
+using namespace repair_fixture;
 
 }  // namespace
 

@@ -29,15 +29,7 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-using acm_mps2d_fixture::Area;
-using acm_mps2d_fixture::EveryEdgeAtMiddle;
-using acm_mps2d_fixture::FacesAtVertex;
-using acm_mps2d_fixture::Loop;
-using acm_mps2d_fixture::MPS2D;
-using acm_mps2d_fixture::Records;
-using acm_mps2d_fixture::Split;
-using acm_mps2d_fixture::Tags;
-using acm_mps2d_fixture::VertexAt;
+using namespace acm_mps2d_fixture;
 using acm_test::PolygonFace;
 using kernel_fixtures::faces_of;
 

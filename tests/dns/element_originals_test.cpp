@@ -22,13 +22,7 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-using dns_test::FaceAt;
-using dns_test::FaceCoedges;
-using dns_test::Model;
-using dns_test::Reason;
-using dns_test::Seed;
-using dns_test::SeededEdges;
-using dns_test::SeedFromControls;
+using namespace dns_test;
 using Access = dns_ElementDensityTestAccess;
 using element_curvature_fixture::Balancing;
 using element_curvature_fixture::Originals;

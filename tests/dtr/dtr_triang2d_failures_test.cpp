@@ -26,12 +26,7 @@
 
 namespace CAE_TEST_FILE {
 
-using dtr_checks::CheckConforming;
-using dtr_checks::Faces;
-using dtr_checks::FaceOfType;
-using dtr_checks::HoledFace;
-using dtr_checks::ModelOf;
-using dtr_checks::Reason;
+using namespace dtr_checks;
 
 TEST(DtrTriang2D, AFaceThatCannotBeTriangulatedAnswersItsFlags) {
     auto model = ModelOf(dtr_fixtures::Sphere());

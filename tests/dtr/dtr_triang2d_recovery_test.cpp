@@ -32,14 +32,7 @@
 
 namespace CAE_TEST_FILE {
 
-using dtr_checks::CheckDelaunay;
-using dtr_checks::FaceOfType;
-using dtr_checks::HasEdge;
-using dtr_checks::HoledFace;
-using dtr_checks::ModelOf;
-using dtr_checks::ParamArea;
-using dtr_checks::Reason;
-using dtr_checks::Triangulated;
+using namespace dtr_checks;
 
 TEST(DtrTriang2D, MissingPieceSplitParameter) {
     struct Case {

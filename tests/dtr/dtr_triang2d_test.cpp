@@ -28,13 +28,7 @@
 
 namespace CAE_TEST_FILE {
 
-using dtr_checks::CheckConforming;
-using dtr_checks::CheckDelaunay;
-using dtr_checks::FaceOfType;
-using dtr_checks::HasEdge;
-using dtr_checks::HoledFace;
-using dtr_checks::ModelOf;
-using dtr_checks::Triangulated;
+using namespace dtr_checks;
 
 namespace {
 

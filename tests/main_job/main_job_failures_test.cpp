@@ -17,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::kParts;
-using main_job_run::MainJob;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     // A damaged STEP file: the first half of a real one; text that is no STEP at all; a missing file.

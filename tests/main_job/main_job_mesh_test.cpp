@@ -20,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::Figures;
-using main_job_run::kParts;
-using main_job_run::MainJob;
-using main_job_run::Number;
-using main_job_run::Read;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
     // The smallest part at its element size, at half of it, and as bare display facets.

@@ -23,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::kParts;
-using main_job_run::MainJob;
-using main_job_run::Program;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 // The summary's first lines say what a user came for; the details follow under their heading.
 TEST_F(MainJob, TheSummaryLeadsWithTheMeshItsQualityAndItsFiles) {

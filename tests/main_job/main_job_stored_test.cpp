@@ -43,10 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::kParts;
-using main_job_run::MainJob;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 // The part seed's own element counts of a model's edges, summed.
 long PartSeedCounts(const gml_GeometricModel& model) {

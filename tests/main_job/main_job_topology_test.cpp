@@ -15,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::MainJob;
-using main_job_run::kParts;
-using main_job_run::Number;
-using main_job_run::Read;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 // The lines of the output that start with the text.
 std::vector<std::string> Lines(const std::string& out, const std::string& start) {

@@ -32,11 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using main_job_run::kParts;
-using main_job_run::MainJob;
-using main_job_run::Number;
-using main_job_run::Result;
-using main_job_run::RunProgram;
+using namespace main_job_run;
 
 TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     const Result r =

@@ -47,10 +47,7 @@ namespace CAE_TEST_FILE {
 namespace {
 
 using A = msh_SmootherTestAccess;
-using msh_smoother_fixture::BottomMesh;
-using msh_smoother_fixture::DistortedGrid;
-using msh_smoother_fixture::NodeSpec;
-using msh_smoother_fixture::SmootherTest;
+using namespace msh_smoother_fixture;
 
 std::vector<float> CoordsOf(const bme_Mesh& mesh) {
     const float* c = mesh.GetNodeData().GetCoordArray();

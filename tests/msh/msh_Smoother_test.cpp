@@ -47,10 +47,7 @@ namespace CAE_TEST_FILE {
 namespace {
 
 using A = msh_SmootherTestAccess;
-using msh_smoother_fixture::BottomMesh;
-using msh_smoother_fixture::DistortedGrid;
-using msh_smoother_fixture::NodeSpec;
-using msh_smoother_fixture::SmootherTest;
+using namespace msh_smoother_fixture;
 constexpr double kPi = 3.14159265358979323846;
 
 // ------------------------------------------------------------------------- quality rules

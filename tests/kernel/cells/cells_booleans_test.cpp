@@ -28,17 +28,7 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-using cells_fixture::box;
-using cells_fixture::cell_at;
-using cells_fixture::cells_of;
-using cells_fixture::CellsTest;
-using cells_fixture::check_faults;
-using cells_fixture::classify;
-using cells_fixture::faces_of;
-using cells_fixture::internal_face;
-using cells_fixture::lump_count;
-using cells_fixture::split_block;
-using cells_fixture::volume;
+using namespace cells_fixture;
 
 // Counts the losses of the cells it is put on.
 int g_cell_losses = 0;

@@ -18,19 +18,8 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-using ops_build_test::line;
-using ops_build_test::ok;
-using ops_build_test::valid;
-using ops_build_test::volume;
-using ops_build_fixture::area;
-using ops_build_fixture::circle;
-using ops_build_fixture::count_faces;
-using ops_build_fixture::count_wires;
-using ops_build_fixture::kPi;
-using ops_build_fixture::OpsBuild;
-using ops_build_fixture::square;
-using ops_build_fixture::wire_body;
-using ops_build_fixture::wire_of;
+using namespace ops_build_test;
+using namespace ops_build_fixture;
 
 // --- sweeping ------------------------------------------------------------------------------------
 
