@@ -306,6 +306,10 @@ cax_BODY ReadStepPart(const std::string& path, std::string& error) {
         error = path + " is not a file";
         return cax_BODY{nullptr};
     }
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        error = "the STEP file " + path + " is empty";
+        return cax_BODY{nullptr};
+    }
     if (g_collector) g_collector->lines.clear();
     TopoDS_Shape shape;
     if (!ReadInWorker(path, shape, error)) return cax_BODY{nullptr};

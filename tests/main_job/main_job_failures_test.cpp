@@ -20,11 +20,13 @@ namespace fs = std::filesystem;
 using namespace main_job_run;
 
 TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
-    // A damaged STEP file: the first half of a real one; text that is no STEP at all; a missing file.
+    // A damaged STEP file: the first half of a real one; text that is no STEP at all; an empty
+    // file; a missing file.
     std::ifstream in(kParts / "s11o_cube_cyl.stp", std::ios::binary);
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(dir / "half.stp", std::ios::binary) << whole.substr(0, whole.size() / 2);
     std::ofstream(dir / "noise.stp") << "this is not a part\n";
+    std::ofstream(dir / "empty.stp");
     // One face left out of the closed shell leaves an open one: a sheet, meshed as shells (below).
     const std::string shell = "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47,#48));";
     const std::size_t at = whole.find(shell);
@@ -47,6 +49,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
+        {{(dir / "empty.stp").string()}, 1, "empty.stp is empty"},
         {{(dir / "misspelt.stp").string()}, 1, "is damaged: the reader stopped while transferring its shape (3 of its entities could not be read)"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
