@@ -8,6 +8,7 @@
 
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 
 namespace {
 
@@ -15,22 +16,17 @@ namespace {
 constexpr int kRounds = 4;
 // Sides whose ends' normals show a sag below this share of the limit are not measured.
 constexpr double kMeasuredShare = 0.5;
-// The smallest angle a split keeps (radians; 25 degrees) where the triangles it splits had more.
-constexpr double kGoodAngle = 25.0 * 3.14159265358979323846 / 180.0;
+// The smallest angle a split keeps (degrees) where the triangles it splits had more.
+constexpr double kGoodAngle = 25.0;
+// A swap is made when it raises the smaller angle by more than this (degrees; a thousandth of a
+// radian).
+constexpr double kSwapGain = 1e-3 * 180.0 / 3.14159265358979323846;
 
 using Side = std::pair<int, int>;
 Side Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 
 gsl_Vector Normal(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
     return gsl_Vector(a, b).Cross(gsl_Vector(a, c));
-}
-
-double SmallestAngle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    auto at = [](const gsl_Point& p, const gsl_Point& q, const gsl_Point& r) {
-        const gsl_Vector u(p, q), v(p, r);
-        return std::atan2(u.Cross(v).Length(), u.Dot(v));
-    };
-    return std::min({at(a, b, c), at(b, c, a), at(c, a, b)});
 }
 
 class Splitter {
@@ -174,14 +170,14 @@ private:
         // The new triangles keep the old ones' smallest angle, or the good angle where the old
         // ones had more: a split beside a boundary node's fan that leaves a needle there gives the
         // tetrahedra on it more than the round's chords took from the volume.
-        const double keep = std::min(kGoodAngle, std::min(SmallestAngle(m_Nodes[a], m_Nodes[b], m_Nodes[c]),
-                                                          SmallestAngle(m_Nodes[b], m_Nodes[a], m_Nodes[d])));
+        const double keep = std::min(kGoodAngle, std::min(tri_SmallestAngle(m_Nodes[a], m_Nodes[b], m_Nodes[c]),
+                                                          tri_SmallestAngle(m_Nodes[b], m_Nodes[a], m_Nodes[d])));
         m_Nodes.push_back(foot);
         for (int k = 0; k < 4; ++k) {
             const auto& x = made[k];
             const gsl_Vector n = Normal(m_Nodes[x[0]], m_Nodes[x[1]], m_Nodes[x[2]]);
             if (!(n.Dot(k < 2 ? n1 : n2) > 0.0) ||
-                SmallestAngle(m_Nodes[x[0]], m_Nodes[x[1]], m_Nodes[x[2]]) < keep) {
+                tri_SmallestAngle(m_Nodes[x[0]], m_Nodes[x[1]], m_Nodes[x[2]]) < keep) {
                 m_Nodes.pop_back();
                 return false;
             }
@@ -213,9 +209,9 @@ private:
                 const int a = f1 ? side.first : side.second, b = f1 ? side.second : side.first;
                 if (c == d || sides.count(Key(c, d))) continue;
                 const gsl_Point &A = m_Nodes[a], &B = m_Nodes[b], &C = m_Nodes[c], &D = m_Nodes[d];
-                const double before = std::min(SmallestAngle(A, B, C), SmallestAngle(B, A, D));
-                const double after = std::min(SmallestAngle(A, D, C), SmallestAngle(B, C, D));
-                if (!(after > before + 1e-3)) continue;
+                const double before = std::min(tri_SmallestAngle(A, B, C), tri_SmallestAngle(B, A, D));
+                const double after = std::min(tri_SmallestAngle(A, D, C), tri_SmallestAngle(B, C, D));
+                if (!(after > before + kSwapGain)) continue;
                 const gsl_Vector n1 = Normal(A, B, C), n2 = Normal(B, A, D);
                 const gsl_Vector m1 = Normal(A, D, C), m2 = Normal(B, C, D);
                 if (!(m1.Dot(n1) > 0.0 && m1.Dot(n2) > 0.0 && m2.Dot(n1) > 0.0 && m2.Dot(n2) > 0.0)) continue;

@@ -42,7 +42,8 @@ constexpr double kAcross[] = {kKeptAcross, kKeptAcross, 0.1, 0.0};
 // The most triangles a face may take at the finer inside its bend asks for, below the smallest
 // size, when the front at the smallest size does not close.
 constexpr double kMostFinerTriangles = 200000.0;
-// The relative accuracy the face's area is asked to, for the check of the triangles' area.
+// The relative accuracy the face's area is asked to, for the check of the triangles' area (and
+// the budgets of triangles, from the same figure).
 constexpr double kAreaAccuracy = 1e-4;
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -399,6 +400,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     for (std::size_t c = 0; c < chains.size(); ++c)
         for (std::size_t k = 0; k + 1 < chains[c].size(); ++k)
             curveOf.emplace(std::minmax(chains[c][k], chains[c][k + 1]), between[c][k]);
+    // The face's area, for the check of what the front made and for its budgets of triangles.
     const double faceArea = m_Face->GetArea(kAreaAccuracy);
     const bool planar = !m_Face->IsMultiFace() && m_Face->Type() == 1;
     const tri_FaceSurface surface(*m_Face);
@@ -443,8 +445,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         // quarter of the inside's size.
         double least = 0.25 * inside;
         for (double s : want.Spacing()) least = std::min(least, s);
-        const double area = tri_FaceAreaForCounts(*m_Face);
-        const double most = 4.0 * tri_TrianglesInArea(area, least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
+        const double most = 4.0 * tri_TrianglesInArea(faceArea, least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
         if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
 
         const std::size_t boundary = points.size();
@@ -488,7 +489,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     // enough triangles at it (not a face whose one corner bends a thousand times its rest).
     const double finer = tri_InsideSize(m_Face, points, size, m_Sag);
     if (!(finer < tri_InsideSize(m_Face, points, size, m_Sag, m_SmallestSize))) return false;
-    if (!(tri_TrianglesInArea(tri_FaceAreaForCounts(*m_Face), finer) <= kMostFinerTriangles)) return false;
+    if (!(tri_TrianglesInArea(faceArea, finer) <= kMostFinerTriangles)) return false;
     std::string again;
     if (grow(0.0, again)) return true;
     why += "; at the finer size its bend asks for: " + again;
