@@ -294,12 +294,16 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobR
                 Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
                 model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    // Faces between two cells stand inside the solid, and the shaded view leaves them out.
+    const int outside = model.faces - geometry.insideFaces;
+    const std::string inside =
+        geometry.insideFaces > 0 ? " outside (" + std::to_string(geometry.insideFaces) + " inside, between cells, not shaded)" : "";
     std::printf("geometry picture: %d face%s shaded and %d edge%s drawn (%d seam%s) through the display editor, "
-                "%s the model's %d faces and %d edges: %s\n",
+                "%s the model's %d faces%s and %d edges: %s\n",
                 geometry.faceBatches, Plural(geometry.faceBatches, "", "s"), geometry.edgeBatches,
                 Plural(geometry.edgeBatches, "", "s"), geometry.seams, Plural(geometry.seams, "", "s"),
-                geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
-                model.faces, model.edges, geometry.path.c_str());
+                geometry.faceBatches == outside && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
+                outside, inside.c_str(), model.edges, geometry.path.c_str());
     std::printf("interesting points: %d, %d marker%s drawn into the geometry picture (%s the model's count), "
                 "the centres of %d of %d circular edge%s among them: %s\n",
                 geometry.interestingPoints, geometry.markers, Plural(geometry.markers, "", "s"),

@@ -102,7 +102,7 @@ TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesOnWhat
 // 1200 sharing a face. Each cell is filled on its own, with a line of tetrahedra and volume
 // against the cell's own; the shared face's triangles are faces of both cells' tetrahedra.
 // (Before, the split block ended with "the surface mesh is not closed", and the two solids were
-// filled as one with a single summary.)
+// filled as one with a single summary.) The geometry picture shades the faces outside.
 TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
     const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
     const std::regex cellLine(R"(\ncell ([0-9]+): ([0-9]+) tetrahedra, volume ([0-9.e+-]+) \(the cell's own ([0-9.e+-]+), )"
@@ -146,6 +146,13 @@ TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
                 }
             }
             EXPECT_EQ(tets, Number(r.out, "elements: S3 [0-9]+, S4 [0-9]+, C3D4")) << r.out;
+            // The shaded view leaves out the face inside the block, between its cells: the picture
+            // is whole with the faces outside (it was once told as "NOT equal" to the model's).
+            const std::string inside = std::string(file) == "split_block.step" ? R"( outside \(1 inside, between cells, not shaded\))" : "";
+            EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\ngeometry picture: ([0-9]+) faces shaded and ([0-9]+) edges drawn )"
+                                                            R"(\([0-9]+ seams?\) through the display editor, equal to the model's \1 faces)" +
+                                                            inside + R"( and \2 edges: )")))
+                << r.out;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_PDO.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "ipe/impl/ipe_IPEditor.h"
 #include "ipe/impl/ipe_IPRuleEnm.h"
@@ -136,6 +137,8 @@ GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& 
     const std::size_t before = r.Markers().size();
     points.Draft(r, static_cast<int>(kPart));
     facts.markers = static_cast<int>(r.Markers().size() - before);
+    for (int f = 1; f <= model.NumberOfFaces(); ++f)
+        if (const gml_FaceGI* face = model.GetFace(f); face && face->IsSolidInside()) ++facts.insideFaces;
     for (const gdr_Batch& b : r.Batches()) {
         if (b.primitive == gdr_Primitives::kTriangles) ++facts.faceBatches;
         if (b.primitive == gdr_Primitives::kLineStrip) ++facts.edgeBatches;

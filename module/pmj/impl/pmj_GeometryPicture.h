@@ -12,6 +12,9 @@ class gml_GeometricModel;
 
 struct GeometryPictureFacts {
     int faceBatches = 0;   // faces shaded (one triangle batch each)
+    // Faces inside the solid (between two of its cells): the shaded view does not draw them, so
+    // the faces it shades are the model's less these.
+    int insideFaces = 0;
     int edgeBatches = 0;   // edges drawn (one line strip each)
     int seams = 0;         // of which seams
     int interestingPoints = 0;   // the model's (gml_GeometricModel::GetNumIPs)
