@@ -13,6 +13,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "pmj/impl/pmj_FaceMesher.h"
+#include "pmj/impl/pmj_PlaneNeedles.h"
 #include "pmj/impl/pmj_QuadFace.h"
 #include "pmj/impl/pmj_SagSplits.h"
 #include "tri/impl/tri_MeshRefiner.h"
@@ -68,6 +69,10 @@ std::vector<std::array<gsl_Point, 2>> SeedChords(const gml_FaceGI& face) {
 // The splits of sagging sides a face may take: this many a triangle it has, and a few more.
 constexpr int kMostSplitsAnElement = 2;
 constexpr int kFewestSplits = 64;
+// A plane's triangles below this angle (degrees) get nodes inside beside them.
+constexpr double kEaseBelowDegrees = 15.0;
+// Without a smallest size, the nodes put in keep this share of the face's size apart.
+constexpr double kSmallestShare = 0.1;
 
 }  // namespace
 
@@ -84,9 +89,14 @@ void FaceSurfaceMesher::Emit(int f, const FaceResult& result, SurfaceJoiner& joi
     std::vector<char> used(at.size(), 0);
     for (int n = 0; n <= refiner->LastNode(); ++n)
         if (refiner->Node(n)) at[static_cast<std::size_t>(n)] = refiner->NodeCoord(n), used[static_cast<std::size_t>(n)] = 1;
-    if (!qmorph && m_FaceSize > 0.0 && refiner->Face())
-        SplitSaggingSides(*refiner->Face(), at, elements, SeedChords(*refiner->Face()), m_Sag * m_FaceSize, SmallestSize(),
-                          kMostSplitsAnElement * static_cast<int>(elements.size()) + kFewestSplits);
+    if (!qmorph && m_FaceSize > 0.0 && refiner->Face()) {
+        const std::vector<std::array<gsl_Point, 2>> chords = SeedChords(*refiner->Face());
+        const int most = kMostSplitsAnElement * static_cast<int>(elements.size()) + kFewestSplits;
+        SplitSaggingSides(*refiner->Face(), at, elements, chords, m_Sag * m_FaceSize, SmallestSize(), most);
+        // A plane's needles beside its short boundary sides (the roads refine by size only).
+        const double smallest = SmallestSize() > 0.0 ? SmallestSize() : kSmallestShare * m_FaceSize;
+        EasePlaneNeedles(*refiner->Face(), at, elements, chords, smallest, kEaseBelowDegrees, most);
+    }
     used.resize(at.size(), 1);
     // The nodes of the face in the joiner, then its elements turned the facets' way.
     std::vector<int> ids(at.size(), -1);

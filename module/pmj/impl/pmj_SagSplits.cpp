@@ -35,24 +35,7 @@ public:
              double sag, double shortest)
         : m_Face(face), m_Nodes(nodes), m_Elements(elements), m_Sag(sag), m_Shortest(shortest) {}
 
-    void Protect(const std::vector<std::array<gsl_Point, 2>>& chords) {
-        // Nodes by x, to find those at a chord's ends.
-        std::vector<int> byX(m_Nodes.size());
-        for (std::size_t i = 0; i < byX.size(); ++i) byX[i] = static_cast<int>(i);
-        std::sort(byX.begin(), byX.end(), [&](int a, int b) { return m_Nodes[a].X() < m_Nodes[b].X(); });
-        const double tol = 1e-3 * m_Shortest;
-        auto at = [&](const gsl_Point& p) {
-            std::vector<int> found;
-            auto lo = std::lower_bound(byX.begin(), byX.end(), p.X() - tol,
-                                       [&](int n, double x) { return m_Nodes[n].X() < x; });
-            for (; lo != byX.end() && m_Nodes[*lo].X() <= p.X() + tol; ++lo)
-                if (m_Nodes[*lo].GetDistance(p) <= tol) found.push_back(*lo);
-            return found;
-        };
-        for (const auto& [p, q] : chords)
-            for (int a : at(p))
-                for (int b : at(q)) m_Protected.insert(Key(a, b));
-    }
+    void Protect(const std::vector<std::array<gsl_Point, 2>>& chords) { m_Protected = SidesAtChords(m_Nodes, chords, 1e-3 * m_Shortest); }
 
     int Run(int most) {
         int added = 0;
@@ -229,6 +212,26 @@ private:
 };
 
 }  // namespace
+
+std::set<std::pair<int, int>> SidesAtChords(const std::vector<gsl_Point>& nodes,
+                                            const std::vector<std::array<gsl_Point, 2>>& chords, double tol) {
+    // Nodes by x, to find those at a chord's ends.
+    std::vector<int> byX(nodes.size());
+    for (std::size_t i = 0; i < byX.size(); ++i) byX[i] = static_cast<int>(i);
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return nodes[a].X() < nodes[b].X(); });
+    auto at = [&](const gsl_Point& p) {
+        std::vector<int> found;
+        auto lo = std::lower_bound(byX.begin(), byX.end(), p.X() - tol, [&](int n, double x) { return nodes[n].X() < x; });
+        for (; lo != byX.end() && nodes[*lo].X() <= p.X() + tol; ++lo)
+            if (nodes[*lo].GetDistance(p) <= tol) found.push_back(*lo);
+        return found;
+    };
+    std::set<std::pair<int, int>> sides;
+    for (const auto& [p, q] : chords)
+        for (int a : at(p))
+            for (int b : at(q)) sides.insert(Key(a, b));
+    return sides;
+}
 
 int SplitSaggingSides(const gml_FaceGI& face, std::vector<gsl_Point>& nodes, std::vector<std::array<int, 4>>& elements,
                       const std::vector<std::array<gsl_Point, 2>>& seedChords, double sag, double shortest, int most) {

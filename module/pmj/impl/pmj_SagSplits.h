@@ -9,6 +9,8 @@
 // angle larger; the face's boundary (its edges' seed chords, on both sides of a seam) stays.
 
 #include <array>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
@@ -23,3 +25,8 @@ class gml_FaceGI;
 // one after it): a side between nodes at such a pair is never split. The nodes added.
 int SplitSaggingSides(const gml_FaceGI& face, std::vector<gsl_Point>& nodes, std::vector<std::array<int, 4>>& elements,
                       const std::vector<std::array<gsl_Point, 2>>& seedChords, double sag, double shortest, int most);
+
+// The sides between nodes at the two ends of a chord (each end matched within `tol`), as node
+// pairs, the smaller first: the seeds' chords a face's mesh must keep where they lie inside it.
+std::set<std::pair<int, int>> SidesAtChords(const std::vector<gsl_Point>& nodes,
+                                            const std::vector<std::array<gsl_Point, 2>>& chords, double tol);
