@@ -95,6 +95,9 @@ public:
     int Run(double degrees, int most) {
         int added = 0;
         m_First = static_cast<int>(m_Nodes.size());
+        // The sides are listed once: the cavities and swaps keep the list as they change the
+        // triangles.
+        Sides();
         for (int round = 0; round < kRounds && added < most; ++round) {
             const int now = Round(degrees, most - added);
             if (now == 0) break;
@@ -330,16 +333,17 @@ private:
             }
     }
 
-    // The sides at the nodes put in swapped where the two triangles' smallest angle grows.
+    // The sides of the triangles at the nodes put in swapped where the two triangles' smallest
+    // angle grows.
     void Flips() {
         for (int pass = 0; pass < kFlipPasses; ++pass) {
-            Sides();
             int flipped = 0;
             std::vector<char> touched(m_Elements.size(), 0);
             for (std::size_t t1 = 0; t1 < m_Elements.size(); ++t1)
                 for (int k = 0; k < 3; ++k) {
                     if (touched[t1]) break;
                     const auto e1 = m_Elements[t1];
+                    if (e1[0] < m_First && e1[1] < m_First && e1[2] < m_First) break;
                     const int a = e1[k], b = e1[(k + 1) % 3], c = e1[(k + 2) % 3];
                     const int t2 = Across(static_cast<int>(t1), k);
                     if (t2 < 0 || touched[static_cast<std::size_t>(t2)]) continue;
@@ -347,7 +351,7 @@ private:
                     int d = -1;
                     for (int j = 0; j < 3; ++j)
                         if (e2[j] != a && e2[j] != b) d = e2[j];
-                    if (d < 0 || (a < m_First && b < m_First && c < m_First && d < m_First)) continue;
+                    if (d < 0) continue;
                     if (m_Left.count(Key(c, d)) || m_Left.count(Key(d, c))) continue;
                     const P2 &A = At(a), &B = At(b), &C = At(c), &D = At(d);
                     // The new triangles a-d-c and b-c-d must both turn the one way.
@@ -357,6 +361,10 @@ private:
                     if (!(after > before + kGain)) continue;
                     m_Elements[t1] = {a, d, c, -1};
                     m_Elements[static_cast<std::size_t>(t2)] = {b, c, d, -1};
+                    m_Left.erase(Key(a, b));
+                    m_Left.erase(Key(b, a));
+                    for (const auto& [x, y] : {std::pair{a, d}, {d, c}, {c, a}}) m_Left[Key(x, y)] = static_cast<int>(t1);
+                    for (const auto& [x, y] : {std::pair{b, c}, {c, d}, {d, b}}) m_Left[Key(x, y)] = t2;
                     touched[t1] = touched[static_cast<std::size_t>(t2)] = 1;
                     ++flipped;
                 }
@@ -373,7 +381,6 @@ private:
         }
         if (needles.empty()) return 0;
         std::sort(needles.begin(), needles.end());
-        Sides();
         std::vector<char> touched(m_Elements.size(), 0);
         int added = 0;
         for (const auto& [angle, t] : needles) {
