@@ -1,6 +1,6 @@
 // The geometry picture written on a thread of its own is the file written in place, byte for
-// byte; a file that cannot be opened is refused at once, one that cannot be written when the
-// write is waited for.
+// byte; every face outside is shaded wherever the part stands; a file that cannot be opened is
+// refused at once, one that cannot be written when the write is waited for.
 #include "pmj/impl/pmj_GeometryPicture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,8 @@
 class BODY;
 namespace kernel_fixtures {
 BODY* make_cylinder(double radius, double height);
+BODY* make_block(double x0, double x1);
+BODY* make_partitioned_block();
 }
 
 namespace CAE_TEST_FILE {
@@ -68,6 +70,32 @@ TEST_F(PmjGeometryPicture, WrittenBesideIsTheFileWrittenInPlace) {
     EXPECT_EQ(Contents("beside.svg"), text);
     // Waited for once, the write is done: a second wait has nothing to say.
     EXPECT_NO_THROW(later->Finish());
+}
+
+// A part far from the origin (an assembly's part where the assembly put it) is drawn whole, and a
+// face inside the solid, between two cells, is counted apart: the shaded view leaves it out.
+TEST_F(PmjGeometryPicture, EveryFaceOutsideIsShadedWhereverThePartStands) {
+    struct Case {
+        const char* name;
+        BODY* (*make)();
+        int shaded, inside, edges;
+    };
+    const Case cases[] = {
+        {"a block 5 000 from the origin", [] { return kernel_fixtures::make_block(5000.0, 5010.0); }, 6, 0, 12},
+        {"a block of two cells", [] { return kernel_fixtures::make_partitioned_block(); }, 10, 1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cax_BODY body{c.make()};
+        ASSERT_NE(body.body, nullptr);
+        gml_GMHandle far(new gml_GeometricModel(&body, true, true, PRECISE, 2));
+        far->AddAndSynchPersIds(nullptr);
+        const GeometryPictureFacts facts = DrawGeometry(*far, "part.svg");
+        EXPECT_EQ(facts.faceBatches, c.shaded);
+        EXPECT_EQ(facts.insideFaces, c.inside);
+        EXPECT_EQ(facts.faceBatches + facts.insideFaces, far->NumberOfFaces());
+        EXPECT_EQ(facts.edgeBatches, c.edges);
+    }
 }
 
 TEST_F(PmjGeometryPicture, AFileThatCannotBeWrittenIsAnError) {

@@ -192,8 +192,13 @@ public:
     const gdr_Camera& GetCamera() const { return m_Camera; }
     g3d_Ray GetRay(const g3d_Point& window) const { return m_Camera.GetRay(window); }
     g3d_Point ProjectToWindow(const g3d_Point& model) const { return m_Camera.ProjectToWindow(model); }
-    bool IsPointVisible(const g3d_Point& model) const { return m_Camera.IsPointVisible(model); }
-    bool IsSphereVisible(const g3d_Sphere& sphere) const { return m_Camera.IsSphereVisible(sphere); }
+    // Without a camera set there is no window to fall outside of: a recording whose picture is
+    // fitted to what it holds (gdr_SvgWriter) keeps a part far from the origin, which the
+    // default camera's window round the origin would have culled whole.
+    bool IsPointVisible(const g3d_Point& model) const { return !m_HasCamera || m_Camera.IsPointVisible(model); }
+    bool IsSphereVisible(const g3d_Sphere& sphere) const {
+        return m_HasCamera ? m_Camera.IsSphereVisible(sphere) : !sphere.IsEmpty();
+    }
     float GetWindowWidth() const { return float(m_Camera.Width()); }
     float GetWindowHeight() const { return float(m_Camera.Height()); }
     // Pixels per model length across and up the window.
