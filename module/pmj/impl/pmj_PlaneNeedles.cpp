@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "dtr/impl/dtr_ExactPredicates.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "pmj/impl/pmj_SagSplits.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
@@ -33,18 +34,13 @@ struct P2 {
     double x, y;
 };
 
+// Whether a, b, c turn counter-clockwise, exactly (collinear corners do not).
+bool Left(const P2& a, const P2& b, const P2& c) { return dtr_ExactPredicates::Orient(a.x, a.y, b.x, b.y, c.x, c.y) > 0; }
 double Cross(const P2& a, const P2& b, const P2& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 double Dist(const P2& a, const P2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
+// The smallest angle as the quality stage measures it.
 double SmallestAngle(const P2& a, const P2& b, const P2& c) {
-    const P2* p[3] = {&a, &b, &c};
-    double smallest = 180.0;
-    for (int k = 0; k < 3; ++k) {
-        const P2 &o = *p[k], &u = *p[(k + 1) % 3], &w = *p[(k + 2) % 3];
-        const double ux = u.x - o.x, uy = u.y - o.y, wx = w.x - o.x, wy = w.y - o.y;
-        smallest = std::min(smallest, std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180.0 / M_PI);
-    }
-    return smallest;
+    return tri_SmallestAngle(gsl_Point(a.x, a.y, 0.0), gsl_Point(b.x, b.y, 0.0), gsl_Point(c.x, c.y, 0.0));
 }
 
 std::uint64_t Key(int a, int b) {
@@ -85,7 +81,7 @@ public:
         for (const gsl_Point& p : m_Nodes) m_Plane.push_back(ToPlane(p));
         // Every triangle must turn the one way for the cavities' tests to hold.
         for (const auto& e : m_Elements)
-            if (!(Cross(m_Plane[e[0]], m_Plane[e[1]], m_Plane[e[2]]) > 0.0)) return false;
+            if (!Left(m_Plane[e[0]], m_Plane[e[1]], m_Plane[e[2]])) return false;
         return true;
     }
 
@@ -145,10 +141,7 @@ private:
     bool InCircle(int t, const P2& p) const {
         const auto& e = m_Elements[static_cast<std::size_t>(t)];
         const P2 &a = At(e[0]), &b = At(e[1]), &c = At(e[2]);
-        const double ax = a.x - p.x, ay = a.y - p.y, bx = b.x - p.x, by = b.y - p.y, cx = c.x - p.x, cy = c.y - p.y;
-        const double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
-                           (cx * cx + cy * cy) * (ax * by - bx * ay);
-        return det > 0.0;
+        return dtr_ExactPredicates::InCircle(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y) > 0;
     }
 
     // The places the needle t may get its node: on the middle perpendicular of its shortest
@@ -198,7 +191,7 @@ private:
             const auto& e = m_Elements[static_cast<std::size_t>(t)];
             int out = -1;
             for (int k = 0; k < 3 && out < 0; ++k)
-                if (Cross(At(e[k]), At(e[(k + 1) % 3]), p) < 0.0) out = k;
+                if (dtr_ExactPredicates::Orient(At(e[k]).x, At(e[k]).y, At(e[(k + 1) % 3]).x, At(e[(k + 1) % 3]).y, p.x, p.y) < 0) out = k;
             if (out < 0) return t;
             t = Across(t, out);
         }
@@ -247,7 +240,7 @@ private:
                 const auto& e = m_Elements[static_cast<std::size_t>(s)];
                 const int a = e[k], b = e[(k + 1) % 3];
                 const P2 &A = At(a), &B = At(b);
-                if (!(Cross(A, B, p) > 1e-12 * Dist(A, B) * Dist(A, B))) return trial;
+                if (!Left(A, B, p)) return trial;
                 if (Dist(A, p) < kClearShare * m_Smallest) return trial;
                 trial.after = std::min(trial.after, SmallestAngle(A, B, p));
                 trial.outline.push_back({a, b});
@@ -305,7 +298,7 @@ private:
                             c[k] = e[k] == n ? at : At(e[k]);
                             if (e[k] != n && Dist(c[k], at) < kClearShare * m_Smallest) return -1.0;
                         }
-                        if (!(Cross(c[0], c[1], c[2]) > 0.0)) return -1.0;
+                        if (!Left(c[0], c[1], c[2])) return -1.0;
                         smallest = std::min(smallest, SmallestAngle(c[0], c[1], c[2]));
                     }
                     return smallest;
@@ -355,7 +348,7 @@ private:
                     if (m_Left.count(Key(c, d)) || m_Left.count(Key(d, c))) continue;
                     const P2 &A = At(a), &B = At(b), &C = At(c), &D = At(d);
                     // The new triangles a-d-c and b-c-d must both turn the one way.
-                    if (!(Cross(A, D, C) > 0.0) || !(Cross(B, C, D) > 0.0)) continue;
+                    if (!Left(A, D, C) || !Left(B, C, D)) continue;
                     const double before = std::min(SmallestAngle(A, B, C), SmallestAngle(B, A, D));
                     const double after = std::min(SmallestAngle(A, D, C), SmallestAngle(B, C, D));
                     if (!(after > before + kGain)) continue;
