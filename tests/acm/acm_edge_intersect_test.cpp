@@ -99,6 +99,55 @@ TEST_F(EdgeIntersect, CircleFailuresGiveCountZero) {
     EXPECT_NE(aci_GetErrorNumber(), 0);
 }
 
+// A curve neither a line nor a conic is met by the circle on the curve itself: a wave in the
+// circle's plane crossing it four times, the same wave lifted off the plane (no crossing), and a
+// circle so small beside the curve that both its crossings fall between two samples of it.
+TEST_F(EdgeIntersect, CircleMeetsASplineInItsPlane) {
+    auto wave = [](double lift, double length) {
+        std::vector<SPAposition> pts;
+        for (int i = 0; i <= 8; ++i) {
+            const double x = -length / 2 + length * i / 8.0;
+            pts.emplace_back(x, 0.5 * std::sin(x), lift);
+        }
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_cubic(static_cast<int>(pts.size()), pts.data(), SPAvector(0, 0, 0), SPAvector(0, 0, 0), 0.0, e)
+                        .ok());
+        return e;
+    };
+    // A point of the long wave halfway between two of the 256 samples of its parameter range.
+    EDGE* const long_wave = wave(0.0, 400.0);
+    ASSERT_NE(long_wave, nullptr);
+    const SPAinterval range = long_wave->param_range();
+    const SPAposition between =
+        long_wave->geometry()->equation().eval_position(range.start_pt() + range.length() * 128.5 / 256);
+    struct Case {
+        EDGE* edge;
+        cax_Point centre;
+        double radius;
+        int count;
+        const char* what;
+    } cases[] = {
+        {wave(0.0, 8.0), {0, 0, 0}, 3.0, 2, "a circle round the middle of the wave"},
+        {wave(0.0, 8.0), {0, 0, 0}, 0.2, 2, "a small circle on the wave"},
+        {wave(1e-3, 8.0), {0, 0, 0}, 3.0, 0, "the wave lifted off the circle's plane"},
+        {long_wave, {between.x(), between.y(), between.z()}, 0.05, 2, "both crossings between two samples"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.edge, nullptr) << c.what;
+        cax_Point** points = nullptr;
+        int count = -1;
+        EXPECT_TRUE(acm_Edge::EvalCircleIntersect(WireCoedge(c.edge), cax_Vector{0, 0, 1}, c.centre,
+                                                  cax_Vector{c.radius, 0, 0}, &points, &count))
+            << c.what;
+        const std::vector<SPAposition> got = Take(points, count);
+        EXPECT_EQ(count, c.count) << c.what;
+        for (const SPAposition& p : got) {
+            EXPECT_NEAR((p - SPAposition(c.centre.x, c.centre.y, c.centre.z)).len(), c.radius, 1e-7) << c.what;
+            EXPECT_NEAR(p.z(), 0.0, 1e-7) << c.what;
+        }
+    }
+}
+
 TEST_F(EdgeIntersect, SphereCrossedTouchedAndFollowed) {
     const cax_Point centre{0, 0, 1};
     struct Case {
@@ -109,6 +158,10 @@ TEST_F(EdgeIntersect, SphereCrossedTouchedAndFollowed) {
         {Line(SPAposition(-5, 0, 1), SPAposition(5, 0, 1)), {SPAposition(-2, 0, 1), SPAposition(2, 0, 1)}, "through"},
         {Line(SPAposition(-5, 0, 3), SPAposition(5, 0, 3)), {SPAposition(0, 0, 3)}, "tangent: the touching point once"},
         {Line(SPAposition(-5, 0, 4), SPAposition(5, 0, 4)), {}, "misses"},
+        // The line is 4 000 long beside a sphere of radius 2, its samples 15.6 apart and two of
+        // them either side of the sphere: both crossings fall between them.
+        {Line(SPAposition(-1992.1875, 0, 1), SPAposition(2007.8125, 0, 1)), {SPAposition(-2, 0, 1), SPAposition(2, 0, 1)},
+         "both crossings between two samples"},
     };
     for (const Case& c : cases) {
         cax_Point** points = nullptr;

@@ -6,6 +6,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/mem/mem_Alloc.h"
 #include "kernel/entity_list.h"
+#include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/intersect_api.h"
 #include "kernel/topology.h"
@@ -38,16 +39,22 @@ void StoreFailure(const char* text, const outcome& r) {
 EDGE* EdgeOf(COEDGE* coedge) { return coedge ? coedge->edge() : nullptr; }
 
 // Samples along the edge's curve between which one crossing is looked for.
-constexpr int kSphereSamples = 256;
+constexpr int kCurveSamples = 256;
 // Steps narrowing a crossing (bisection) or a touch (golden section).
 constexpr int kNarrowing = 60;
 
-// The points where the edge's bounded curve crosses or touches the sphere, as a section with a
-// sphere would give them: a crossing once, a touch once, a piece of the curve lying on the
-// sphere not at all (it is no isolated point). False (nothing found) when the edge has no curve
-// over a finite range.
-bool CrossSphere(const EDGE* edge, const SPAposition& centre, double radius, std::vector<SPAposition>& found) {
+// The points where a distance along the edge's bounded curve (positive off the set it is measured
+// to, negative on the other side) crosses or touches zero: a crossing once, a touch once, a piece
+// of the curve on the set not at all (it is no isolated point). Samples bracket the crossings,
+// bisection narrows them; where the distance falls and rises again between samples, a golden
+// section finds its least value, and when that lies across zero the two crossings either side
+// of it are narrowed too. False (nothing found) when the edge has no curve over a finite range,
+// or its body is placed by a transform (its curve is then not where the world's points are).
+template <class Off>
+bool CrossZero(const EDGE* edge, Off off, std::vector<SPAposition>& found) {
     if (!edge || !edge->geometry()) return false;
+    if (const BODY* body = get_owning_body(edge); body && body->transform() && !body->transform()->transform().identity())
+        return false;
     const curve& c = edge->geometry()->equation();
     const SPAinterval r = edge->param_range();
     if (!r.finite()) return false;
@@ -55,49 +62,81 @@ bool CrossSphere(const EDGE* edge, const SPAposition& centre, double radius, std
     const double a = edge->sense() == REVERSED ? -r.end_pt() : r.start_pt();
     const double b = edge->sense() == REVERSED ? -r.start_pt() : r.end_pt();
     if (!(b >= a)) return false;
-    // The distance off the sphere, and its side within the resolution (0: on it).
-    auto off = [&](double t) { return (c.eval_position(t) - centre).len() - radius; };
+    auto d_at = [&](double t) { return off(c.eval_position(t)); };
+    // The side within the resolution (0: on it).
     auto side = [](double d) { return d > SPAresabs ? 1 : d < -SPAresabs ? -1 : 0; };
-    std::vector<double> t(kSphereSamples + 1), d(kSphereSamples + 1);
-    for (int i = 0; i <= kSphereSamples; ++i) {
-        t[i] = i == kSphereSamples ? b : a + (b - a) * i / kSphereSamples;
-        d[i] = off(t[i]);
+    // The crossing between lo (on side s) and hi.
+    auto narrow = [&](double lo, double hi, int s) {
+        for (int k = 0; k < kNarrowing; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            ((d_at(mid) < 0.0) == (s < 0) ? lo : hi) = mid;
+        }
+        found.push_back(c.eval_position(0.5 * (lo + hi)));
+    };
+    std::vector<double> t(kCurveSamples + 1), d(kCurveSamples + 1);
+    for (int i = 0; i <= kCurveSamples; ++i) {
+        t[i] = i == kCurveSamples ? b : a + (b - a) * i / kCurveSamples;
+        d[i] = d_at(t[i]);
     }
-    for (int i = 0; i <= kSphereSamples; ++i) {
+    for (int i = 0; i <= kCurveSamples; ++i) {
         const int s = side(d[i]);
         if (s == 0) {
-            // On the sphere: a point where the samples either side are off it; a run of samples
-            // on it is a piece lying on the sphere, passed over.
-            const bool before = i > 0 && side(d[i - 1]) == 0, after = i < kSphereSamples && side(d[i + 1]) == 0;
+            // On the set: a point where the samples either side are off it; a run of samples
+            // on it is a piece lying on the set, passed over.
+            const bool before = i > 0 && side(d[i - 1]) == 0, after = i < kCurveSamples && side(d[i + 1]) == 0;
             if (!before && !after) found.push_back(c.eval_position(t[i]));
             continue;
         }
-        if (i == kSphereSamples) break;
+        if (i == kCurveSamples) break;
         const int next = side(d[i + 1]);
         if (next == -s) {
-            // A crossing between the samples.
-            double lo = t[i], hi = t[i + 1];
-            for (int k = 0; k < kNarrowing; ++k) {
-                const double mid = 0.5 * (lo + hi);
-                ((off(mid) < 0.0) == (s < 0) ? lo : hi) = mid;
-            }
-            found.push_back(c.eval_position(0.5 * (lo + hi)));
+            narrow(t[i], t[i + 1], s);
         } else if (next == s && i > 0 && side(d[i - 1]) == s && std::fabs(d[i]) < std::fabs(d[i - 1]) &&
                    std::fabs(d[i]) <= std::fabs(d[i + 1])) {
-            // Nearest the sphere here: a touch between the neighbouring samples, if it reaches it.
+            // Nearest the set here: a touch, or two crossings, between the neighbouring samples.
             double lo = t[i - 1], hi = t[i + 1];
             constexpr double kGolden = 0.6180339887498949;
             for (int k = 0; k < kNarrowing; ++k) {
                 const double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-                if (std::fabs(off(x1)) < std::fabs(off(x2)))
+                if (s * d_at(x1) < s * d_at(x2))
                     hi = x2;
                 else
                     lo = x1;
             }
             const double tm = 0.5 * (lo + hi);
-            if (side(off(tm)) == 0) found.push_back(c.eval_position(tm));
+            const int at = side(d_at(tm));
+            if (at == 0) {
+                found.push_back(c.eval_position(tm));
+            } else if (at == -s) {
+                narrow(t[i - 1], tm, s);
+                narrow(t[i + 1], tm, s);
+            }
         }
     }
+    return true;
+}
+
+// The points where the edge's bounded curve crosses or touches the sphere, as a section with a
+// sphere would give them.
+bool CrossSphere(const EDGE* edge, const SPAposition& centre, double radius, std::vector<SPAposition>& found) {
+    return CrossZero(edge, [&](const SPAposition& p) { return (p - centre).len() - radius; }, found);
+}
+
+// The points where the edge's bounded curve meets the circle, for a curve that is neither a line
+// nor a circle or ellipse (those the engine intersects exactly and fast; its general curve
+// intersection costs a global search for each call, and the Delaunay triangulation's boundary
+// recovery on a plane asks one for every triangle round a point it splits at). A curve meets a
+// circle only where it lies in the circle's plane: its crossings of the circle's sphere within
+// the resolution of that plane.
+bool CrossCircle(const EDGE* edge, const SPAunit_vector& normal, const SPAposition& centre, double radius,
+                 std::vector<SPAposition>& found) {
+    if (!edge || !edge->geometry() || !(radius > SPAresabs)) return false;
+    const int kind = edge->geometry()->identity();
+    if (kind == STRAIGHT_TYPE || kind == ELLIPSE_TYPE) return false;
+    std::vector<SPAposition> on_sphere;
+    if (!CrossSphere(edge, centre, radius, on_sphere)) return false;
+    for (const SPAposition& p : on_sphere)
+        if (std::fabs((p - centre) % normal) <= SPAresabs) found.push_back(p);
     return true;
 }
 
@@ -106,6 +145,10 @@ bool CrossSphere(const EDGE* edge, const SPAposition& centre, double radius, std
 int acm_Edge::IntersectCircle(COEDGE* coedge, const cax_Vector& normal, const cax_Point& centre,
                               const cax_Vector& radius, cax_Point*** points) {
     const SPAvector major(radius.x, radius.y, radius.z);
+    std::vector<SPAposition> found;
+    if (CrossCircle(EdgeOf(coedge), normalise(SPAvector(normal.x, normal.y, normal.z)),
+                    SPAposition(centre.x, centre.y, centre.z), major.len(), found))
+        return HandOut(found, points);
     EDGE* circle = nullptr;
     outcome r = api_mk_ed_ellipse(SPAposition(centre.x, centre.y, centre.z),
                                   normalise(SPAvector(normal.x, normal.y, normal.z)), major, 1.0, 0.0, kTwoPi, circle);
@@ -120,7 +163,6 @@ int acm_Edge::IntersectCircle(COEDGE* coedge, const cax_Vector& normal, const ca
         StoreFailure("Failed to perform edge-edge intersection.", r);
         return 0;
     }
-    std::vector<SPAposition> found;
     for (curve_curve_int* i = inters; i; i = i->next) found.push_back(i->int_point);
     delete_curve_curve_ints(inters);
     return HandOut(found, points);
