@@ -117,4 +117,24 @@ TEST(TriFaceCover, TakesTheSliversAnOutlinesChordsLeaveOut) {
     EXPECT_TRUE(tri_CoversFace(r.nodes, r.triangles, r.sides, 3.0 * M_PI, true, "the triangles", why)) << why;
 }
 
+// Boundary nodes at tolerant vertices stand anywhere within the tolerance of the curves they
+// join, so the face's area is known only to the boundary's length (18 here) times it: a plane
+// face 0.15 larger than the triangles (the two hexagons between them) is taken where that covers
+// it, refused where not.
+TEST(TriFaceCover, AllowsTheAreaTheBoundarysToleranceLeavesOpen) {
+    struct Case {
+        double tolerance;
+        bool covered;
+    } cases[] = {{0.0, false}, {0.005, false}, {0.01, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        const Ring r = MakeRing();
+        std::string why;
+        const double triangles = 1.5 * std::sqrt(3.0) * (4.0 - 1.0);
+        EXPECT_EQ(tri_CoversFace(r.nodes, r.triangles, r.sides, triangles + 0.15, true, "the triangles", why, c.tolerance),
+                  c.covered)
+            << why;
+    }
+}
+
 }  // namespace CAE_TEST_FILE

@@ -34,8 +34,9 @@ namespace {
 
 // Seeds on every edge of the face but its seams and poles, graded (closer towards the coedge's
 // end, as a biased density would put them) so that none falls at an equal arc the
-// triangulation could have a point at.
-std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> GradedSeeds(const gml_FaceGI& face, double size) {
+// triangulation could have a point at. Each edge gets `fewest` elements or more.
+std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> GradedSeeds(const gml_FaceGI& face, double size,
+                                                                                int fewest = 2) {
     std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> out;
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
@@ -46,7 +47,7 @@ std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> GradedSeeds(
         gsl_Point range;
         c->ParameterRange(range);
         const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
-        const int n = std::max(2, static_cast<int>(std::ceil(length / size)));
+        const int n = std::max(fewest, static_cast<int>(std::ceil(length / size)));
         std::vector<gsl_Point> seeds;
         for (int j = 0; j <= n; ++j) {
             const double s = std::pow(static_cast<double>(j) / n, 1.15) * length;
@@ -71,6 +72,7 @@ struct Case {
     double size;
     double angle;  // the smallest angle the mesh must keep
     double areaShare = 0.02;  // how far the mesh's area may be from the face's, as a share of it
+    int fewestSeeds = 2;      // the fewest elements along an edge
 };
 
 // Meshes the case's face and checks every promise of the road.
@@ -81,7 +83,7 @@ void Check(const Case& c) {
     ASSERT_NE(plain.face, nullptr);
     gml_FaceGI* face = plain.face;
     Road road(face);
-    const auto seeds = GradedSeeds(*face, c.size);
+    const auto seeds = GradedSeeds(*face, c.size, c.fewestSeeds);
     for (const auto& [coedge, points] : seeds) road.SetSeeds(coedge, points);
     std::string why;
     ASSERT_TRUE(road.Mesh(c.size, why)) << why;
@@ -214,6 +216,12 @@ TEST(TriFrontFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
     // inside the disc on both sides, and tell nothing of the loop's side. The three chords cut
     // off three fifths of the disc.
     Check<tri_FrontFaceRoad>({"disc of three seeds round", [] { return mut_test::Frustum(1.0); }, 1, 2.1, 20.0, 0.62});
+    // A plane strip far narrower than its seeds are apart, its ends seeded at their corners only
+    // (a sliver an import leaves between two faces): the points beside its boundary lie outside
+    // it on both sides, and the loop's side is told by its turn in the plane.
+    Check<tri_FrontFaceRoad>({"sliver of a plane",
+                              [] { return mut_test::BoundaryBody(mut_test::Polygon({{0, 0}, {10, 0}, {10, 0.05}, {0, 0.05}})); },
+                              1, 2.0, 0.0, 0.02, 1});
 }
 
 // A plane face whose round hole touches its outline at a vertex, each half of the hole's circle

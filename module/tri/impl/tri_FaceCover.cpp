@@ -49,7 +49,7 @@ void Count(std::string& parts, int n, const char* one, const char* many) {
 
 bool tri_CoversFace(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles,
                     const std::vector<tri_BoundarySide>& sides, double faceArea, bool planar, const std::string& who,
-                    std::string& why) {
+                    std::string& why, double tolerance) {
     std::unordered_map<std::uint64_t, Use> uses;
     uses.reserve(2 * triangles.size() + sides.size());
     double area = 0.0;
@@ -70,7 +70,7 @@ bool tri_CoversFace(const std::vector<gsl_Point>& nodes, const std::vector<std::
     // The boundary: each side in one triangle, all run the one way (along the loops as the road
     // started them, or all against them), and the slivers between their chords and curves.
     int uncovered = 0, along = 0, against = 0;
-    double gained = 0.0, lost = 0.0;
+    double gained = 0.0, lost = 0.0, perimeter = 0.0;
     for (const tri_BoundarySide& s : sides) {
         const Use& u = uses[Key(s.a, s.b)];
         if (u.count != u.listed) {
@@ -84,6 +84,7 @@ bool tri_CoversFace(const std::vector<gsl_Point>& nodes, const std::vector<std::
         const gsl_Vector chord = Between(a, b);
         const double length = chord.Length();
         if (!(length > 0.0)) continue;
+        perimeter += length;
         const gsl_Vector unit = chord * (1.0 / length);
         gsl_Vector inward = Between(a, nodes[static_cast<std::size_t>(u.third)]);
         inward = inward - inward.Dot(unit) * unit;
@@ -122,7 +123,7 @@ bool tri_CoversFace(const std::vector<gsl_Point>& nodes, const std::vector<std::
         return false;
     }
     if (!(faceArea > 0.0)) return true;
-    const double slack = kAreaSlack * faceArea;
+    const double slack = kAreaSlack * faceArea + (tolerance > 0.0 ? perimeter * tolerance : 0.0);
     if (area > faceArea + kSliverMargin * gained + slack) {
         why = who + " cover an area of " + Figure(area) + ", more than the face's " + Figure(faceArea) + " and the " +
               Figure(gained) + " its boundary's chords take in past it";

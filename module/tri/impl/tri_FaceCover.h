@@ -27,7 +27,9 @@ struct tri_BoundarySide {
 
 // False with the reason (that of a road: "the front's triangles ...") when they do not cover the
 // face so. `faceArea` the face's (no bound by area when it is not positive); `planar` for a plane
-// face. `who` opens the reason ("the front's triangles").
+// face. `who` opens the reason ("the front's triangles"). `tolerance` is the largest of the
+// tolerances of the face's edges and vertices: a boundary node stands anywhere within it of the
+// curves it joins, so the area is not known closer than the boundary's length times it.
 bool tri_CoversFace(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles,
                     const std::vector<tri_BoundarySide>& sides, double faceArea, bool planar, const std::string& who,
-                    std::string& why);
+                    std::string& why, double tolerance = 0.0);

@@ -12,7 +12,10 @@
 #include <set>
 #include <utility>
 
+#include "app/mem/mem_Alloc.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FaceCover.h"
 #include "tri/impl/tri_FaceSurface.h"
@@ -21,6 +24,20 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
+
+// The largest tolerance of the face's edges and vertices (0 when none is tolerant).
+double BoundaryTolerance(const gml_FaceGI& face) {
+    double most = 0.0, tol = 0.0;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        if (coedges[i]->IsTolerant(tol)) most = std::max(most, tol);
+        for (const gml_VertexGI* v : {coedges[i]->StartVertex(), coedges[i]->EndVertex()})
+            if (v && v->IsTolerant(tol)) most = std::max(most, tol);
+    }
+    if (coedges) mem_Free(coedges);
+    return most;
+}
 
 using V = tri_Vec3;
 
@@ -381,6 +398,30 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
     return votes > 0 ? 1 : votes < 0 ? -1 : 0;
 }
 
+// The turn of a loop of a plane face from the loops' own areas about the plane's normal: the
+// outer loop (the largest) has the face inside it, on its left where it runs anticlockwise; the
+// others have it outside. For a face too narrow beside its boundary for the points LoopTurn
+// tries (a sliver thinner than its sides are long), 0 when the plane's normal or the loops'
+// areas cannot be had.
+int PlaneLoopTurn(const tri_FaceSurface& surface, const std::vector<gsl_Point>& points,
+                  const std::vector<std::vector<int>>& loops, std::size_t which) {
+    V n;
+    if (loops[which].empty() || !surface.Normal(tri_Of(points[loops[which].front()]), n)) return 0;
+    auto area = [&](const std::vector<int>& loop) {
+        V sum{0.0, 0.0, 0.0};
+        const V o = tri_Of(points[loop.front()]);
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            sum = Plus(sum, Cross(Sub(tri_Of(points[loop[i]]), o), Sub(tri_Of(points[loop[(i + 1) % loop.size()]]), o)));
+        return 0.5 * Dot(sum, n);
+    };
+    const double own = area(loops[which]);
+    bool outer = true;
+    for (std::size_t k = 0; k < loops.size(); ++k)
+        if (k != which && std::fabs(area(loops[k])) >= std::fabs(own)) outer = false;
+    if (!(std::fabs(own) > 0.0)) return 0;
+    return (own > 0.0) == outer ? 1 : -1;
+}
+
 }  // namespace
 
 bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
@@ -422,8 +463,10 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
             std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
             front.AddPole(tri_Of(pole));
         std::vector<tri_BoundarySide> sides;
-        for (const auto& loop : loops) {
-            const int turn = LoopTurn(*m_Face, surface, points, loop);
+        for (std::size_t l = 0; l < loops.size(); ++l) {
+            const std::vector<int>& loop = loops[l];
+            int turn = LoopTurn(*m_Face, surface, points, loop);
+            if (turn == 0 && planar) turn = PlaneLoopTurn(surface, points, loops, l);
             if (turn == 0) {
                 why = "the side of a boundary loop the face lies on cannot be told";
                 return false;
@@ -477,7 +520,8 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
                 return false;
             }
         }
-        if (!tri_CoversFace(Nodes(), Triangles(), sides, faceArea, planar, "the front's triangles", why)) {
+        if (!tri_CoversFace(Nodes(), Triangles(), sides, faceArea, planar, "the front's triangles", why,
+                            BoundaryTolerance(*m_Face))) {
             Drop();
             return false;
         }
