@@ -5,9 +5,12 @@
 
 #include <BOPAlgo_MakerVolume.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRep_Builder.hxx>
 #include <ShapeFix_Shape.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -125,12 +128,20 @@ void RebuildLumps(BODY* body, const std::vector<FACE*>& named, bool touching, oc
     int number = 0;
     for (LUMP* lump = body->lump(); lump; lump = lump->next()) {
         ++number;
-        const TopoDS_Shape shape = conv.to_shape(lump);
+        // A copy of the lump's shape without the facets an earlier faceting left on its faces:
+        // the engine's split reads a face's facets where it has them, so that the region found
+        // (or not) depended on which faces had been faceted before, and how finely.
+        const TopoDS_Shape original = conv.to_shape(lump);
+        BRepBuilderAPI_Copy copy(original, Standard_False, Standard_False);
+        if (!copy.IsDone()) sys_error(kernel_err::API_FAILED, lump);
+        const TopoDS_Shape shape = copy.Shape();
         TopoDS_Shape keep = shape;
+        TopTools_IndexedMapOfShape own;
+        TopExp::MapShapes(original, TopAbs_FACE, own);
         TopTools_MapOfShape faces;
         for (FACE* f : named) {
             const TopoDS_Shape face = conv.shape_of(f);
-            if (!face.IsNull()) faces.Add(face);
+            if (!face.IsNull() && own.Contains(face)) faces.Add(copy.ModifiedShape(face));
         }
         // A lump with none of the named faces holds none of the crossings seen.
         bool mine = named.empty();

@@ -6,6 +6,10 @@
 #include <BOPAlgo_ArgumentAnalyzer.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <TopoDS_Face.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
@@ -128,6 +132,35 @@ TEST_F(EnclosedRegion, TheRegionIsTheSameWhicheverFaceNamesTheCrossing) {
     }
     EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), 5);
     EXPECT_TRUE(api_del_entity(body).ok());
+}
+
+// A body whose faces carry facets from an earlier faceting (a display's, coarse beside the
+// crossing, or finer): the same union is found as without them, and the body keeps its facets
+// (the rebuild works on a copy of its shape without them, as the engine's split bounds and
+// classifies a faceted face by its facets).
+TEST_F(EnclosedRegion, TheRegionIsTheSameWhateverFacetsTheFacesCarry) {
+    const double expected = crossing_lead::Volume(crossing_lead::UnionOfPieces(0.7, 0.625, 5.0));
+    for (double sag : {0.0, 0.01, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << "facets at a sag of " << sag);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_body_from_host_shape(crossing_lead::Lead(0.7, 0.625, 5.0), body).ok());
+        occ_body_converter conv;
+        const TopoDS_Shape shape = conv.to_shape(body);
+        if (sag > 0.0) BRepMesh_IncrementalMesh(shape, sag, Standard_False, 1.0);
+        ENTITY_LIST faces;
+        ASSERT_TRUE(api_get_faces(body, faces).ok());
+        BODY* region = nullptr;
+        enclosed_region_report report;
+        const outcome result = api_enclosed_region(body, region, &report, {static_cast<FACE*>(faces[0])});
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        EXPECT_EQ(report.rebuilt, 1);
+        EXPECT_NEAR(kernel_fixtures::volume_of(region), expected, 1e-6 * expected);
+        TopLoc_Location loc;
+        for (TopExp_Explorer ex(conv.to_shape(body), TopAbs_FACE); ex.More(); ex.Next())
+            EXPECT_EQ(BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc).IsNull(), sag == 0.0);
+        EXPECT_TRUE(api_del_entity(region).ok());
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
 }
 
 // A file of several solids (a component's pins beside its body): the one whose faces cross is
