@@ -1,6 +1,7 @@
 // The part job's summary and captions, from the facts its stages gathered.
 #include "job_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -247,11 +248,16 @@ void PrintLead(const JobFacts& facts, const pmj_JobQuality& result, const std::s
         std::printf("faces: %zu meshed from their display facets, their own road having refused them: %s\n",
                     surface.fittedFaces.size(), List(surface.fittedFaces).c_str());
     if (!result.sharpFaces.empty()) {
-        std::vector<int> faces, corners;
-        for (const pmj_SharpFace& f : result.sharpFaces) (f.cornerForced ? corners : faces).push_back(f.face);
-        // The faces whose own corner forces the angle are told apart: no mesh does better there.
+        std::vector<int> faces, narrow, corners;
+        for (const pmj_SharpFace& f : result.sharpFaces) (f.cornerForced ? corners : f.narrow ? narrow : faces).push_back(f.face);
+        // The faces whose own corner forces the angle are told apart: no mesh does better there;
+        // so are those narrower than the smallest size, whose sides' seeds stand farther apart
+        // than they are wide.
         std::string text;
         if (!faces.empty()) text = std::string(faces.size() == 1 ? "face " : "faces ") + List(faces);
+        if (!narrow.empty())
+            text += std::string(text.empty() ? "" : "; ") + (narrow.size() == 1 ? "face " : "faces ") + List(narrow) +
+                    ", narrower than the smallest size";
         if (!corners.empty())
             text += std::string(text.empty() ? "" : "; ") + (corners.size() == 1 ? "face " : "faces ") + List(corners) +
                     (corners.size() == 1 ? ", its corner forcing it" : ", their corners forcing it");
@@ -423,13 +429,16 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobR
     } else {
         std::string list;
         for (const pmj_SharpFace& f : sharp) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%sface %d (%.2f deg%s)", list.empty() ? "" : ", ", f.face, f.smallestAngle,
-                          f.cornerForced ? ", its corner" : "");
+            char text[96];
+            std::snprintf(text, sizeof text, "%sface %d (%.2f deg%s%s)", list.empty() ? "" : ", ", f.face, f.smallestAngle,
+                          f.cornerForced ? ", its corner" : "", f.narrow ? ", narrower than the smallest size" : "");
             list += text;
         }
-        std::printf("sharp triangles: below %.0f deg on %zu face%s: %s\n", result.quality.sharpAngle, sharp.size(),
-                    sharp.size() == 1 ? "" : "s", list.c_str());
+        const auto narrow = std::count_if(sharp.begin(), sharp.end(), [](const pmj_SharpFace& f) { return f.narrow; });
+        const std::string narrowText =
+            narrow > 0 ? " (" + std::to_string(narrow) + " narrower than the smallest size)" : std::string();
+        std::printf("sharp triangles: below %.0f deg on %zu face%s%s: %s\n", result.quality.sharpAngle, sharp.size(),
+                    sharp.size() == 1 ? "" : "s", narrowText.c_str(), list.c_str());
     }
     for (const WorstElement& w : quality.worst) {
         if (w.face)

@@ -124,6 +124,10 @@ struct pmj_SharpFace {
     // Two of the face's own sides meet at smallestAngle: the corner forces it (the one triangle
     // in it has its angle), so no mesh on the face's boundary does better there.
     bool cornerForced = false;
+    // The face is narrower than the smallest size (twice its mesh's area over its boundary's
+    // length): the seeds along its sides stand farther apart than it is wide, so that its
+    // triangles span it, and only a coarser face (merged away) or finer seeds would mend that.
+    bool narrow = false;
 };
 
 struct pmj_JobQuality {

@@ -104,6 +104,21 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
     }
 }
 
+// A sharp face narrower than the smallest size is told apart: the stepped block's riser, a strip
+// 0.05 high and 10 long at an element size of 2 (the smallest size 0.2), is spanned by needles
+// between its sides' seeds, and it is the only face so named.
+TEST_F(PmjMeshJob, TheResultTellsTheSharpFacesNarrowerThanTheSmallestSize) {
+    BODY* body = narrow_faces::stepped_block(0.05);
+    ASSERT_NE(body, nullptr);
+    pmj_JobOptions o;
+    o.elementSize = 2.0;
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
+    ASSERT_TRUE(r.failedStage.empty()) << r.failedStage << ": " << r.error;
+    int narrow = 0;
+    for (const pmj_SharpFace& f : r.quality.sharpFaces) narrow += f.narrow;
+    EXPECT_EQ(narrow, 1);
+}
+
 // A host is told the faces whose surface has a triangle below the sharp angle, a quad's half as
 // the tetrahedra stand on it included, each with its smallest angle; a part all in quads has its
 // halves' smallest angle. The wedge's end faces narrow to a tip of under 3 degrees: no road meshes
@@ -155,6 +170,9 @@ TEST_F(PmjMeshJob, TheResultNamesTheFacesOfSharpTriangles) {
                 EXPECT_LT(q.sharpFaces[i - 1].face, f.face);
             }
             EXPECT_LT(f.smallestAngle, q.sharpAngle) << "face " << f.face;
+            // The wedge's end faces are 0.2 wide by their area over their boundary, twice the
+            // smallest size.
+            EXPECT_FALSE(f.narrow) << "face " << f.face;
             least = std::min(least, f.smallestAngle);
         }
         if (c.sharp) {

@@ -87,6 +87,49 @@ std::vector<double> LeastMeshCorners(const std::vector<float>& xyz, const std::v
     return least;
 }
 
+std::vector<double> MeshFaceWidths(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                                   const std::vector<int>& faceOf, const std::vector<int>& quads,
+                                   const std::vector<int>& quadFaceOf, const std::vector<int>& faces) {
+    std::unordered_map<int, std::size_t> slot;
+    for (std::size_t i = 0; i < faces.size(); ++i) slot.emplace(faces[i], i);
+    std::vector<double> area(faces.size(), 0.0);
+    // Per listed face: how many of its elements have each side, and the side's length.
+    std::vector<std::unordered_map<std::uint64_t, std::pair<int, double>>> sides(faces.size());
+    const auto point = [&xyz](int n) {
+        const std::size_t i = 3 * static_cast<std::size_t>(n);
+        return Vec{xyz[i], xyz[i + 1], xyz[i + 2]};
+    };
+    const auto add = [&](const int* c, int corners, std::size_t i) {
+        const Vec o = point(c[0]);
+        for (int k = 1; k + 1 < corners; ++k) {
+            const Vec a = point(c[k]), b = point(c[k + 1]);
+            const Vec u{a[0] - o[0], a[1] - o[1], a[2] - o[2]}, w{b[0] - o[0], b[1] - o[1], b[2] - o[2]};
+            const Vec n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            area[i] += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        }
+        for (int k = 0; k < corners; ++k) {
+            const int p = c[k], q = c[(k + 1) % corners];
+            const Vec a = point(p), b = point(q);
+            const auto lo = static_cast<std::uint32_t>(std::min(p, q)), hi = static_cast<std::uint32_t>(std::max(p, q));
+            auto& side = sides[i][(static_cast<std::uint64_t>(lo) << 32) | hi];
+            ++side.first;
+            side.second = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+        }
+    };
+    for (std::size_t t = 0; t < faceOf.size() && 3 * t + 2 < triangles.size(); ++t)
+        if (const auto at = slot.find(faceOf[t]); at != slot.end()) add(&triangles[3 * t], 3, at->second);
+    for (std::size_t q = 0; q < quadFaceOf.size() && 4 * q + 3 < quads.size(); ++q)
+        if (const auto at = slot.find(quadFaceOf[q]); at != slot.end()) add(&quads[4 * q], 4, at->second);
+    std::vector<double> width(faces.size(), 0.0);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        double boundary = 0.0;
+        for (const auto& [key, side] : sides[i])
+            if (side.first == 1) boundary += side.second;
+        if (boundary > 0.0) width[i] = 2.0 * area[i] / boundary;
+    }
+    return width;
+}
+
 NodeNormals::NodeNormals(tri_MeshRefiner& r)
     : m_Refiner(r), m_Normals(static_cast<std::size_t>(std::max(r.LastNode() + 1, 0))), m_Read(m_Normals.size(), 0) {}
 

@@ -35,6 +35,14 @@ double PlaneCornerBound(const std::vector<std::vector<std::array<double, 3>>>& l
 std::vector<double> LeastMeshCorners(const std::vector<float>& xyz, const std::vector<int>& triangles,
                                      const std::vector<int>& faceOf, const std::vector<int>& faces);
 
+// The width of each listed face by its own mesh, in the order listed: twice its elements' area
+// over the length of its boundary (the sides one of its elements has), a strip's width, a
+// disc's radius; 0 for a face with no elements. Triangles and quads (four corners each) are
+// into xyz, faceOf and quadFaceOf the face of each.
+std::vector<double> MeshFaceWidths(const std::vector<float>& xyz, const std::vector<int>& triangles,
+                                   const std::vector<int>& faceOf, const std::vector<int>& quads,
+                                   const std::vector<int>& quadFaceOf, const std::vector<int>& faces);
+
 // What a face's mesh is worth: its smallest angle (degrees) and the elements turned against the
 // face's normal where the rest are not (or flat across it).
 struct FaceQuality {

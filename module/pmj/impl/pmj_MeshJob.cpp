@@ -23,6 +23,7 @@
 #include "acm/impl/acm_Face.h"
 #include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_DatabaseSwap.h"
+#include "pmj/impl/pmj_FaceAngles.h"
 #include "pmj/impl/pmj_FaceWorkers.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
@@ -402,10 +403,16 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.quality.smallestQuadHalfAngle = s.quality.quadShape.smallestHalfAngle;
         r.quality.sharpAngle = kSharpAngle;
         r.quality.sharpFaces.clear();
+        std::vector<int> sharpFaces;
         for (const auto& [face, angle] : s.quality.sharpFaces) {
             const std::vector<int>& corners = s.quality.cornerFaces;
             r.quality.sharpFaces.push_back({face, angle, std::find(corners.begin(), corners.end(), face) != corners.end()});
+            sharpFaces.push_back(face);
         }
+        const std::vector<double> widths = MeshFaceWidths(s.surface.xyz, s.surface.triangles, s.surface.faceOfTriangle,
+                                                          s.surface.quads, s.surface.faceOfQuad, sharpFaces);
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            r.quality.sharpFaces[i].narrow = widths[i] > 0.0 && widths[i] < s.seeds.smallestSize;
         r.quality.minScaledJacobian = s.quality.minScaledJacobian;
         r.quality.meanScaledJacobian = s.quality.meanScaledJacobian;
         r.quality.tetsBelow02 = s.quality.below02;
