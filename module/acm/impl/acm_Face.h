@@ -175,6 +175,10 @@ void cax_Face_DropPremeshedFacets();
 // ahead): status 0, or 1 for a count out of range.
 int cax_SetFacetThreads(int threads);
 int cax_FacetThreads();
+// Whether the kernel's facetings leave the meshes they make on the shapes (1, the default) or
+// leave the shapes as they found them (0): see api_set_facet_keep_meshes.
+void cax_SetFacetKeepMeshes(int keep);
+int cax_FacetKeepMeshes();
 
 // Status 0 when the query ran (1 otherwise); *out 1 when the face has a seam in the direction
 // (1: u, anything else: v).

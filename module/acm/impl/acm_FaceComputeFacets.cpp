@@ -275,3 +275,5 @@ void cax_Face_DropPremeshedFacets() { acm_Face::DropPremeshedFacets(); }
 
 int cax_SetFacetThreads(int threads) { return api_set_facet_threads(threads).ok() ? 0 : 1; }
 int cax_FacetThreads() { return api_facet_threads(); }
+void cax_SetFacetKeepMeshes(int keep) { api_set_facet_keep_meshes(keep != 0); }
+int cax_FacetKeepMeshes() { return api_facet_keep_meshes() ? 1 : 0; }

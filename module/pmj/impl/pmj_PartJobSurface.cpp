@@ -29,6 +29,21 @@ constexpr int kMostFailedFaces = 10;
 // (a copy of the job's process) costs more than a few small faces.
 constexpr int kFewestFacesAWorker = 4;
 
+// The kernel's facetings leave the shapes as they found them while the faces are meshed: each
+// face's facets (coarse, fine, again in a mend) come from what the display faceting left alone,
+// whichever faces were faceted before it and in whichever process, so that the mesh is the same
+// with one worker or many. The setting before goes back after.
+class FacetingsLeaveNoMeshes {
+public:
+    FacetingsLeaveNoMeshes() : m_Before(cax_FacetKeepMeshes()) { cax_SetFacetKeepMeshes(0); }
+    FacetingsLeaveNoMeshes(const FacetingsLeaveNoMeshes&) = delete;
+    FacetingsLeaveNoMeshes& operator=(const FacetingsLeaveNoMeshes&) = delete;
+    ~FacetingsLeaveNoMeshes() { cax_SetFacetKeepMeshes(m_Before); }
+
+private:
+    int m_Before;
+};
+
 }  // namespace
 
 std::string FaceSurfaceMesher::Name() const {
@@ -70,6 +85,7 @@ void FaceSurfaceMesher::Reseeded(const std::vector<int>& faces) {
 
 SurfaceMesh FaceSurfaceMesher::Mesh(gml_GeometricModel& model, double elementSize) {
     // Only a mend (MeshAgain, Reseeded) at the same size keeps the faces it does not name.
+    const FacetingsLeaveNoMeshes leaveNone;
     const bool keep = m_Mending && elementSize == m_KeptSize && m_Kind != kFacets;
     if (!keep) m_Kept.Clear();
     m_Mending = false;

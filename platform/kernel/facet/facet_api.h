@@ -65,6 +65,13 @@ int api_facet_premeshed_count();
 // The threads api_facet_premesh uses (1 to 64; 1, the default, meshes nothing ahead).
 outcome api_set_facet_threads(int threads);
 int api_facet_threads();
+// Whether a faceting leaves the engine's meshes it made on the faces and their edges (true, the
+// default), where a later faceting of the face that asks no finer a sag goes on from its mesh, and
+// a neighbour's from the polygons on the edges they share. Not kept, each faceting goes on from
+// what the kept ones left and leaves the shapes as it found them: the facets of a face then do
+// not hang on which faces were faceted before it.
+void api_set_facet_keep_meshes(bool keep);
+bool api_facet_keep_meshes();
 
 // Removes the facets left on the entity by an INDEXED_MESH_MANAGER (and on every face below it);
 // delete_point_lists: also the cached point lists (ATTRIB_EYE_POINTLIST_HEADER) of its edges and

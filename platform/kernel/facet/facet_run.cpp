@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,10 @@
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -309,7 +314,63 @@ void facet_run::mesh() {
     if (!engine_mesh()) facet_fail("the mesher failed");
 }
 
+namespace {
+
+// Whether a run leaves the engine's meshes it made on the shapes (api_set_facet_keep_meshes).
+bool g_keep_meshes = true;
+
+// The engine's meshes on a run's shapes as the run found them, put back after it. The engine
+// keeps every mesh it makes on the shapes, which the converter gives every later run of the same
+// faces and of their neighbours: a face already meshed as finely as asked keeps that mesh, and a
+// neighbour's polygon on a shared edge shapes the next mesh. Where the meshes are not kept, each
+// run goes on from what the kept runs left (the display's) and leaves it so, and a face's facets
+// do not hang on which faces were faceted before it, in this process or another.
+class shapes_as_found {
+public:
+    explicit shapes_as_found(const std::vector<face_rec>& faces) {
+        TopTools_IndexedMapOfShape edges;
+        for (const face_rec& r : faces) {
+            Handle(BRep_TFace) tf = Handle(BRep_TFace)::DownCast(r.F.TShape());
+            if (!tf.IsNull()) faces_.push_back({tf, tf->Triangulations(), tf->ActiveTriangulation()});
+            TopExp::MapShapes(r.F, TopAbs_EDGE, edges);
+        }
+        for (int i = 1; i <= edges.Extent(); ++i) {
+            Handle(BRep_TEdge) te = Handle(BRep_TEdge)::DownCast(edges(i).TShape());
+            if (!te.IsNull()) edges_.push_back({te, te->Curves()});
+        }
+    }
+    ~shapes_as_found() {
+        for (face_state& f : faces_) {
+            if (f.tris.IsEmpty()) f.face->Triangulation(Handle(Poly_Triangulation)(), Standard_True);
+            else f.face->Triangulations(f.tris, f.active);
+        }
+        for (edge_state& e : edges_) e.edge->ChangeCurves() = e.curves;
+    }
+    shapes_as_found(const shapes_as_found&) = delete;
+    shapes_as_found& operator=(const shapes_as_found&) = delete;
+
+private:
+    struct face_state {
+        Handle(BRep_TFace) face;
+        Poly_ListOfTriangulation tris;
+        Handle(Poly_Triangulation) active;
+    };
+    struct edge_state {
+        Handle(BRep_TEdge) edge;
+        BRep_ListOfCurveRepresentation curves;
+    };
+    std::vector<face_state> faces_;
+    std::vector<edge_state> edges_;
+};
+
+}  // namespace
+
+void set_keep_meshes(bool keep) { g_keep_meshes = keep; }
+bool keep_meshes() { return g_keep_meshes; }
+
 bool facet_run::engine_mesh(std::atomic<bool>* stop) {
+    std::optional<shapes_as_found> found;
+    if (!g_keep_meshes) found.emplace(faces_);
     BRep_Builder bb;
     TopoDS_Compound comp;
     bb.MakeCompound(comp);
@@ -331,13 +392,21 @@ bool facet_run::engine_mesh(std::atomic<bool>* stop) {
     if (smallest > 0.0) p.MinSize = std::max(smallest, 0.1 * p.Deflection);
     const Handle(occ_break) progress = new occ_break(stop);
     BRepMesh_IncrementalMesh m(comp, p, progress->Start());
-    return m.IsDone() && !progress->asked();
+    if (!m.IsDone() || progress->asked()) return false;
+    for (face_rec& r : faces_) {
+        r.tri = BRep_Tool::Triangulation(r.F, r.tri_loc);
+        r.polys.clear();
+        for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next())
+            r.polys.push_back(r.tri.IsNull() ? Handle(Poly_PolygonOnTriangulation)()
+                                             : BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(ex.Current()), r.tri, r.tri_loc));
+    }
+    return true;
 }
 
 void facet_run::load_face(int fi) {
     face_rec& r = faces_[fi];
-    TopLoc_Location loc;
-    Handle(Poly_Triangulation) T = BRep_Tool::Triangulation(r.F, loc);
+    const TopLoc_Location& loc = r.tri_loc;
+    const Handle(Poly_Triangulation)& T = r.tri;
     if (T.IsNull() || !T->HasUVNodes()) facet_fail("a face could not be faceted", r.face);
     const gp_Trsf tr = loc.Transformation();
     const bool moved = !loc.IsIdentity();
@@ -359,7 +428,8 @@ void facet_run::load_face(int fi) {
         r.tm.tris.push_back({a - 1, b - 1, c - 1});
     }
     r.run_of_local.assign(r.tm.nodes.size(), -1);
-    for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next()) {
+    std::size_t use = 0;
+    for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next(), ++use) {
         const TopoDS_Edge E = TopoDS::Edge(ex.Current());
         int idx = emap_.FindIndex(E);
         if (idx == 0) {
@@ -372,8 +442,7 @@ void facet_run::load_face(int fi) {
         }
         edge_rec& rec = edges_[idx - 1];
         if (std::find(r.edges.begin(), r.edges.end(), idx - 1) == r.edges.end()) r.edges.push_back(idx - 1);
-        TopLoc_Location pl;
-        Handle(Poly_PolygonOnTriangulation) poly = BRep_Tool::PolygonOnTriangulation(E, T, loc);
+        const Handle(Poly_PolygonOnTriangulation) poly = use < r.polys.size() ? r.polys[use] : Handle(Poly_PolygonOnTriangulation)();
         if (poly.IsNull() || poly->NbNodes() < 2) facet_fail("an edge of a face has no facets", r.face);
         // The engine's polygon of an edge whose nodes are not all of the face's triangulation (a
         // seam split's piece whose edge the engine meshed for another face) would have the

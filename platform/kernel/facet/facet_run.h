@@ -11,6 +11,8 @@
 
 #include <Geom2d_Curve.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -106,6 +108,12 @@ struct face_rec {
     // The shortest facet side the refinement splits: its halves are no shorter than min_size.
     double smallest_split() const { return std::max(set.min_len, 2.0 * min_size); }
     bool reversed = false;
+    // The engine's mesh of the face as its run made it (engine_mesh): its triangulation and the
+    // polygons of its edges on it, in the order the face's edges are explored. The shapes
+    // themselves are left as they were before the run.
+    Handle(Poly_Triangulation) tri;
+    TopLoc_Location tri_loc;
+    std::vector<Handle(Poly_PolygonOnTriangulation)> polys;
     facet_trimesh tm;
     std::vector<int> run_of_local;
     std::vector<int> edges;     // edge records in face order (each once)
@@ -121,6 +129,10 @@ struct face_rec {
     bool flip() const { return reversed != (has_xf && xf.reflect()); }
     SPAposition world(const SPAposition& X) const { return has_xf ? X * xf : X; }
 };
+
+// Whether the runs leave the engine's meshes they make on the shapes (see facet_api.h).
+void set_keep_meshes(bool keep);
+bool keep_meshes();
 
 inline double min_pos(double a, double b) {
     if (a <= 0.0) return b;

@@ -38,7 +38,9 @@ struct Facets {
 
 // The face of the surface type faceted at each of the sags in turn (15 degrees, no longest
 // side), one faceting after the other on the same body.
-std::vector<Facets> FacetInTurn(const TopoDS_Shape& shape, int type, const std::vector<double>& sags) {
+// keep: for each sag, whether that faceting leaves its mesh on the shapes (all when empty).
+std::vector<Facets> FacetInTurn(const TopoDS_Shape& shape, int type, const std::vector<double>& sags,
+                                const std::vector<bool>& keep = {}) {
     std::vector<Facets> out;
     BODY* body = occ_body_from_shape(shape);
     EXPECT_NE(body, nullptr);
@@ -51,13 +53,15 @@ std::vector<Facets> FacetInTurn(const TopoDS_Shape& shape, int type, const std::
         if (!face && f->geometry() && f->geometry()->equation().type() == type) face = f;
     }
     EXPECT_NE(face, nullptr);
-    for (double sag : sags) {
+    for (std::size_t turn = 0; turn < sags.size(); ++turn) {
         if (!face) break;
-        EXPECT_TRUE(api_set_entity_refinement(body, make_ref(sag, 15.0, 0.0)).ok());
+        EXPECT_TRUE(api_set_entity_refinement(body, make_ref(sags[turn], 15.0, 0.0)).ok());
         recording_manager mm;
         {
             manager_scope scope(&mm);
+            api_set_facet_keep_meshes(keep.empty() || keep[turn]);
             EXPECT_TRUE(api_facet_entity(face).ok());
+            api_set_facet_keep_meshes(true);
         }
         EXPECT_TRUE(mm.errors.empty());
         Facets f;
@@ -114,6 +118,24 @@ TEST_F(FacetReuseTest, ALaterFacetingNoFinerGoesOnFromTheEngineMesh) {
             EXPECT_GT(turns[1].tris.size(), turns[0].tris.size());
         }
     }
+}
+
+// A faceting that does not keep its mesh goes on from the kept one as any would, and leaves the
+// face as it found it: a coarse faceting after a finer one not kept is the kept (display) mesh
+// again, where after a kept finer one it is that finer mesh.
+TEST_F(FacetReuseTest, AFacetingThatKeepsNoMeshLeavesTheFaceAsItFoundIt) {
+    const auto bend = [] { return BRepPrimAPI_MakeTorus(1.0, 0.3, kPi / 2).Shape(); };
+    const std::vector<double> sags = {0.002, 0.0005, 0.05};
+    const std::vector<Facets> loose = FacetInTurn(bend(), torus_type, sags, {true, false, false});
+    const std::vector<Facets> kept = FacetInTurn(bend(), torus_type, sags);
+    ASSERT_EQ(loose.size(), 3u);
+    ASSERT_EQ(kept.size(), 3u);
+    // The finer faceting is meshed anew either way.
+    EXPECT_GT(loose[1].tris.size(), loose[0].tris.size());
+    EXPECT_TRUE(Same(loose[1], kept[1]));
+    EXPECT_TRUE(Same(loose[2], loose[0]));
+    EXPECT_TRUE(Same(kept[2], kept[1]));
+    EXPECT_FALSE(Same(kept[2], loose[2]));
 }
 
 }  // namespace CAE_TEST_FILE
