@@ -21,6 +21,7 @@
 #include "fixtures/narrow_faces.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/touching_boxes.h"
+#include "kernel/facet/facet_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "pmj/impl/pmj_JobStages.h"
@@ -327,6 +328,9 @@ TEST_F(PmjMeshJob, SeveralThreadsMeshAsOne) {
             o.threads = threads;
             results.push_back(pmj_MeshBody(cax_BODY{block}, o));
             ASSERT_TRUE(results.back().done) << results.back().failedStage << ": " << results.back().error;
+            // The faces' facetings left no mesh on the shapes while they were meshed; the
+            // host's facetings keep theirs again after the job.
+            EXPECT_TRUE(api_facet_keep_meshes());
         }
         const pmj_JobResult &one = results[0], &four = results[1];
         EXPECT_GE(one.faces, 9);
