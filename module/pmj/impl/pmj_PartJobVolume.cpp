@@ -55,21 +55,36 @@ void DropFacesOnEachOther(gml_GeometricModel& model, SurfaceMesh& surface) {
     }
 }
 
+// A hole in a solid's surface this many element sizes round at most is the gap two faces leave
+// at a tolerant vertex, far below any element: it is closed with a triangle.
+constexpr double kTinyHoleOfElementSize = 1e-3;
+
 // Where the faces' meshes meet: nodes a millionth of the part's size apart are one (a rounding of
-// the model's vertices, far below any element), then faces lying on each other go.
-void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface) {
+// the model's vertices, far below any element), then faces lying on each other go; a solid's
+// holes of three sides far smaller than an element are closed.
+void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface, double elementSize, bool sheet) {
     const double size = surface.Diagonal();
     if (WeldNearNodes(surface.xyz, 1e-6 * size, surface.triangles, surface.faceOfTriangle, surface.quads,
                       surface.faceOfQuad) > 0)
         KeepUsedNodes(surface.xyz, surface.triangles, surface.quads);
     DropFacesOnEachOther(model, surface);
+    if (sheet) return;
+    const std::vector<int> closed = CloseTinyHoles(surface.xyz, kTinyHoleOfElementSize * elementSize, surface.triangles,
+                                                   surface.faceOfTriangle, surface.quads, surface.faceOfQuad);
+    if (closed.empty()) return;
+    std::set<int> faces(closed.begin(), closed.end());
+    std::string list;
+    for (int f : faces) list += (list.empty() ? "" : ", ") + std::to_string(f);
+    surface.method += "; " + std::to_string(closed.size()) + (closed.size() > 1 ? " holes" : " hole") +
+                      " of three sides far below the element size (a gap at a tolerant vertex) closed with a triangle on " +
+                      (faces.size() > 1 ? "faces " : "face ") + list;
 }
 
 }  // namespace
 
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
-    JoinFaceMeshes(*m->model, surface);
+    JoinFaceMeshes(*m->model, surface, elementSize, m->sheet);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
     if (!m->sheet) {
         if (const int parted = PartFacesOnEachOther(*m->model, surface); parted > 0)
@@ -103,7 +118,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             for (int f : pockets) mesher.SetFaceShape(f, 1);
             mesher.Reseeded(pockets);
             surface = mesher.Mesh(*m->model, elementSize);
-            JoinFaceMeshes(*m->model, surface);
+            JoinFaceMeshes(*m->model, surface, elementSize, m->sheet);
             sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
         }
     }
@@ -112,7 +127,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     while (!sides.openFaces.empty() &&
            mesher.MeshAgain(std::vector<int>(sides.openFaces.begin(), sides.openFaces.end()))) {
         surface = mesher.Mesh(*m->model, elementSize);
-        JoinFaceMeshes(*m->model, surface);
+        JoinFaceMeshes(*m->model, surface, elementSize, m->sheet);
         PartFacesOnEachOther(*m->model, surface);
         sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
     }
