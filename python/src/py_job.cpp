@@ -127,6 +127,10 @@ CAE_PY_BINDINGS(job, 20) {
     py::class_<pmj_SharpFace>(m, "SharpFace", "A face with a surface triangle below the sharp angle.")
         .def_readonly("face", &pmj_SharpFace::face)
         .def_readonly("smallest_angle", &pmj_SharpFace::smallestAngle)
+        .def_readonly("corner_forced", &pmj_SharpFace::cornerForced,
+                      "Two of the face's own sides meet at the smallest angle: no mesh on its boundary does better.")
+        .def_readonly("narrow", &pmj_SharpFace::narrow,
+                      "The face is narrower than the smallest size: its triangles span it.")
         .def("__repr__", [](const pmj_SharpFace& f) {
             return "<cae.SharpFace face " + std::to_string(f.face) + ": " + std::to_string(f.smallestAngle) + " deg>";
         });

@@ -76,6 +76,13 @@ def main_job(part, out):
         r"quality: scaled Jacobian min ([-\d.e]+), mean ([-\d.]+), (\d+) below 0.2", text, str)
     (figures["angle"],) = _figure(r"smallest triangle angle ([\d.]+) deg", text, str)
     (figures["size"],) = _figure(r"at element size ([\d.e+-]+):", text)
+    # The sharp faces as the summary lists them: face, whether its corner forces the angle, and
+    # whether it is narrower than the smallest size.
+    sharp = re.search(r"^sharp triangles: below [\d.]+ deg on \d+ faces?[^:]*: (.*)$", text, re.M)
+    figures["sharp"] = {}
+    if sharp:
+        for face, notes in re.findall(r"face (\d+) \((?:-?nan|[\d.]+) deg([^)]*)\)", sharp.group(1)):
+            figures["sharp"][int(face)] = ("its corner" in notes, "narrower than the smallest size" in notes)
     return figures, deck
 
 
@@ -117,6 +124,7 @@ def check_part(name, tmp_path):
         assert f"{q.mean_scaled_jacobian:.3f}" == figures["mean"]
         assert q.tets_below_02 == int(figures["below"]) and q.inverted == 0
         assert f"{q.smallest_triangle_angle:.2f}" == figures["angle"]
+        assert {f.face: (f.corner_forced, f.narrow) for f in q.sharp_faces} == figures["sharp"]
         exported = tmp_path / "python.inp"
         written = part.mesh.export(str(exported))
         assert written["nodes"] == result.volume_nodes
