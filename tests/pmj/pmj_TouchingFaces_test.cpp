@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -24,6 +27,7 @@
 #include "fixtures/touching_pin.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
+#include "pmj/impl/pmj_FaceContacts.h"
 #include "pmj/pmj_MeshJob.h"
 
 namespace CAE_TEST_FILE {
@@ -107,6 +111,22 @@ TEST_F(PmjTouchingFaces, FacesThatTouchAreNamedAtOnceAndTheSolidSplitAlongTheLin
                 << r.notes[0];
         }
     }
+}
+
+// The faces whose meshes cross each other are the pairs asked whether their geometry does: two
+// crossing triangles of faces 4 and 2 (boxes meeting), one of face 4 again beside them, one of
+// face 7 far off, and a triangle not named.
+TEST(PmjFacePairsAtCrossings, PairsTheFacesOfCrossingTrianglesWhoseBoxesMeet) {
+    const std::vector<double> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0,      // face 4
+                                     0.2, 0.2, -1, 0.2, 0.2, 1, 1, 1, 0,  // face 2, through it
+                                     0.5, 0, 0, 1.5, 0, 0, 0.5, 1, 0,  // face 4 again
+                                     9, 9, 9, 10, 9, 9, 9, 10, 9,      // face 7, far
+                                     0, 0, 0.5, 1, 0, 0.5, 0, 1, 0.5}; // face 5, not named
+    const std::vector<int> triangles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    const std::vector<int> faceOf = {4, 2, 4, 7, 5};
+    std::set<std::pair<int, int>> pairs;
+    FacePairsAtCrossings(xyz, triangles, faceOf, {0, 1, 2, 3, 17}, pairs);
+    EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{2, 4}}));
 }
 
 }  // namespace CAE_TEST_FILE

@@ -74,3 +74,26 @@ std::pair<int, int> FacesTouchingAtCrossings(gml_GeometricModel& model, const st
     }
     return {0, 0};
 }
+
+void FacePairsAtCrossings(const std::vector<double>& xyz, const std::vector<int>& triangles,
+                          const std::vector<int>& faceOf, const std::vector<int>& crossing,
+                          std::set<std::pair<int, int>>& pairs) {
+    const auto count = static_cast<int>(std::min(triangles.size() / 3, faceOf.size()));
+    std::vector<int> named;
+    std::vector<gsl_BBox> boxes;
+    for (int t : crossing) {
+        if (t < 0 || t >= count) continue;
+        gsl_BBox box;
+        for (int k = 0; k < 3; ++k) {
+            const auto i = 3 * static_cast<std::size_t>(triangles[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)]);
+            box.Add(gsl_Point(xyz[i], xyz[i + 1], xyz[i + 2]));
+        }
+        named.push_back(t);
+        boxes.push_back(box);
+    }
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t j = i + 1; j < named.size(); ++j) {
+            const int a = faceOf[static_cast<std::size_t>(named[i])], b = faceOf[static_cast<std::size_t>(named[j])];
+            if (a != b && boxes[i].Intersect(boxes[j])) pairs.insert({std::min(a, b), std::max(a, b)});
+        }
+}

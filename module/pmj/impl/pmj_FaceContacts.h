@@ -5,6 +5,7 @@
 // both faces, but of only one face's mesh: whatever sizes the faces are meshed at, a node of the
 // one lies on the other's triangles, so meshing them again only repeats the crossing.
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,3 +19,10 @@ class gml_GeometricModel;
 std::pair<int, int> FacesTouchingAtCrossings(gml_GeometricModel& model, const std::vector<float>& xyz,
                                              const std::vector<int>& triangles, const std::vector<int>& faceOf,
                                              const std::vector<int>& crossing, double gap);
+
+// The pairs of faces (the lesser first) two of whose crossing triangles (0-based indices into
+// `triangles`, as the crossing check names them) have meeting boxes: the faces whose meshes cross
+// each other there, into `pairs`.
+void FacePairsAtCrossings(const std::vector<double>& xyz, const std::vector<int>& triangles,
+                          const std::vector<int>& faceOf, const std::vector<int>& crossing,
+                          std::set<std::pair<int, int>>& pairs);

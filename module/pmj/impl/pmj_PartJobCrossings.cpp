@@ -87,10 +87,11 @@ namespace {
 // The faces of the crossing triangles of each cell's boundary, and the edges (indices into
 // `edges`) whose seed segments pass through another face's crossing triangles; false (the reason
 // in why) when the check could not run on one. With `touching`, also the first two faces that
-// touch each other where their triangles cross (FacesTouchingAtCrossings, within `gap`).
+// touch each other where their triangles cross (FacesTouchingAtCrossings, within `gap`). With
+// `pairs`, the pairs of faces whose crossing triangles' boxes meet (FacePairsAtCrossings).
 bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const SeededEdges& edges, std::set<int>& faces,
                    std::set<int>& seedEdges, std::string& why, std::pair<int, int>* touching = nullptr,
-                   double gap = 0.0) {
+                   double gap = 0.0, std::set<std::pair<int, int>>* pairs = nullptr) {
     std::vector<CellSurface> cells;
     if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface, false);
     std::vector<const SurfaceMesh*> boundaries;
@@ -113,6 +114,7 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const 
         for (int e : SeedSegmentsThroughFaces(b->xyz, triangles, faceOf, check.triangles, edges.seeds)) seedEdges.insert(e);
         if (touching && touching->first == 0)
             *touching = FacesTouchingAtCrossings(model, b->xyz, triangles, faceOf, check.triangles, gap);
+        if (pairs) FacePairsAtCrossings(xyz, triangles, faceOf, check.triangles, *pairs);
     }
     return true;
 }
@@ -124,16 +126,6 @@ bool FacesInterpenetrate(const gml_FaceGI* a, const gml_FaceGI* b) {
     int clash = 0;
     return a && b && a != b && !a->CommonEdge(*b, shared) && a->Clash(*b, clash) &&
            clash == gml_FaceGI::kClashInterpenetrating;
-}
-
-// Two of the crossing faces that interpenetrate: the part crosses itself, not its mesh, and no
-// mesh of those faces can keep clear. Empty when none do.
-std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<int>& faces) {
-    const std::vector<int> list(faces.begin(), faces.end());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        for (std::size_t j = i + 1; j < list.size(); ++j)
-            if (FacesInterpenetrate(model.GetFace(list[i]), model.GetFace(list[j]))) return {list[i], list[j]};
-    return {0, 0};
 }
 
 // Where a face no road meshed is looked into, at most kMostFacesLooked of them and kMostFacesNear
@@ -151,6 +143,20 @@ std::vector<gsl_BBox> FaceBoxes(gml_GeometricModel& model) {
             boxes[static_cast<std::size_t>(f)] = gsl_BBox(gsl_Point(box.minX, box.minY, box.minZ), gsl_Point(box.maxX, box.maxY, box.maxZ));
     }
     return boxes;
+}
+
+// Two faces of the pairs that interpenetrate: the part crosses itself, not its mesh, and no mesh
+// of those faces can keep clear. Empty when none do. The pairs are those whose meshes cross each
+// other (FacePairsAtCrossings), not every two of the crossing faces: each pair is a clash test of
+// the engine's, seconds on two spline windings (the 28 crossing faces of a toroidal choke took
+// minutes tried two by two). An interrupt ends the search with what it found, as in
+// FacesCrossingAny.
+std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<std::pair<int, int>>& pairs) {
+    for (const auto& [a, b] : pairs) {
+        if (cmdC_WIP::Get().Interrupted()) return {0, 0};
+        if (FacesInterpenetrate(model.GetFace(a), model.GetFace(b))) return {a, b};
+    }
+    return {0, 0};
 }
 
 // A face of the list and another face of the model (the first such pair) that share no edge, whose
@@ -249,8 +255,9 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         // Faces still crossing once meshed again are asked whether they touch in the model
         // (the first meshing may cross only for its sizes).
         std::pair<int, int> touching{0, 0};
+        std::set<std::pair<int, int>> pairs;
         if (!CrossingFaces(*m->model, surface, edges, faces, seedEdges, why, round > 0 ? &touching : nullptr,
-                           kTouchingGap * elementSize)) {
+                           kTouchingGap * elementSize, round == 0 ? &pairs : nullptr)) {
             facts.why = why;
             return facts;
         }
@@ -261,7 +268,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         }
         if (faces.empty()) return facts;
         if (round == 0) {
-            const auto [a, b] = FacesThatCross(*m->model, faces);
+            const auto [a, b] = FacesThatCross(*m->model, pairs);
             // A sheet's own faces that cross (two skins through each other) are its geometry: shell
             // elements follow them through each other, and no solid is to be rebuilt of them.
             if (a > 0 && m->sheet) {

@@ -30,10 +30,9 @@ namespace {
 // An edge lies on the shared boundary of two faces when its middle is this close to it: looser
 // than the engine's confusion, since the two faces' edges come from separate conversions.
 constexpr double kSharedEdgeGap = 1e-5;
-// True when two faces meet other than along the boundary they share.
-bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
+// True when two faces that meet (within SPAresabs) meet other than along the boundary they share.
+bool faces_meeting_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
     return ops_occ::guarded([&] {
-        if (distance(a, b, e).d > SPAresabs) return false;
         BRepAlgoAPI_Section sec(a, b);
         if (!sec.IsDone()) return false;
         // Shared boundary: the edges and vertices both faces hold.
@@ -71,6 +70,11 @@ bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
         }
         return false;
     }, kernel_err::API_FAILED, e);
+}
+
+// True when two faces meet other than along the boundary they share.
+bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
+    return distance(a, b, e).d <= SPAresabs && faces_meeting_cross(a, b, e);
 }
 }  // namespace
 
@@ -134,8 +138,9 @@ outcome api_clash_faces(FACE* f1, FACE* f2, int& clash, AcisOptions*) {
         occ_body_converter conv;
         TopoDS_Face a = TopoDS::Face(world_shape(conv, f1));
         TopoDS_Face b = TopoDS::Face(world_shape(conv, f2));
+        // The distance once: two faces apart do not clash, and those that meet cross or touch.
         if (distance(a, b, f1).d > SPAresabs) clash = 0;
-        else clash = faces_cross(a, b, f1) ? 2 : 1;
+        else clash = faces_meeting_cross(a, b, f1) ? 2 : 1;
     API_NOP_END
     return result;
 }
