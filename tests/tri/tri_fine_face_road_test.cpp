@@ -18,6 +18,8 @@
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/touching_loops.h"
 #include "aci/impl/aci_caxBackPointer.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -424,6 +426,33 @@ TEST(TriFineFaceRoad, RefusesWithTheReason) {
     EXPECT_FALSE(road.Mesh(0.0, why));
     EXPECT_NE(why.find("size"), std::string::npos) << why;
     EXPECT_TRUE(road.Triangles().empty());
+}
+
+// The front asks the kernel to classify points beside each loop and the surface for feet at every
+// step, seconds on a large spline face: an interrupt ends it at its next poll, as the user's
+// interrupt (not a face the road failed), however few polls in it comes.
+TEST(TriFrontFaceRoad, AnInterruptEndsTheFront) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{touching_loops::touching_hole_sheet(1e-4)});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
+    class StopAfter : public cmdC_WIPSink {
+    public:
+        explicit StopAfter(int polls) : m_Left(polls) {}
+        void Post(const cmdC_WIPEvent&) override {}
+        bool Interrupted() override { return --m_Left < 0; }
+
+    private:
+        int m_Left;
+    };
+    for (int polls : {0, 1, 3}) {
+        SCOPED_TRACE(polls);
+        StopAfter stop(polls);
+        cmdC_WIP::Get().SetSink(&stop);
+        tri_FrontFaceRoad road(face);
+        std::string why;
+        EXPECT_THROW(road.Mesh(0.5, why), uti_InterruptedException);
+        cmdC_WIP::Get().SetSink(nullptr);
+    }
 }
 
 }  // namespace CAE_TEST_FILE

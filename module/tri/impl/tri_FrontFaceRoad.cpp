@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -62,6 +63,9 @@ constexpr double kMostFinerTriangles = 200000.0;
 // The relative accuracy the face's area is asked to, for the check of the triangles' area (and
 // the budgets of triangles, from the same figure).
 constexpr double kAreaAccuracy = 1e-4;
+// The front's steps between two polls of the user's interrupt, and where the polls are from.
+constexpr std::size_t kStepsAPoll = 256;
+constexpr const char* kSource = "tri/impl/tri_FrontFaceRoad";
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V Plus(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -125,7 +129,10 @@ public:
         // A front filling its face shortens as it goes, its loops drawn in and joined; one that
         // grows to many times the boundary's length runs over the surface beyond the face.
         const double boundary = m_Length;
-        while (!m_Queue.empty()) {
+        for (std::size_t steps = 0; !m_Queue.empty(); ++steps) {
+            // Each step asks the surface for feet and normals, seconds in all on a large spline
+            // face: an interrupt asked for is heeded every few hundred steps.
+            if (steps % kStepsAPoll == 0) cmdC_WIP::Get().CheckInterrupt(kSource, __LINE__);
             if (m_Length > kLongestFront * boundary) {
                 why = "the front grew to " + std::to_string(static_cast<int>(kLongestFront)) +
                       " times the boundary's length without closing (it ran off the face)";
@@ -385,6 +392,9 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
         if (!surface.Normal(at, n) || !(L > 0.0)) continue;
         const V left = Unit(Cross(n, Sub(b, a)));
         for (double s : {0.2, -0.2}) {
+            // A classification on a large spline face takes seconds: an interrupt is heeded
+            // before each.
+            cmdC_WIP::Get().CheckInterrupt(kSource, __LINE__);
             V q;
             if (!surface.ProjectNear(Plus(at, Times(left, s * L)), at, q)) continue;
             const gsl_Point g(q[0], q[1], q[2]);
