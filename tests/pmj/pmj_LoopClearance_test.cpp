@@ -6,6 +6,7 @@
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "fixtures/stop_after_polls.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +115,7 @@ TEST(LoopClearance, SaggingPolylinesOnACylinder) {
 // The search asks the surface for three feet a chord and looks at every other chord: on a face of
 // many chords (a large spline face) it runs for a minute, so an interrupt is heeded between chords.
 TEST(LoopClearance, AnInterruptStopsTheSagSearchBetweenChords) {
-    class StopAfter : public cmdC_WIPSink {
-    public:
-        explicit StopAfter(int polls) : m_Left(polls) {}
-        void Post(const cmdC_WIPEvent&) override {}
-        bool Interrupted() override { return --m_Left < 0; }
-
-    private:
-        int m_Left;
-    } stop(5);
+    wip_fixtures::StopAfterPolls stop(5);
     int feet = 0;
     const SurfaceFoot onCylinder = [&feet](const std::array<double, 3>& x) {
         ++feet;

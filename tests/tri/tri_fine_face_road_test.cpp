@@ -29,6 +29,7 @@
 #include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
+#include "fixtures/stop_after_polls.h"
 
 namespace CAE_TEST_FILE {
 
@@ -435,15 +436,7 @@ TEST(TriFrontFaceRoad, AnInterruptEndsTheFront) {
     auto model = gml_fixtures::PlainModelOf(cax_BODY{touching_loops::touching_hole_sheet(1e-4)});
     ASSERT_NE(model, nullptr);
     gml_FaceGI* face = gml_fixtures::FacesOf(*model).front();
-    class StopAfter : public cmdC_WIPSink {
-    public:
-        explicit StopAfter(int polls) : m_Left(polls) {}
-        void Post(const cmdC_WIPEvent&) override {}
-        bool Interrupted() override { return --m_Left < 0; }
-
-    private:
-        int m_Left;
-    };
+    using StopAfter = wip_fixtures::StopAfterPolls;
     for (int polls : {0, 1, 3}) {
         SCOPED_TRACE(polls);
         StopAfter stop(polls);

@@ -16,6 +16,7 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "fixtures/tri_remesh_plane.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
+#include "fixtures/stop_after_polls.h"
 
 namespace CAE_TEST_FILE {
 
@@ -435,15 +436,7 @@ TEST(TriSurfaceRemesher, ABoundaryNodeWithItsFanPastTheChordGoesByARefilledCavit
 // Every node's foot is a search over the surface, a millisecond or more on a large spline face:
 // an interrupt asked for is heeded between nodes, as the remesher is made and as it remeshes.
 TEST(TriSurfaceRemesher, AnInterruptIsHeededBetweenTheNodesFeet) {
-    class StopAfter : public cmdC_WIPSink {
-    public:
-        explicit StopAfter(int polls) : m_Left(polls) {}
-        void Post(const cmdC_WIPEvent&) override {}
-        bool Interrupted() override { return --m_Left < 0; }
-
-    private:
-        int m_Left;
-    };
+    using StopAfter = wip_fixtures::StopAfterPolls;
     const Plane plane;
     const Grid g = MakeGrid(8, 0.1, false);
     {
