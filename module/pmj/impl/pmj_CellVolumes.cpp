@@ -15,13 +15,13 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
-namespace {
-
 std::string FaceList(const std::set<int>& faces) {
     std::string text;
     for (int f : faces) text += (text.empty() ? "" : ", ") + std::to_string(f);
     return std::string(faces.size() > 1 ? "faces " : "face ") + text;
 }
+
+namespace {
 
 // The 1-based model numbers of the cell's faces.
 std::set<int> FacesOfCell(gml_GeometricModel& model, const gml_CellGI& cell) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pmj/impl/pmj_PartJob.h"
@@ -22,6 +23,9 @@ struct CellSurface {
     double volume = 0.0;    // the cell's own volume (the kernel's figure)
     std::vector<int> shared;  // the faces it shares with another cell
 };
+
+// The faces as the job's messages name them: "face 3", "faces 3, 5, 8".
+std::string FaceList(const std::set<int>& faces);
 
 // The number of solid cells of the model.
 int SolidCellCount(gml_GeometricModel& model);

@@ -183,12 +183,6 @@ std::pair<int, int> FacesCrossingAny(gml_GeometricModel& model, const std::vecto
     return first;
 }
 
-std::string Names(const std::set<int>& faces) {
-    std::string list;
-    for (int f : faces) list += (list.empty() ? "" : ", ") + std::to_string(f);
-    return std::string(faces.size() > 1 ? "faces " : "face ") + list;
-}
-
 }  // namespace
 
 CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize,
@@ -278,7 +272,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             if (a > 0) m->ownCrossing = {a, b};
             if (a > 0) m->crossingFaces.assign(faces.begin(), faces.end());
             if (a > 0)
-                throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
+                throw JobError("the surface crosses itself at " + FaceList(faces) + ": the part's own faces " + std::to_string(a) +
                                " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
         }
         if (touching.first > 0 && m->sheet) {
@@ -292,7 +286,7 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             // it is).
             m->ownCrossing = touching;
             m->ownTouching = true;
-            throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " +
+            throw JobError("the surface crosses itself at " + FaceList(faces) + ": the part's own faces " +
                            std::to_string(touching.first) + " and " + std::to_string(touching.second) +
                            " touch each other away from any edge they share, which no mesh of them can keep clear of");
         }
@@ -325,10 +319,10 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             mesher.Reseeded(std::vector<int>(reseeded.begin(), reseeded.end()));
         }
         if (round >= kMostRounds || (reseeded.empty() && !again))
-            throw JobError("the surface crosses itself at " + Names(faces) +
+            throw JobError("the surface crosses itself at " + FaceList(faces) +
                            (round == 0 ? std::string(", and the surface mesher has no other way to mesh them")
                                        : "; meshed again " + std::to_string(round) + " time" + (round > 1 ? "s" : "") +
-                                             " from " + Names(first) + ", it still does"));
+                                             " from " + FaceList(first) + ", it still does"));
         // A face the other road fails goes on its own road at half the size.
         for (int tries = 0;; ++tries) {
             try {

@@ -72,12 +72,9 @@ void JoinFaceMeshes(gml_GeometricModel& model, SurfaceMesh& surface, double elem
     const std::vector<int> closed = CloseTinyHoles(surface.xyz, kTinyHoleOfElementSize * elementSize, surface.triangles,
                                                    surface.faceOfTriangle, surface.quads, surface.faceOfQuad);
     if (closed.empty()) return;
-    std::set<int> faces(closed.begin(), closed.end());
-    std::string list;
-    for (int f : faces) list += (list.empty() ? "" : ", ") + std::to_string(f);
     surface.method += "; " + std::to_string(closed.size()) + (closed.size() > 1 ? " holes" : " hole") +
                       " of three sides far below the element size (a gap at a tolerant vertex) closed with a triangle on " +
-                      (faces.size() > 1 ? "faces " : "face ") + list;
+                      FaceList(std::set<int>(closed.begin(), closed.end()));
 }
 
 }  // namespace
@@ -131,13 +128,8 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
         PartFacesOnEachOther(*m->model, surface);
         sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
     }
-    auto names = [](const std::set<int>& faces) {
-        std::string list;
-        for (int face : faces) list += (list.empty() ? "" : ", ") + std::to_string(face);
-        return std::string(faces.size() > 1 ? "faces " : "face ") + list;
-    };
     if (!sides.openFaces.empty())
-        throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
+        throw JobError("the surface mesh is not closed: element sides of " + FaceList(sides.openFaces) +
                        " are not shared by exactly two elements");
     // Each face's elements take the turn of its facets; where those stand the wrong side out,
     // the face runs its sides the same way as its neighbours, and the bridges refuse the
@@ -149,7 +141,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
             if (against.count(surface.faceOfTriangle[t])) std::swap(surface.triangles[3 * t + 1], surface.triangles[3 * t + 2]);
         for (std::size_t q = 0; q < surface.faceOfQuad.size(); ++q)
             if (against.count(surface.faceOfQuad[q])) std::swap(surface.quads[4 * q + 1], surface.quads[4 * q + 3]);
-        surface.method += "; " + names(against) + " turned over to agree with " +
+        surface.method += "; " + FaceList(against) + " turned over to agree with " +
                           (against.size() > 1 ? "their" : "its") + " neighbours";
     }
     return surface;

@@ -126,10 +126,6 @@ outcome api_set_facet_threads(int threads) {
 
 int api_facet_threads() { return g_threads; }
 
-void api_set_facet_keep_meshes(bool keep) { set_keep_meshes(keep); }
-
-bool api_facet_keep_meshes() { return keep_meshes(); }
-
 outcome api_facet_premesh(const ENTITY_LIST& faces) {
     store().clear();
     if (g_threads <= 1) return outcome(0);

@@ -365,9 +365,6 @@ private:
 
 }  // namespace
 
-void set_keep_meshes(bool keep) { g_keep_meshes = keep; }
-bool keep_meshes() { return g_keep_meshes; }
-
 bool facet_run::engine_mesh(std::atomic<bool>* stop) {
     std::optional<shapes_as_found> found;
     if (!g_keep_meshes) found.emplace(faces_);
@@ -601,3 +598,7 @@ use_curve facet_run::pcurve_of_use(const face_rec& r, const edge_use& u) {
 }
 
 }  // namespace facet_detail
+
+void api_set_facet_keep_meshes(bool keep) { facet_detail::g_keep_meshes = keep; }
+
+bool api_facet_keep_meshes() { return facet_detail::g_keep_meshes; }

@@ -130,10 +130,6 @@ struct face_rec {
     SPAposition world(const SPAposition& X) const { return has_xf ? X * xf : X; }
 };
 
-// Whether the runs leave the engine's meshes they make on the shapes (see facet_api.h).
-void set_keep_meshes(bool keep);
-bool keep_meshes();
-
 inline double min_pos(double a, double b) {
     if (a <= 0.0) return b;
     if (b <= 0.0) return a;
