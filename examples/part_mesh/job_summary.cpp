@@ -418,10 +418,17 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const pmj_JobR
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
     // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so
-    // their Jacobian-ratio warning cannot fire): the shape is judged by the lines above.
-    std::printf("solver element checks: %d failed (they fail inside-out elements; shape and angles are not "
-                "checked there)\n",
-                quality.solverFailures);
+    // their Jacobian-ratio warning cannot fire): the shape is judged by the lines above. A shell
+    // also fails with a corner so sharp that its sides have no direction between them.
+    if (facts.model.sheet || volume.Tets() == 0)
+        std::printf("solver element checks: %d of the shells failed (they fail inside-out shells and a corner under "
+                    "about 0.6 deg)\n",
+                    quality.solverFailures);
+    else
+        std::printf("solver element checks: %d failed (C3D4, the elements the solver gets; they fail inside-out "
+                    "elements; shape and angles are not checked there); as shells, %d surface triangles would "
+                    "fail (a corner under about 0.6 deg): the solver gets them only as faces of the tetrahedra\n",
+                    quality.solverFailures, quality.surfaceSolverFailures);
     const std::vector<pmj_SharpFace>& sharp = result.quality.sharpFaces;
     if (sharp.empty()) {
         if (surface.Triangles() > 0 || surface.Quads() > 0)

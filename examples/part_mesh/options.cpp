@@ -95,8 +95,9 @@ const char* HelpText() {
            "                      surface mesh with tetrahedra\n"
            "  QMorph              the quad mesher that turns the sized triangles into quads from the\n"
            "                      face boundaries inwards, leaving triangles where a quad does not fit\n"
-           "  solver element checks  the analysis solver's checks of each element (which ones ran and\n"
-           "                      their limits are printed with the count)\n";
+           "  solver element checks  the analysis solver's checks of the elements it gets: a solid's\n"
+           "                      tetrahedra, a sheet's shells (what they fail is printed with the count;\n"
+           "                      a solid's surface triangles that would fail as shells are counted apart)\n";
 }
 
 bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options& o, std::string& why) {

@@ -2,6 +2,8 @@
 // own, quads, Delaunay, the facets' fit), and the tetrahedra beside the open mesher's.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +384,56 @@ TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
         ++tried;
     }
     if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
+}
+
+// The solver gets a solid's tetrahedra, and its surface triangles only as their faces: a sliver
+// of the surface (a corner under about 0.6 degrees, which a shell check fails) is counted apart
+// from the solver's failures. The count is the exported surface's own, measured here.
+TEST_F(MainJob, TheSolverChecksCountTheElementsTheSolverGets) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    const fs::path part = parts / "components" / "PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step";
+    if (!fs::exists(part)) GTEST_SKIP() << part << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    const fs::path stl = dir / "surface.stl";
+    const Result r = RunProgram({part.string(), "--out", dir.string(), "--export", stl.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex(R"(solver element checks: ([0-9]+) failed \(C3D4[^\n]*as shells, ([0-9]+) surface triangles would fail)")))
+        << r.out;
+    EXPECT_EQ(std::stol(m[1]), 0) << r.out;
+    const long claimed = std::stol(m[2]);
+    // The triangles of the binary file with two sides from a corner too close in direction.
+    std::ifstream in(stl, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    char header[80];
+    std::uint32_t count = 0;
+    in.read(header, sizeof header);
+    in.read(reinterpret_cast<char*>(&count), sizeof count);
+    ASSERT_EQ(static_cast<long>(count), Read(r.out).triangles) << r.out;
+    long slivers = 0;
+    for (std::uint32_t t = 0; t < count; ++t) {
+        float rec[12];
+        char attribute[2];
+        in.read(reinterpret_cast<char*>(rec), sizeof rec);
+        in.read(attribute, sizeof attribute);
+        ASSERT_TRUE(in.good());
+        bool sliver = false;
+        for (int k = 0; k < 3; ++k) {
+            const float* o = rec + 3 + 3 * k;
+            const float* p = rec + 3 + 3 * ((k + 1) % 3);
+            const float* q = rec + 3 + 3 * ((k + 2) % 3);
+            double a[3], b[3];
+            for (int d = 0; d < 3; ++d) a[d] = double(p[d]) - o[d], b[d] = double(q[d]) - o[d];
+            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            sliver = sliver || !(la > 0 && lb > 0) || std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) < 0.01 * la * lb;
+        }
+        slivers += sliver;
+    }
+    EXPECT_GT(slivers, 0) << "the part no longer has a sliver to count?\n" << r.out;
+    EXPECT_EQ(claimed, slivers) << r.out;
 }
 
 }  // namespace

@@ -212,7 +212,11 @@ struct QualityFacts {
     std::vector<std::pair<int, int>> shortSideFaces;
     int inverted = 0;          // tetrahedra of non-positive Jacobian and invertedQuads
     int invertedQuads = 0;     // quads with a corner turned against the others (folded or reflex)
-    int solverFailures = 0;    // the solver's element checks
+    // The solver's element checks of the elements it is given (a solid's tetrahedra, a sheet's
+    // shells) that fail; and of a solid's surface elements, which it is given only as faces of
+    // its tetrahedra: as shells, a triangle with a corner under about 0.6 degrees fails.
+    int solverFailures = 0;
+    int surfaceSolverFailures = 0;
     std::vector<WorstElement> worst;
     // The faces with a surface triangle below kSharpAngle, each with its smallest angle.
     std::vector<std::pair<int, float>> sharpFaces;

@@ -42,6 +42,9 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
     };
     // The shape factor ranks triangles and tetrahedra; it has no meaning for quads, which the
     // angular deviation ranks instead.
+    // The solver is given the shells of a sheet, and only the tetrahedra of a solid: a solid's
+    // surface elements reach it as faces of its tetrahedra, and their checks are counted apart.
+    const bool shells = !volume || volume->Tets() == 0;
     auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
         cow_List<float> shape, small;
         Measure(mesh, shape, small);
@@ -60,7 +63,7 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
         omu_Varray<int> failures, warnings;
         bool unsupported = false;
         mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
-        q.solverFailures += failures.length();
+        (faceOf && !shells ? q.surfaceSolverFailures : q.solverFailures) += failures.length();
     };
     if (surface.Triangles() > 0) {
         std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
@@ -196,7 +199,7 @@ void QualityFields(IO& io, QualityFacts& q) {
     io.Plain(q.below02), io.Plain(q.below01), io.Plain(q.poorOnShortSides), io.Plain(q.shortSides);
     q.shortSideFaces.resize(io.Count(q.shortSideFaces.size()));
     for (auto& [face, count] : q.shortSideFaces) io.Plain(face), io.Plain(count);
-    io.Plain(q.inverted), io.Plain(q.invertedQuads), io.Plain(q.solverFailures);
+    io.Plain(q.inverted), io.Plain(q.invertedQuads), io.Plain(q.solverFailures), io.Plain(q.surfaceSolverFailures);
     worst(q.worst);
     q.sharpFaces.resize(io.Count(q.sharpFaces.size()));
     for (auto& [face, angle] : q.sharpFaces) io.Plain(face), io.Plain(angle);
