@@ -6,7 +6,6 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -22,6 +21,49 @@ inline std::uint64_t edge_key(int a, int b) {
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     return (static_cast<std::uint64_t>(lo) << 32) | hi;
 }
+
+// The verdicts on edges by their keys, held flat (open addressing, a power of two of slots): a
+// refinement asks and adds one for most edges of the face, which a node-based map paid an
+// allocation each for. A key never takes the value that marks an empty slot (node indices are
+// below 2^31).
+class edge_verdicts {
+public:
+    // The verdict on the edge, or none.
+    const char* find(std::uint64_t key) const {
+        if (keys_.empty()) return nullptr;
+        for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == key) return &values_[i];
+            if (keys_[i] == kEmpty) return nullptr;
+        }
+    }
+    // Sets the verdict on the edge (a new one, or in place of the one it had).
+    void set(std::uint64_t key, char value) {
+        if (2 * (count_ + 1) > keys_.size()) grow();
+        std::size_t i = slot(key);
+        while (keys_[i] != key && keys_[i] != kEmpty) i = (i + 1) & (keys_.size() - 1);
+        if (keys_[i] == kEmpty) ++count_;
+        keys_[i] = key;
+        values_[i] = value;
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::size_t slot(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & (keys_.size() - 1);
+    }
+    void grow() {
+        std::vector<std::uint64_t> keys = std::move(keys_);
+        std::vector<char> values = std::move(values_);
+        keys_.assign(std::max<std::size_t>(64, 2 * keys.size()), kEmpty);
+        values_.assign(keys_.size(), 0);
+        count_ = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) set(keys[i], values[i]);
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<char> values_;
+    std::size_t count_ = 0;
+};
 
 // A side of a triangle: its edge's key, the triangle and which of its sides it is (the side from
 // its corner k to the next).
@@ -187,7 +229,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     // whose centre was found on the surface and that no split has changed since (a triangle's
     // check reads its three nodes alone): by the triangle's index, which a split keeps for one of
     // its halves (the flag cleared) and appends the other.
-    std::unordered_map<std::uint64_t, char> good;
+    edge_verdicts good;
     std::vector<char> centre_good;
     // The edges found good, also as bits of the triangles' sides along them (bit k for side k),
     // which spare looking them up while the triangle stands; a split clears its triangle's bits.
@@ -246,14 +288,14 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                 if (len > s.min_edge_length && !stuck.count(halves[i].key)) {
                     bool need = by_length && len > s.max_edge_length;
                     if (!need && by_dev && !side_known(halves[i]) && !side_known(halves[i + 1])) {
-                        auto g = good.find(halves[i].key);
-                        bool ok = g != good.end() && g->second;
+                        const char* g = good.find(halves[i].key);
+                        bool ok = g && *g;
                         if (!ok) {
                             double mu, mv;
                             mid_uv(na, nb, mu, mv);
                             const double tol = s.surface_tol + allowance({a, b});
                             ok = surface_stray(eval, mu, mv, mid(na.X, nb.X), uv_box({&na, &nb}), tol) <= tol;
-                            if (ok) good[halves[i].key] = 1;
+                            if (ok) good.set(halves[i].key, 1);
                             else need = true;
                         }
                         if (ok) {
@@ -296,16 +338,17 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                     auto it = std::lower_bound(halves.begin(), halves.end(), key,
                                                [](const half& h, std::uint64_t kk) { return h.key < kk; });
                     if (it == halves.end() || it->key != key || it + 1 == halves.end() || (it + 1)->key != key) {
-                        auto g = good.find(key);
-                        if (g == good.end()) {
+                        const char* g = good.find(key);
+                        bool ok = g && *g;
+                        if (!g) {
                             double mu, mv;
                             mid_uv(m.nodes[a], m.nodes[b], mu, mv);
                             const double btol = s.surface_tol + allowance({a, b});
-                            const bool ok = surface_stray(eval, mu, mv, mid(m.nodes[a].X, m.nodes[b].X),
-                                                          uv_box({&m.nodes[a], &m.nodes[b]}), btol) <= btol;
-                            g = good.emplace(key, ok ? 1 : 0).first;
+                            ok = surface_stray(eval, mu, mv, mid(m.nodes[a].X, m.nodes[b].X),
+                                               uv_box({&m.nodes[a], &m.nodes[b]}), btol) <= btol;
+                            good.set(key, ok ? 1 : 0);
                         }
-                        if (!g->second) bad_boundary = true;
+                        if (!ok) bad_boundary = true;
                         continue;
                     }
                     if (it + 2 != halves.end() && (it + 2)->key == key) continue;
