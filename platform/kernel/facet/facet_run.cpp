@@ -44,6 +44,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/facet/facet_attribs.h"
+#include "kernel/facet/facet_planar.h"
 #include "kernel/facet/facet_trimesh.h"
 #include "kernel/geom/geom_error.h"
 #include "kernel/geom/geom_occ.h"
@@ -393,6 +394,12 @@ bool facet_run::engine_mesh(std::atomic<bool>* stop) {
     for (face_rec& r : faces_) {
         r.tri = BRep_Tool::Triangulation(r.F, r.tri_loc);
         r.polys.clear();
+        // A plane the engine made nothing of (loops touching at a vertex, which its wire check
+        // takes for a crossing) is triangulated in its parameters here, in space as it stands.
+        if (r.tri.IsNull() && planar_loops_mesh(r.F, p.Deflection, p.Angle, r.tri, r.polys)) {
+            r.tri_loc = TopLoc_Location();
+            continue;
+        }
         for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next())
             r.polys.push_back(r.tri.IsNull() ? Handle(Poly_PolygonOnTriangulation)()
                                              : BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(ex.Current()), r.tri, r.tri_loc));
