@@ -32,8 +32,9 @@ namespace facet_detail {
 
 namespace {
 
-// Ear clipping takes time with the cube of the corners: a plane of more is left unmeshed.
-constexpr std::size_t kMostCorners = 5000;
+// Ear clipping takes time with the square of the corners, with their cube at worst (a polygon
+// of reflex corners): a plane of more is left unmeshed.
+constexpr std::size_t kMostCorners = 2000;
 
 struct uv {
     double u = 0.0, v = 0.0;
