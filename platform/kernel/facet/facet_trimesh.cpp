@@ -1,5 +1,6 @@
 #include "kernel/facet/facet_trimesh.h"
 #include "kernel/geom/tolerances.h"
+#include "kernel/helpers/flat_key_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,49 +22,6 @@ inline std::uint64_t edge_key(int a, int b) {
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     return (static_cast<std::uint64_t>(lo) << 32) | hi;
 }
-
-// The verdicts on edges by their keys, held flat (open addressing, a power of two of slots): a
-// refinement asks and adds one for most edges of the face, which a node-based map paid an
-// allocation each for. A key never takes the value that marks an empty slot (node indices are
-// below 2^31).
-class edge_verdicts {
-public:
-    // The verdict on the edge, or none.
-    const char* find(std::uint64_t key) const {
-        if (keys_.empty()) return nullptr;
-        for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
-            if (keys_[i] == key) return &values_[i];
-            if (keys_[i] == kEmpty) return nullptr;
-        }
-    }
-    // Sets the verdict on the edge (a new one, or in place of the one it had).
-    void set(std::uint64_t key, char value) {
-        if (2 * (count_ + 1) > keys_.size()) grow();
-        std::size_t i = slot(key);
-        while (keys_[i] != key && keys_[i] != kEmpty) i = (i + 1) & (keys_.size() - 1);
-        if (keys_[i] == kEmpty) ++count_;
-        keys_[i] = key;
-        values_[i] = value;
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::size_t slot(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & (keys_.size() - 1);
-    }
-    void grow() {
-        std::vector<std::uint64_t> keys = std::move(keys_);
-        std::vector<char> values = std::move(values_);
-        keys_.assign(std::max<std::size_t>(64, 2 * keys.size()), kEmpty);
-        values_.assign(keys_.size(), 0);
-        count_ = 0;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] != kEmpty) set(keys[i], values[i]);
-    }
-    std::vector<std::uint64_t> keys_;
-    std::vector<char> values_;
-    std::size_t count_ = 0;
-};
 
 // A side of a triangle: its edge's key, the triangle and which of its sides it is (the side from
 // its corner k to the next).
@@ -229,7 +187,9 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     // whose centre was found on the surface and that no split has changed since (a triangle's
     // check reads its three nodes alone): by the triangle's index, which a split keeps for one of
     // its halves (the flag cleared) and appends the other.
-    edge_verdicts good;
+    // By the edge's key: whether its midpoint was found on the surface (an edge key is a pair
+    // of node indices, never the map's empty key).
+    flat_key_map<char> good;
     std::vector<char> centre_good;
     // The edges found good, also as bits of the triangles' sides along them (bit k for side k),
     // which spare looking them up while the triangle stands; a split clears its triangle's bits.

@@ -26,6 +26,8 @@
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "kernel/helpers/flat_key_map.h"
+
 namespace {
 
 enum flag_bit : unsigned {
@@ -166,41 +168,15 @@ struct tshape_record {
     std::size_t child_begin = 0, child_count = 0;
 };
 
-// The TShapes met by a note: an open-addressed table of their addresses, which a note of every
-// shape of a body fills without an allocation per shape (a hashed set's node each was a good part
-// of the note's cost).
+// The TShapes met by a note, by their addresses: a note of every shape of a body fills it without
+// an allocation per shape (a hashed set's node each was a good part of the note's cost).
 class seen_tshapes {
 public:
     // False when t was met already.
-    bool insert(const TopoDS_TShape* t) {
-        if (2 * (count_ + 1) > slots_.size()) grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(t) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == t) return false;
-            if (!slots_[i]) {
-                slots_[i] = t;
-                ++count_;
-                return true;
-            }
-        }
-    }
+    bool insert(const TopoDS_TShape* t) { return seen_.insert(reinterpret_cast<std::uintptr_t>(t), 1).second; }
 
 private:
-    static std::size_t hash(const TopoDS_TShape* t) {
-        auto k = reinterpret_cast<std::uintptr_t>(t);
-        k ^= k >> 17;
-        k *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(k ^ (k >> 29));
-    }
-    void grow() {
-        std::vector<const TopoDS_TShape*> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
-        old.swap(slots_);
-        count_ = 0;
-        for (const TopoDS_TShape* t : old)
-            if (t) insert(t);
-    }
-    std::vector<const TopoDS_TShape*> slots_;
-    std::size_t count_ = 0;
+    flat_key_map<char> seen_;
 };
 
 // A shape of the TShape alone, forward and unlocated: the builder then adds and removes the
