@@ -33,7 +33,8 @@ namespace facet_detail {
 namespace {
 
 // Ear clipping takes time with the square of the corners, with their cube at worst (a polygon
-// of reflex corners): a plane of more is left unmeshed.
+// of reflex corners), and the check that no two sides cross with their square: a plane of more
+// is left unmeshed.
 constexpr std::size_t kMostCorners = 2000;
 
 struct uv {
@@ -221,7 +222,9 @@ bool planar_loops_mesh(const TopoDS_Face& F, double deflection, double angle, Ha
             loop.pop_back();
             loops.push_back(std::move(loop));
         }
-        if (loops.empty()) return false;
+        std::size_t corners = 0;
+        for (const std::vector<int>& loop : loops) corners += loop.size();
+        if (loops.empty() || corners > kMostCorners) return false;
         // The outer loop is the one of most area; the holes run the other way round.
         std::size_t outer = 0;
         for (std::size_t i = 1; i < loops.size(); ++i)
@@ -241,17 +244,11 @@ bool planar_loops_mesh(const TopoDS_Face& F, double deflection, double angle, Ha
                 for (std::size_t j = i; j < loops.size(); ++j)
                     if (crosses_any(loops[j], at, a, b)) return false;
             }
-        if (!join_holes(poly, holes, at) || poly.size() > kMostCorners) return false;
+        if (!join_holes(poly, holes, at)) return false;
         std::vector<std::array<int, 3>> tris;
         if (!clip_ears(poly, at, tris) || tris.empty()) return false;
-        tri = new Poly_Triangulation(static_cast<int>(at.size()), static_cast<int>(tris.size()), Standard_True);
-        for (std::size_t i = 0; i < at.size(); ++i) {
-            tri->SetNode(static_cast<int>(i) + 1, xyz[i]);
-            tri->SetUVNode(static_cast<int>(i) + 1, gp_Pnt2d(at[i].u, at[i].v));
-        }
-        for (std::size_t t = 0; t < tris.size(); ++t)
-            tri->SetTriangle(static_cast<int>(t) + 1, Poly_Triangle(tris[t][0] + 1, tris[t][1] + 1, tris[t][2] + 1));
-        polys.clear();
+        // Nothing is handed back unless all of it is made.
+        std::vector<Handle(Poly_PolygonOnTriangulation)> made;
         for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next()) {
             const auto found = chains.find(ex.Current().TShape().get());
             if (found == chains.end()) return false;
@@ -260,8 +257,16 @@ bool planar_loops_mesh(const TopoDS_Face& F, double deflection, double angle, Ha
             TColStd_Array1OfInteger nodes(1, n);
             TColStd_Array1OfReal params(1, n);
             for (int j = 0; j < n; ++j) nodes(j + 1) = c.nodes[static_cast<std::size_t>(j)] + 1, params(j + 1) = c.params[static_cast<std::size_t>(j)];
-            polys.push_back(new Poly_PolygonOnTriangulation(nodes, params));
+            made.push_back(new Poly_PolygonOnTriangulation(nodes, params));
         }
+        tri = new Poly_Triangulation(static_cast<int>(at.size()), static_cast<int>(tris.size()), Standard_True);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            tri->SetNode(static_cast<int>(i) + 1, xyz[i]);
+            tri->SetUVNode(static_cast<int>(i) + 1, gp_Pnt2d(at[i].u, at[i].v));
+        }
+        for (std::size_t t = 0; t < tris.size(); ++t)
+            tri->SetTriangle(static_cast<int>(t) + 1, Poly_Triangle(tris[t][0] + 1, tris[t][1] + 1, tris[t][2] + 1));
+        polys = std::move(made);
         return true;
     } catch (const Standard_Failure&) {
         return false;

@@ -14,7 +14,8 @@ namespace facet_detail {
 // node they share or by a bridge: the triangulation (counter-clockwise in the parameters, its
 // nodes in space) and the polygon of each edge on it, in the order the face's edges are
 // explored, with their curves' parameters. False, with nothing made, for a face that is not a
-// plane, an edge whose face curve does not share its parameter, or loops that cross.
+// plane, an edge whose face curve does not share its parameter, loops that cross, or loops of
+// more than a couple of thousand corners.
 bool planar_loops_mesh(const TopoDS_Face& F, double deflection, double angle, Handle(Poly_Triangulation)& tri,
                        std::vector<Handle(Poly_PolygonOnTriangulation)>& polys);
 
